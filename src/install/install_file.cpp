@@ -1,0 +1,122 @@
+#include "install/install_file.h"
+
+#include <cstring>
+#include <vector>
+
+#include "common/folder_names.h"
+#include "platform/delayed_move.h"
+#include "platform/file_ops.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+
+namespace {
+
+constexpr char kWinInitFile[] = "WININIT.INI";
+constexpr char kRenameSection[] = "rename";
+
+bool Fits(const std::string& path) {
+    return path.size() <= kMaxPathLength;
+}
+
+// _stricmp: letter case aside, in the C locale (ASCII letters only).
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]);
+        auto y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x += 0x20;
+        if (y >= 'A' && y <= 'Z')
+            y += 0x20;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// Adds "key=value" as the last entry of WININIT.INI's "rename" section. A section that was
+// cut on reading, or that the entry would overflow, is left as it is: false.
+bool AddRenameEntry(const std::string& key, const std::string& value) {
+    std::vector<char> block(kRenameSectionSize, '\0');
+    const std::uint32_t used = platform::ReadProfileSection(kRenameSection, block.data(),
+                                                            kRenameSectionSize, kWinInitFile);
+    const std::string entry = key + "=" + value;
+    if (used >= kRenameSectionSize - 2 || used + entry.size() + 2 > kRenameSectionSize)
+        return false;
+    std::memcpy(block.data() + used, entry.data(), entry.size());
+    block[used + entry.size()] = '\0';
+    block[used + entry.size() + 1] = '\0';
+    return platform::WriteProfileSection(kRenameSection, block.data(), kWinInitFile);
+}
+
+} // namespace
+
+bool InstallFile(const std::string& name, const std::string& sourceFolder,
+                 const std::string& destinationFolder, const std::optional<std::string>& target) {
+    std::string source = sourceFolder;
+    std::string destination = destinationFolder;
+    AppendSeparator(source);
+    AppendSeparator(destination);
+    const bool sameFolder = SameTextIgnoringCase(source, destination);
+    if (sameFolder && !target)
+        return true;
+
+    const std::string sourceFile = source + name;
+    if (!Fits(sourceFile) || !platform::PathExists(sourceFile))
+        return false;
+    const std::string destinationFile = destination + (target ? *target : name);
+    if (!Fits(destinationFile))
+        return false;
+    // A folder in the way is never moved aside or scheduled for deletion.
+    const std::uint32_t attributes = platform::GetFileAttrs(destinationFile);
+    if (attributes != platform::kInvalidAttributes && (attributes & platform::kAttrDirectory))
+        return false;
+
+    if (sameFolder && platform::PathExists(destinationFile) &&
+        !platform::RemoveFile(destinationFile))
+        return true;
+    if (!platform::PathExists(destinationFile))
+        return platform::CopyFileTo(sourceFile, destinationFile);
+
+    platform::SetFileAttrs(destinationFile, platform::GetFileAttrs(destinationFile) &
+                                                ~(platform::kAttrReadOnly | platform::kAttrHidden));
+    if (platform::RemoveFile(destinationFile))
+        return platform::CopyFileTo(sourceFile, destinationFile);
+
+    // In use. Without room for the aside and staging names nothing is touched.
+    std::string aside = destinationFile + ".old";
+    const std::string staging = destinationFile + ".new";
+    if (!Fits(aside + "2") || !Fits(staging))
+        return false;
+    if (platform::PathExists(aside) && !platform::RemoveFile(aside)) {
+        DeleteFileAtRestart(aside);
+        aside += "2";
+        platform::RemoveFile(aside);
+    }
+    if (platform::MoveFileTo(destinationFile, aside)) {
+        DeleteFileAtRestart(aside);
+        return platform::CopyFileTo(sourceFile, destinationFile);
+    }
+
+    // Neither deletable nor movable: stage the new file to take its place at the next start.
+    // Without a staged copy the destination is left alone.
+    platform::RemoveFile(staging);
+    if (platform::CopyFileTo(sourceFile, staging)) {
+        DeleteFileAtRestart(destinationFile);
+        RenameFileAtRestart(staging, destinationFile);
+    }
+    return platform::CopyFileTo(sourceFile, destinationFile);
+}
+
+bool DeleteFileAtRestart(const std::string& path) {
+    if (platform::ScheduleDelayedMove(path, nullptr))
+        return true;
+    return AddRenameEntry("NUL", path);
+}
+
+void RenameFileAtRestart(const std::string& existing, const std::string& newPath) {
+    if (platform::ScheduleDelayedMove(existing, newPath.c_str()))
+        return;
+    AddRenameEntry(newPath, existing);
+}
