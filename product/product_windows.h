@@ -1,0 +1,11 @@
+// Windows' own headers for the stub product, a Windows program by nature: lean, without
+// min/max macros.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
