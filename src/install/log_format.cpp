@@ -1,6 +1,9 @@
 #include "install/log_format.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "common/ansi_text.h"
 
 LogReader::LogReader(const std::string& path) : file_(platform::StreamFile::Open(path, "r")) {}
 
@@ -17,6 +20,69 @@ bool LogReader::Next(std::string& line) {
 
 bool HasPrefix(const std::string& line, const char* prefix) {
     return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+namespace {
+
+constexpr char kEntryWhiteSpace[] = " \t\r\n\v\f";
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// A component that Windows reads as the parent folder: "..", or dots and blanks only with at
+// least two dots (trailing dots and blanks are trimmed from a component).
+bool IsParentComponent(const std::string& component) {
+    if (component.find_first_not_of(". ") != std::string::npos)
+        return false;
+    return std::count(component.begin(), component.end(), '.') >= 2;
+}
+
+} // namespace
+
+bool StaysInsideFolder(const std::string& name) {
+    if (!name.empty() && IsSeparator(name[0]))
+        return false;
+    std::string component;
+    char previous = '\0';
+    for (std::size_t pos = 0; pos < name.size();) {
+        const std::size_t next = NextCharPos(name, pos);
+        const bool singleByte = next == pos + 1;
+        const char c = name[pos];
+        if (singleByte && c == ':' && IsAsciiLetter(previous))
+            return false;
+        if (singleByte && IsSeparator(c)) {
+            if (IsParentComponent(component))
+                return false;
+            component.clear();
+        } else {
+            component.append(name, pos, next - pos);
+        }
+        previous = singleByte ? c : '\0';
+        pos = next;
+    }
+    return !IsParentComponent(component);
+}
+
+bool FileEntryStaysInside(const std::string& entry) {
+    const std::size_t arrow = FindChar(entry, '>');
+    if (arrow == std::string::npos)
+        return StaysInsideFolder(entry);
+    return StaysInsideFolder(TrimChars(entry.substr(0, arrow), kEntryWhiteSpace)) &&
+           StaysInsideFolder(TrimChars(entry.substr(arrow + 1), kEntryWhiteSpace));
+}
+
+bool IsShortcutPath(const std::string& path) {
+    const std::size_t dot = FindLastChar(path, '.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string extension = path.substr(dot);
+    return EqualsIgnoringCase(extension, ".lnk") || EqualsIgnoringCase(extension, ".pif") ||
+           EqualsIgnoringCase(extension, ".url");
 }
 
 void AppendLogLine(const std::string& path, const std::string& text) {

@@ -46,6 +46,23 @@ class LogReader {
 // True when line begins with prefix (case-sensitive, at the very first byte).
 bool HasPrefix(const std::string& line, const char* prefix);
 
+// Whether a name taken against a folder (a file entry's name or target, a "Make Dir: "
+// folder) stays inside that folder. It leaves it when it is rooted ('\' or '/' first, or a
+// drive "X:" anywhere) or when a whole component, between '\' and '/' separators, is ".."
+// (with any further dots or blanks, which Windows trims from a component). The text is
+// stepped through by characters of the code page, so the second byte of a two-byte
+// character is never taken for a separator. A line whose names leave the install folder is
+// passed over by every routine, at install and at removal, as a line without a prefix is.
+bool StaysInsideFolder(const std::string& name);
+
+// A file entry, "name" or "name > target" (split at the first '>', white space around it
+// trimmed): whether both its parts stay inside the folder.
+bool FileEntryStaysInside(const std::string& entry);
+
+// Whether a "Shell Link: " path names a shortcut file of the kinds the install makes:
+// ".lnk", ".pif" or ".url", letter case aside. Removal passes over every other line.
+bool IsShortcutPath(const std::string& path);
+
 // Appends text and a line end (CR LF) to the file in text mode, creating the file when it is
 // missing; opened, written and closed for this one line. A file that cannot be opened drops
 // the line silently.

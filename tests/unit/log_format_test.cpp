@@ -127,3 +127,58 @@ TEST_F(LogFormat, AppendLogLineCreatesTheFileAndDropsLinesItCannotWrite) {
     AppendLogLine("C:\\Dest\\ro.log", "b");
     EXPECT_EQ(machine.FileText("C:\\Dest\\ro.log"), "a\r\n");
 }
+
+TEST_F(LogFormat, NamesThatLeaveTheFolderAreTold) {
+    // Rooted names and parent steps leave the folder; everything else stays, odd or not.
+    const struct {
+        const char* name;
+        bool staysInside;
+    } kCases[] = {
+        {"Pictrv6.exe", true},
+        {"Help\\*.chm", true},
+        {"Help/Sub/a.txt", true},
+        {"a..b\\c..", true},
+        {".\\a.dll", true},
+        {"", true},
+        {"..\\..\\Windows\\*.*", false},
+        {"Help\\..\\..\\x", false},
+        {"Help/../x", false},
+        {"..", false},
+        {"Help\\..", false},
+        {"... \\x", false}, // Windows trims the dots and blanks after "..".
+        {".. \\x", false},
+        {"\\Windows\\win.ini", false},
+        {"/etc", false},
+        {"C:\\Windows\\x.dll", false},
+        {"C:x.dll", false},
+        {"Help\\d:\\x", false},
+        {"1:x", true}, // no drive letter
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(StaysInsideFolder(c.name), c.staysInside) << c.name;
+}
+
+TEST_F(LogFormat, ATwoByteCharacterEndingInABackslashIsNoSeparator) {
+    // 0x95 0x5C is one character of code page 932: "\x95\\.." is one component there.
+    const std::string name = "\x95\\..\\a.dll";
+    EXPECT_FALSE(StaysInsideFolder(name));
+    machine.codePage = 932;
+    EXPECT_TRUE(StaysInsideFolder(name));
+    EXPECT_FALSE(StaysInsideFolder("\x95\\x\\..\\a.dll"));
+}
+
+TEST_F(LogFormat, AFileEntryStaysInsideOnlyWithBothItsParts) {
+    EXPECT_TRUE(FileEntryStaysInside("a.dll > Sub\\b.dll"));
+    EXPECT_FALSE(FileEntryStaysInside("a.dll > ..\\b.dll"));
+    EXPECT_FALSE(FileEntryStaysInside("..\\a.dll > b.dll"));
+    EXPECT_FALSE(FileEntryStaysInside("a.dll >  \tC:\\b.dll"));
+    EXPECT_FALSE(FileEntryStaysInside(" \\a.dll>b.dll"));
+}
+
+TEST_F(LogFormat, OnlyShortcutFilesAreShellLinks) {
+    for (const char* path : {"C:\\G\\Pictorva 6.lnk", "C:\\G\\P.PIF", "C:\\G\\Home.Url"})
+        EXPECT_TRUE(IsShortcutPath(path)) << path;
+    for (const char* path : {"C:\\Users\\S\\Documents\\thesis.doc", "C:\\G\\x.lnk.doc",
+                             "C:\\G.lnk\\file", "C:\\G\\lnk", "C:\\G\\x.lnk "})
+        EXPECT_FALSE(IsShortcutPath(path)) << path;
+}
