@@ -1,9 +1,10 @@
 // The simulated machine behaves like the Windows it stands for where the program's routines
-// rely on it: code pages, path forms and registry rights.
+// rely on it: code pages, path forms, registry and folder rights, and the record of file calls.
 #include <gtest/gtest.h>
 
 #include "common/registry_strings.h"
 #include "platform/codepage.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/sim/machine.h"
 
@@ -90,4 +91,74 @@ TEST(SimRegistry, CurrentUserIsTheUsersOwnLoadedHive) {
     // HKEY_CLASSES_ROOT shows the machine's classes.
     WriteRegistryString(kLocalMachine, "SOFTWARE\\Classes\\.png", nullptr, "pngfile");
     EXPECT_EQ(ReadRegistryString(platform::kClassesRoot, ".png", nullptr), "pngfile");
+}
+
+TEST(SimFiles, ProtectedFoldersRefuseEveryChangeToAUserWithoutAdministratorRights) {
+    sim::Machine machine;
+    machine.protectedFolders = {"C:\\Program Files"};
+    machine.AddFile("C:\\Program Files\\Old\\a.txt", "a");
+    machine.AddFile("C:\\Users\\Ann\\b.txt", "b");
+    machine.userIsAdministrator = false;
+    // Reading goes on; nothing at or below the folder can be changed.
+    EXPECT_TRUE(platform::PathExists("C:\\Program Files\\Old\\a.txt"));
+    EXPECT_TRUE(platform::StreamFile::Open("C:\\Program Files\\Old\\a.txt", "r"));
+    EXPECT_FALSE(platform::CreateFolder("C:\\Program Files\\Pictorva 6"));
+    EXPECT_FALSE(platform::CopyFileTo("C:\\Users\\Ann\\b.txt", "C:\\PROGRAM FILES\\Old\\b.txt"));
+    EXPECT_FALSE(platform::RemoveFile("C:\\Program Files\\Old\\a.txt"));
+    EXPECT_FALSE(platform::MoveFileTo("C:\\Program Files\\Old\\a.txt", "C:\\Users\\Ann\\a.txt"));
+    EXPECT_FALSE(platform::StreamFile::Open("C:\\Program Files\\Old\\c.log", "a"));
+    EXPECT_FALSE(platform::RemoveFolder("C:\\Program Files\\Old\\..\\Old"));
+    EXPECT_EQ(machine.List("C:\\Program Files"), std::vector<std::string>{"Old"});
+    // The user's own folders stay theirs; an administrator changes anything.
+    EXPECT_TRUE(platform::CopyFileTo("C:\\Program Files\\Old\\a.txt", "C:\\Users\\Ann\\a.txt"));
+    machine.userIsAdministrator = true;
+    EXPECT_TRUE(platform::CreateFolder("C:\\Program Files\\Pictorva 6"));
+}
+
+TEST(SimFiles, FileCallsAreRecordedWithWindowsErrorsAndTheLinesRead) {
+    sim::Machine machine;
+    machine.AddFile("C:\\Src\\a.txt", "a");
+    machine.AddFile("C:\\Src\\list.log", "one\r\ntwo");
+    machine.AddFile("C:\\Dst\\held.txt", "held").hold = sim::Hold::Exclusive;
+    machine.recordFileCalls = true;
+    EXPECT_TRUE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Dst\\a.txt"));
+    EXPECT_FALSE(platform::CopyFileTo("C:\\Src\\missing.txt", "C:\\Dst\\m.txt"));
+    EXPECT_FALSE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Nowhere\\a.txt"));
+    EXPECT_FALSE(platform::RemoveFile("C:\\Dst\\held.txt"));
+    {
+        auto stream = platform::StreamFile::Open("C:\\Src\\list.log", "r");
+        char line[16];
+        while (stream.GetLine(line, sizeof line)) {
+        }
+        stream.Rewind();
+        stream.GetLine(line, sizeof line);
+    }
+    machine.recordFileCalls = false;
+    EXPECT_TRUE(platform::RemoveFile("C:\\Dst\\a.txt"));
+
+    struct Expected {
+        const char* call;
+        const char* other;
+        bool ok;
+        std::uint32_t error;
+    };
+    const Expected kExpected[] = {
+        {"CopyFileTo", "C:\\Dst\\a.txt", true, 0},
+        {"CopyFileTo", "C:\\Dst\\m.txt", false, sim::kErrorFileNotFound},
+        {"CopyFileTo", "C:\\Nowhere\\a.txt", false, sim::kErrorPathNotFound},
+        {"RemoveFile", "", false, sim::kErrorSharingViolation},
+        {"GetLine", "one\n", true, 0},
+        {"GetLine", "two", true, 0},
+        {"GetLine", "one\n", true, 0},
+    };
+    ASSERT_EQ(machine.fileCalls.size(), std::size(kExpected));
+    for (std::size_t i = 0; i < std::size(kExpected); ++i) {
+        EXPECT_EQ(machine.fileCalls[i].call, kExpected[i].call) << i;
+        EXPECT_EQ(machine.fileCalls[i].other, kExpected[i].other) << i;
+        EXPECT_EQ(machine.fileCalls[i].ok, kExpected[i].ok) << i;
+        EXPECT_EQ(machine.fileCalls[i].error, kExpected[i].error) << i;
+    }
+    // A rewind starts a new pass, numbered apart from the first.
+    EXPECT_EQ(machine.fileCalls[4].stream, machine.fileCalls[5].stream);
+    EXPECT_NE(machine.fileCalls[5].stream, machine.fileCalls[6].stream);
 }

@@ -33,7 +33,7 @@ bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
     if (machine.ShouldFail("SetFileAttrs", path))
         return false;
     sim::FsNode* node = machine.Find(path);
-    if (node == nullptr)
+    if (node == nullptr || machine.ChangeDenied(path))
         return false;
     // Only these bits can be set; "normal" alone means none of them.
     constexpr std::uint32_t kSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive |
@@ -42,49 +42,75 @@ bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
     return true;
 }
 
-bool CreateFolder(const std::string& path) {
-    auto& machine = sim::Machine::Active();
+namespace {
+
+constexpr std::uint32_t kErrorDirNotEmpty = 145;
+constexpr std::uint32_t kErrorFilenameTooLong = 206;
+
+std::uint32_t CreateFolderError(sim::Machine& machine, const std::string& path) {
     if (machine.ShouldFail("CreateFolder", path))
-        return false;
+        return sim::kErrorAccessDenied;
     auto resolved = machine.Resolve(path);
+    if (!resolved || resolved->parts.empty())
+        return sim::kErrorPathNotFound;
     // CreateDirectoryA takes at most 248 characters, leaving room for a file name.
-    if (!resolved || resolved->parts.empty() || resolved->Text().size() > 247)
-        return false;
+    if (resolved->Text().size() > 247)
+        return kErrorFilenameTooLong;
     sim::FsNode* parent = machine.FindParentFolder(*resolved);
     if (parent == nullptr)
-        return false;
-    auto& slot = parent->children[machine.Lower(resolved->parts.back())];
-    if (slot)
-        return false; // already there, as a file or a folder
+        return sim::kErrorPathNotFound;
+    const std::string key = machine.Lower(resolved->parts.back());
+    if (parent->children.count(key) != 0)
+        return sim::kErrorAlreadyExists; // as a file or a folder
+    if (machine.ChangeDenied(path))
+        return sim::kErrorAccessDenied;
+    auto& slot = parent->children[key];
     slot = std::make_unique<sim::FsNode>();
     slot->name = resolved->parts.back();
     slot->folder = true;
     slot->attributes = kAttrDirectory;
-    return true;
+    return 0;
+}
+
+std::uint32_t RemoveFolderError(sim::Machine& machine, const std::string& path) {
+    if (machine.ShouldFail("RemoveFolder", path))
+        return sim::kErrorAccessDenied;
+    auto resolved = machine.Resolve(path);
+    if (!resolved || resolved->parts.empty())
+        return sim::kErrorPathNotFound;
+    sim::FsNode* parent = machine.FindParentFolder(*resolved);
+    if (parent == nullptr)
+        return sim::kErrorPathNotFound;
+    auto slot = parent->children.find(machine.Lower(resolved->parts.back()));
+    if (slot == parent->children.end() || !slot->second->folder)
+        return sim::kErrorFileNotFound;
+    const sim::FsNode& folder = *slot->second;
+    if (!folder.children.empty())
+        return kErrorDirNotEmpty;
+    if (folder.undeletable || (folder.attributes & kAttrReadOnly) || machine.ChangeDenied(path))
+        return sim::kErrorAccessDenied;
+    // The current directory of a process cannot be removed.
+    auto current = machine.Resolve(machine.currentDirectory);
+    if (current && machine.Lower(current->Text()) == machine.Lower(resolved->Text()))
+        return sim::kErrorSharingViolation;
+    parent->children.erase(slot);
+    return 0;
+}
+
+} // namespace
+
+bool CreateFolder(const std::string& path) {
+    auto& machine = sim::Machine::Active();
+    const std::uint32_t error = CreateFolderError(machine, path);
+    machine.RecordFileCall({"CreateFolder", path, "", error == 0, error, 0});
+    return error == 0;
 }
 
 bool RemoveFolder(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("RemoveFolder", path))
-        return false;
-    auto resolved = machine.Resolve(path);
-    if (!resolved || resolved->parts.empty())
-        return false;
-    sim::FsNode* parent = machine.FindParentFolder(*resolved);
-    if (parent == nullptr)
-        return false;
-    auto slot = parent->children.find(machine.Lower(resolved->parts.back()));
-    if (slot == parent->children.end() || !slot->second->folder)
-        return false;
-    const sim::FsNode& folder = *slot->second;
-    if (!folder.children.empty() || folder.undeletable || (folder.attributes & kAttrReadOnly))
-        return false;
-    // The current directory of a process cannot be removed.
-    auto current = machine.Resolve(machine.currentDirectory);
-    if (current && machine.Lower(current->Text()) == machine.Lower(resolved->Text()))
-        return false;
-    parent->children.erase(slot);
-    return true;
+    const std::uint32_t error = RemoveFolderError(machine, path);
+    machine.RecordFileCall({"RemoveFolder", path, "", error == 0, error, 0});
+    return error == 0;
 }
 
 // ---- Stream files ----
@@ -98,6 +124,8 @@ struct StreamFile::Impl {
     bool writing = false;
     bool append = false;
     bool atEnd = false; // a text-mode read met the end-of-file byte
+    std::string path;   // as opened, for the record of file calls
+    int stream = 0;     // its number in that record: one per open and per rewind
 };
 
 StreamFile StreamFile::Open(const std::string& path, const char* mode) {
@@ -119,6 +147,8 @@ StreamFile StreamFile::Open(const std::string& path, const char* mode) {
         return StreamFile();
     sim::FsNode* node = machine.Node(*resolved);
     if (node != nullptr && node->folder)
+        return StreamFile();
+    if (impl->writing && machine.ChangeDenied(path))
         return StreamFile();
     if (node == nullptr) {
         if (kind == 'r')
@@ -142,6 +172,8 @@ StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     ++node->openStreams;
     impl->node = node;
     impl->data = node->data;
+    impl->path = path;
+    impl->stream = machine.nextStream++;
     return StreamFile(impl.release());
 }
 
@@ -184,6 +216,9 @@ bool StreamFile::GetLine(char* buffer, int size) {
     if (count == 0)
         return false;
     buffer[count] = '\0';
+    if (sim::Machine::HasActive())
+        sim::Machine::Active().RecordFileCall(
+            {"GetLine", impl_->path, std::string(buffer, count), true, 0, impl_->stream});
     return true;
 }
 
@@ -234,6 +269,8 @@ bool StreamFile::Seek(long offset, int origin) {
         return false;
     impl_->position = static_cast<std::size_t>(base + offset);
     impl_->atEnd = false;
+    if (impl_->position == 0 && sim::Machine::HasActive())
+        impl_->stream = sim::Machine::Active().nextStream++;
     return true;
 }
 

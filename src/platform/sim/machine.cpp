@@ -443,6 +443,33 @@ void Machine::StopFailing(const std::string& call) {
     failures_.erase(call);
 }
 
+bool Machine::ChangeDenied(const std::string& path) const {
+    if (userIsAdministrator || protectedFolders.empty())
+        return false;
+    auto resolved = Resolve(path);
+    if (!resolved)
+        return false;
+    const std::string text = Lower(resolved->Text());
+    for (const std::string& folder : protectedFolders) {
+        auto root = Resolve(folder);
+        if (!root)
+            continue;
+        std::string prefix = Lower(root->Text());
+        if (text == prefix)
+            return true;
+        if (prefix.back() != '\\')
+            prefix += '\\';
+        if (text.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    }
+    return false;
+}
+
+void Machine::RecordFileCall(FileCall call) {
+    if (recordFileCalls)
+        fileCalls.push_back(std::move(call));
+}
+
 bool Machine::ShouldFail(const std::string& call, const std::string& path) const {
     auto range = failures_.equal_range(call);
     if (range.first == range.second)

@@ -69,6 +69,25 @@ struct ResolvedPath {
 class ProcessTable;
 class UiModel;
 
+// Windows' error codes of the file calls, as GetLastError would give them.
+inline constexpr std::uint32_t kErrorFileNotFound = 2;
+inline constexpr std::uint32_t kErrorPathNotFound = 3;
+inline constexpr std::uint32_t kErrorAccessDenied = 5;
+inline constexpr std::uint32_t kErrorSharingViolation = 32;
+inline constexpr std::uint32_t kErrorAlreadyExists = 183;
+
+// One file call of the program, as recorded while Machine::recordFileCalls is set.
+struct FileCall {
+    std::string call;  // "CopyFileTo", "MoveFileTo", "RemoveFile", "CreateFolder",
+                       // "RemoveFolder", "ScheduleDelayedMove", "WriteIniSection",
+                       // "FileSearch::Start", "ScopedModule::Load", "GetLine"
+    std::string path;  // as the program passed it
+    std::string other; // the second path; for GetLine the bytes read, line feed included
+    bool ok = false;
+    std::uint32_t error = 0; // why a copy, move, deletion or folder call failed
+    int stream = 0;          // GetLine: one number per open (and per rewind) of the file
+};
+
 class Machine {
   public:
     Machine();
@@ -163,6 +182,19 @@ class Machine {
     void FailCalls(const std::string& call, const std::string& path = "");
     void StopFailing(const std::string& call);
     bool ShouldFail(const std::string& call, const std::string& path = "") const;
+
+    // ---- Folders that only an administrator may change, as on Windows NT: without
+    // userIsAdministrator, nothing at or below them can be created, written, moved or
+    // deleted. None unless a test or tool names them.
+    std::vector<std::string> protectedFolders;
+    bool ChangeDenied(const std::string& path) const;
+
+    // ---- The program's file calls in order, recorded while recordFileCalls is set, so that
+    // a tool can tell afterwards what the program did to each file and why a call failed.
+    bool recordFileCalls = false;
+    std::vector<FileCall> fileCalls;
+    void RecordFileCall(FileCall call);
+    int nextStream = 1;
 
     // Splits a registry path at backslashes, by characters of the code page.
     std::vector<std::string> SplitKeyPath(const std::string& path) const;

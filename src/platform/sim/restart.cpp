@@ -24,6 +24,20 @@ std::string WithoutNtPrefix(const std::string& path) {
 } // namespace
 
 void Machine::Restart() {
+    // Windows itself acts here, with every right, and not the program whose calls are recorded.
+    struct Suspend {
+        Machine& m;
+        bool admin, record;
+        explicit Suspend(Machine& machine)
+            : m(machine), admin(machine.userIsAdministrator), record(machine.recordFileCalls) {
+            m.userIsAdministrator = true;
+            m.recordFileCalls = false;
+        }
+        ~Suspend() {
+            m.userIsAdministrator = admin;
+            m.recordFileCalls = record;
+        }
+    } suspend(*this);
     for (auto& [letter, root] : drives_)
         EndHolds(*root);
 
