@@ -5,6 +5,8 @@
 #include "common/registry_strings.h"
 #include "platform/codepage.h"
 #include "platform/file_ops.h"
+#include "platform/process_control.h"
+#include "platform/sim/processes.h"
 #include "platform/files.h"
 #include "platform/sim/machine.h"
 
@@ -149,6 +151,7 @@ TEST(SimFiles, FileCallsAreRecordedWithWindowsErrorsAndTheLinesRead) {
         {"RemoveFile", "", false, sim::kErrorSharingViolation},
         {"GetLine", "one\n", true, 0},
         {"GetLine", "two", true, 0},
+        {"GetLine", "", false, 0}, // the end of the file
         {"GetLine", "one\n", true, 0},
     };
     ASSERT_EQ(machine.fileCalls.size(), std::size(kExpected));
@@ -159,6 +162,20 @@ TEST(SimFiles, FileCallsAreRecordedWithWindowsErrorsAndTheLinesRead) {
         EXPECT_EQ(machine.fileCalls[i].error, kExpected[i].error) << i;
     }
     // A rewind starts a new pass, numbered apart from the first.
-    EXPECT_EQ(machine.fileCalls[4].stream, machine.fileCalls[5].stream);
-    EXPECT_NE(machine.fileCalls[5].stream, machine.fileCalls[6].stream);
+    EXPECT_EQ(machine.fileCalls[4].stream, machine.fileCalls[6].stream);
+    EXPECT_NE(machine.fileCalls[6].stream, machine.fileCalls[7].stream);
+}
+
+TEST(SimFiles, AProgramsHoldOnItsFileEndsWithTheProgram) {
+    sim::Machine machine;
+    const std::uint32_t product = machine.Processes().Start();
+    sim::FsNode& image = machine.AddFile("C:\\App\\Pictrv6.exe", "exe");
+    image.hold = sim::Hold::RunningImage;
+    image.holder = product;
+    machine.AddFile("C:\\App\\other.dll", "dll").hold = sim::Hold::Exclusive;
+    EXPECT_FALSE(platform::RemoveFile("C:\\App\\Pictrv6.exe"));
+    EXPECT_TRUE(platform::TerminateProcessById(product));
+    EXPECT_TRUE(platform::RemoveFile("C:\\App\\Pictrv6.exe"));
+    // A hold that no process is named for lasts until Windows starts again.
+    EXPECT_FALSE(platform::RemoveFile("C:\\App\\other.dll"));
 }

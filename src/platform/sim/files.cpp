@@ -213,8 +213,13 @@ bool StreamFile::GetLine(char* buffer, int size) {
         if (c == '\n')
             break;
     }
-    if (count == 0)
+    if (count == 0) {
+        // The end of the file is recorded too: whatever follows is no longer the line's.
+        if (sim::Machine::HasActive())
+            sim::Machine::Active().RecordFileCall(
+                {"GetLine", impl_->path, "", false, 0, impl_->stream});
         return false;
+    }
     buffer[count] = '\0';
     if (sim::Machine::HasActive())
         sim::Machine::Active().RecordFileCall(

@@ -465,6 +465,24 @@ bool Machine::ChangeDenied(const std::string& path) const {
     return false;
 }
 
+namespace {
+
+void EndHoldsBelow(FsNode& node, std::uint32_t processId) {
+    if (processId == 0 || node.holder == processId) {
+        node.hold = Hold::None;
+        node.holder = 0;
+    }
+    for (auto& [key, child] : node.children)
+        EndHoldsBelow(*child, processId);
+}
+
+} // namespace
+
+void Machine::EndHolds(std::uint32_t processId) {
+    for (auto& [letter, root] : drives_)
+        EndHoldsBelow(*root, processId);
+}
+
 void Machine::RecordFileCall(FileCall call) {
     if (recordFileCalls)
         fileCalls.push_back(std::move(call));

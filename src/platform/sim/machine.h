@@ -35,6 +35,7 @@ struct FsNode {
     std::shared_ptr<std::string> data = std::make_shared<std::string>();
     std::uint32_t attributes = 0;
     Hold hold = Hold::None;
+    std::uint32_t holder = 0; // the process that holds it, when the test names one
     int openStreams = 0;      // streams of the simulated program itself
     bool undeletable = false; // deletion (or removal) fails as with access denied
     // Children by folded name, so lookups ignore letter case while names keep theirs.
@@ -176,6 +177,9 @@ class Machine {
     // scheduled for the start are carried out in order (the delayed-move list on NT, the
     // "rename" section of WININIT.INI on 95/98/Me) and their record is cleared.
     void Restart();
+
+    // Other processes' holds on files end: those of one process (when it ends), or all (0).
+    void EndHolds(std::uint32_t processId);
 
     // ---- Failures injected by a test: every call of the named platform function fails,
     // or only those whose path equals the one given (resolved, letter case aside).

@@ -22,6 +22,7 @@ bool TerminateProcessById(std::uint32_t processId) {
         machine.ShouldFail("TerminateProcessById"))
         return false;
     processes.End(processId);
+    machine.EndHolds(processId);
     machine.runs.terminated.push_back(processId);
     return true;
 }

@@ -11,12 +11,6 @@
 namespace sim {
 namespace {
 
-void EndHolds(FsNode& node) {
-    node.hold = Hold::None;
-    for (auto& [key, child] : node.children)
-        EndHolds(*child);
-}
-
 std::string WithoutNtPrefix(const std::string& path) {
     return path.compare(0, 4, "\\??\\") == 0 ? path.substr(4) : path;
 }
@@ -38,8 +32,7 @@ void Machine::Restart() {
             m.recordFileCalls = record;
         }
     } suspend(*this);
-    for (auto& [letter, root] : drives_)
-        EndHolds(*root);
+    EndHolds(0);
 
     if (system.family == WindowsFamily::NT) {
         auto key = FindKey(platform::kLocalMachine, platform::kSessionManagerKey);
