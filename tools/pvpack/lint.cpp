@@ -150,12 +150,13 @@ class Linter {
 
 LintReport Linter::Run() {
     CheckPackageFiles();
+    // Without a manifest the setup refuses to run: nothing else is worth telling.
     if (platform::PathExists(root_ + "\\" + kManifest)) {
         CheckManifest();
         CheckDeletions();
         CheckShortcutTargets();
+        CheckUnusedFiles();
     }
-    CheckUnusedFiles();
     // The files as a whole first, then the manifest line by line.
     std::stable_sort(report_.findings.begin(), report_.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.line < b.line; });

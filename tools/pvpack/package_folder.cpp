@@ -60,53 +60,63 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
         return false;
     }
     folder->hostFolder = hostFolder;
-    // Entries by relative name; Windows keeps one of each name whatever its letter case.
-    std::map<std::string, std::string> seen; // folded relative name -> relative name
-    std::vector<std::pair<std::string, std::string>> files;
+    struct Entry {
+        std::string name; // relative, with backslashes
+        std::string reason;
+        fs::path path;
+        bool isFolder = false;
+    };
+    std::vector<Entry> entries;
     fs::recursive_directory_iterator it(hostFolder, fs::directory_options::follow_directory_symlink,
                                         code);
+    for (const fs::recursive_directory_iterator end; !code && it != end; it.increment(code)) {
+        Entry entry;
+        for (const auto& part : it->path().lexically_relative(hostFolder)) {
+            if (entry.reason.empty())
+                entry.reason = RefusedNameReason(part.string());
+            entry.name += (entry.name.empty() ? "" : "\\") + part.string();
+        }
+        entry.path = it->path();
+        entry.isFolder = it->is_directory(code);
+        if (entry.isFolder || it->is_regular_file(code))
+            entries.push_back(entry);
+    }
     if (code) {
         *error = code.message();
         return false;
     }
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(code)) {
-        if (code) {
-            *error = code.message();
-            return false;
-        }
-        const fs::path relative = it->path().lexically_relative(hostFolder);
-        std::string name;
-        std::string reason;
-        for (const auto& part : relative) {
-            const std::string leaf = part.string();
-            if (reason.empty())
-                reason = RefusedNameReason(leaf);
-            name += (name.empty() ? "" : "\\") + leaf;
-        }
-        const bool isFolder = it->is_directory(code);
-        if (!reason.empty() || !seen.emplace(Folded(name), name).second) {
-            folder->refusedNames.push_back(name);
+    // In name order, so that of two names Windows takes for one the same is always kept.
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::map<std::string, std::string> kept; // folded name -> name
+    std::vector<std::string> refusedFolders;
+    for (const Entry& entry : entries) {
+        const bool below = std::any_of(refusedFolders.begin(), refusedFolders.end(),
+                                       [&](const std::string& refused) {
+                                           return entry.name.compare(0, refused.size() + 1,
+                                                                     refused + "\\") == 0;
+                                       });
+        if (below)
+            continue;
+        if (!entry.reason.empty() || !kept.emplace(Folded(entry.name), entry.name).second) {
+            folder->refusedNames.push_back(entry.name);
             folder->refusalReasons.push_back(
-                reason.empty() ? "another name in the folder differs from it in letter case only"
-                               : reason);
-            if (isFolder)
-                it.disable_recursion_pending();
+                entry.reason.empty() ? "another name in the folder differs from it in letter case only"
+                                     : entry.reason);
+            if (entry.isFolder)
+                refusedFolders.push_back(entry.name);
             continue;
         }
-        if (isFolder)
-            folder->folders.push_back(name);
-        else if (it->is_regular_file(code)) {
-            if (!std::ifstream(it->path(), std::ios::binary)) {
-                *error = it->path().string() + ": cannot be read";
+        if (entry.isFolder) {
+            folder->folders.push_back(entry.name);
+        } else {
+            if (!std::ifstream(entry.path, std::ios::binary)) {
+                *error = entry.path.string() + ": cannot be read";
                 return false;
             }
-            files.emplace_back(name, it->path().string());
+            folder->files.push_back({entry.name, entry.path.string()});
         }
     }
-    std::sort(files.begin(), files.end());
-    for (auto& [name, path] : files)
-        folder->files.push_back({name, path});
-    std::sort(folder->folders.begin(), folder->folders.end());
     return true;
 }
 
