@@ -66,7 +66,8 @@ void PackageDir::WriteSamplePackage(unsigned major, unsigned minor, unsigned bui
     Write("PictrvUnInst.exe", setup);
     Write("Pictrv6.exe",
           sim::ProgramImage(static_cast<std::uint16_t>(major), static_cast<std::uint16_t>(minor),
-                            static_cast<std::uint16_t>(build), static_cast<std::uint16_t>(revision)));
+                            static_cast<std::uint16_t>(build),
+                            static_cast<std::uint16_t>(revision)));
     Write("PvCodec.dll", sim::ProgramImageWithoutVersion() + "codec");
 }
 

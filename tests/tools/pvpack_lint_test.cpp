@@ -15,8 +15,9 @@ namespace {
 using pvpack::Severity;
 
 // The smallest sound package: every file the shortcuts open, an agreement, one line each.
-const std::vector<std::string> kBaseLines = {"File Copy: Pictrv6.exe", "File Copy: PictrvUnInst.exe",
-                                             "File Copy: readme.txt", "File Copy: Pictrv6Man.chm"};
+const std::vector<std::string> kBaseLines = {"File Copy: Pictrv6.exe",
+                                             "File Copy: PictrvUnInst.exe", "File Copy: readme.txt",
+                                             "File Copy: Pictrv6Man.chm"};
 
 struct Expected {
     std::string file; // "" for the manifest
@@ -83,7 +84,11 @@ TEST(Lint, EachManifestMistakeIsFoundOnItsLine) {
     };
     const std::string longName(520, 'x');
     const Case kCases[] = {
-        {"a missing source file", {}, {"File Copy: PvCodec.dll"}, {}, {{"", 5, E, "missing-source"}}},
+        {"a missing source file",
+         {},
+         {"File Copy: PvCodec.dll"},
+         {},
+         {{"", 5, E, "missing-source"}}},
         {"a target's missing source",
          {},
          {"File Copy: old.pal > Default.pal"},
@@ -171,7 +176,11 @@ TEST(Lint, EachManifestMistakeIsFoundOnItsLine) {
          {"File Copy: Thumb.dll", "File Copy x64: Thumb64.dll > Thumb.dll"},
          {{"Thumb64.dll", "64"}, {"Thumb.dll", "32"}},
          {}},
-        {"a file no line names", {}, {}, {{"notes.txt", "n"}}, {{"notes.txt", 0, W, "unused-file"}}},
+        {"a file no line names",
+         {},
+         {},
+         {{"notes.txt", "n"}},
+         {{"notes.txt", 0, W, "unused-file"}}},
         {"an installed path too long",
          {},
          {"File Copy: " + std::string(230, 'p') + ".txt"},
@@ -199,7 +208,10 @@ TEST(Lint, ThePackagesOwnFilesAreChecked) {
         std::vector<Expected> expected;
     };
     const Case kCases[] = {
-        {"no product", {"Pictrv6.exe"}, {}, {{"Pictrv6.exe", 0, E, "no-product"},
+        {"no product",
+         {"Pictrv6.exe"},
+         {},
+         {{"Pictrv6.exe", 0, E, "no-product"},
           {"", 0, W, "shortcut-target"},
           {"", 1, E, "missing-source"}}},
         {"a product without a version",
@@ -244,7 +256,8 @@ TEST(Lint, StrictMakesEveryWarningAnError) {
     WriteBase(dir);
     dir.WriteManifest(kBaseLines);
     dir.Remove("agreement.txt");
-    EXPECT_EQ(Findings(dir, true), (std::vector<Expected>{{"agreement.txt", 0, E, "no-agreement"}}));
+    EXPECT_EQ(Findings(dir, true),
+              (std::vector<Expected>{{"agreement.txt", 0, E, "no-agreement"}}));
 }
 
 TEST(Lint, AFolderThatCannotBeReadIsSaidSo) {

@@ -91,18 +91,18 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
     std::map<std::string, std::string> kept; // folded name -> name
     std::vector<std::string> refusedFolders;
     for (const Entry& entry : entries) {
-        const bool below = std::any_of(refusedFolders.begin(), refusedFolders.end(),
-                                       [&](const std::string& refused) {
-                                           return entry.name.compare(0, refused.size() + 1,
-                                                                     refused + "\\") == 0;
-                                       });
+        const bool below = std::any_of(
+            refusedFolders.begin(), refusedFolders.end(), [&](const std::string& refused) {
+                return entry.name.compare(0, refused.size() + 1, refused + "\\") == 0;
+            });
         if (below)
             continue;
         if (!entry.reason.empty() || !kept.emplace(Folded(entry.name), entry.name).second) {
             folder->refusedNames.push_back(entry.name);
             folder->refusalReasons.push_back(
-                entry.reason.empty() ? "another name in the folder differs from it in letter case only"
-                                     : entry.reason);
+                entry.reason.empty()
+                    ? "another name in the folder differs from it in letter case only"
+                    : entry.reason);
             if (entry.isFolder)
                 refusedFolders.push_back(entry.name);
             continue;

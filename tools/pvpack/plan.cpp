@@ -725,8 +725,11 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest) {
             }
             const std::size_t arrow = FindChar(rest, '>');
             if (searched && !matched) {
-                outcome.files.push_back(
-                    {"", "failed", "no file of the package matches " + rest, ""});
+                const bool pattern = rest.find_first_of("*?") != std::string::npos;
+                outcome.files.push_back({pattern ? "" : installFolder_ + "\\" + rest, "failed",
+                                         pattern ? "no file of the package matches " + rest
+                                                 : "the package has no file " + rest,
+                                         ""});
             } else if (searched && arrow == std::string::npos && !outcome.files.empty() &&
                        outcome.files.back().fate != "copied" &&
                        outcome.files.back().fate != "replaced" &&
