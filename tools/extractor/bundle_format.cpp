@@ -58,6 +58,28 @@ bool DecodeTrailer(const unsigned char* bytes, std::uint64_t fileSize, Trailer* 
     return trailer->payloadSize > 0 && trailer->payloadSize <= fileSize - kTrailerSize;
 }
 
+bool CheckAppendix(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer,
+                   std::uint64_t* payloadStart) {
+    unsigned char trailerBytes[kTrailerSize];
+    if (fileSize < kTrailerSize || !read(fileSize - kTrailerSize, trailerBytes, kTrailerSize) ||
+        !DecodeTrailer(trailerBytes, fileSize, trailer))
+        return false;
+    *payloadStart = fileSize - kTrailerSize - trailer->payloadSize;
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::string buffer(kPiece, '\0');
+    std::uint32_t crc = 0;
+    std::uint64_t offset = *payloadStart;
+    for (std::uint32_t left = trailer->payloadSize; left > 0;) {
+        const std::size_t piece = left < kPiece ? left : kPiece;
+        if (!read(offset, &buffer[0], piece))
+            return false;
+        crc = Crc32(crc, buffer.data(), piece);
+        offset += piece;
+        left -= static_cast<std::uint32_t>(piece);
+    }
+    return TrailerCrc(trailerBytes, crc) == trailer->crc;
+}
+
 namespace {
 
 std::string NamedEntry(char kind, const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace bundle {
@@ -38,6 +39,15 @@ bool DecodeTrailer(const unsigned char* bytes, std::uint64_t fileSize, Trailer* 
 
 // The CRC-32 of the trailer's own bytes before its CRC, continued from the payload's.
 std::uint32_t TrailerCrc(const unsigned char* trailerBytes, std::uint32_t crcOfPayload);
+
+// Reads size bytes of the file from offset into buffer; false when it cannot.
+using ReadAt = std::function<bool(std::uint64_t offset, void* buffer, std::size_t size)>;
+
+// Checks the appendix at the end of a file of fileSize bytes before anything is unpacked:
+// its trailer, and the CRC-32 over the whole appendix. True with the trailer and where the
+// payload starts; false for a file cut short, changed, or no bundle at all.
+bool CheckAppendix(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer,
+                   std::uint64_t* payloadStart);
 
 // CRC-32 (zlib's), continued from crc.
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size);

@@ -115,26 +115,14 @@ struct Appendix {
 
 bool CheckAppendix(HANDLE file, Appendix* appendix) {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size) || size.QuadPart < static_cast<LONGLONG>(bundle::kTrailerSize))
+    if (!GetFileSizeEx(file, &size))
         return false;
-    const auto fileSize = static_cast<std::uint64_t>(size.QuadPart);
-    unsigned char trailerBytes[bundle::kTrailerSize];
-    if (!ReadAt(file, fileSize - bundle::kTrailerSize, trailerBytes, sizeof trailerBytes) ||
-        !bundle::DecodeTrailer(trailerBytes, fileSize, &appendix->trailer))
-        return false;
-    appendix->payloadStart = fileSize - bundle::kTrailerSize - appendix->trailer.payloadSize;
-    std::vector<char> buffer(kChunk);
-    std::uint32_t crc = 0;
-    std::uint64_t offset = appendix->payloadStart;
-    for (std::uint32_t left = appendix->trailer.payloadSize; left > 0;) {
-        const DWORD piece = left < kChunk ? left : static_cast<DWORD>(kChunk);
-        if (!ReadAt(file, offset, buffer.data(), piece))
-            return false;
-        crc = bundle::Crc32(crc, buffer.data(), piece);
-        offset += piece;
-        left -= piece;
-    }
-    return bundle::TrailerCrc(trailerBytes, crc) == appendix->trailer.crc;
+    return bundle::CheckAppendix(
+        static_cast<std::uint64_t>(size.QuadPart),
+        [file](std::uint64_t offset, void* buffer, std::size_t bytes) {
+            return ReadAt(file, offset, buffer, static_cast<DWORD>(bytes));
+        },
+        &appendix->trailer, &appendix->payloadStart);
 }
 
 // ---- The progress window ----
