@@ -5,10 +5,10 @@
 #include "common/registry_strings.h"
 #include "platform/codepage.h"
 #include "platform/file_ops.h"
-#include "platform/process_control.h"
-#include "platform/sim/processes.h"
 #include "platform/files.h"
+#include "platform/process_control.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/processes.h"
 
 using platform::kCurrentUser;
 using platform::kLocalMachine;
