@@ -37,11 +37,10 @@ nothing_installed() {
 }
 
 # Runs a bundle that must refuse: its box is seen by its caption and answered; status 1.
-# refused NAME WINDOWS_PATH [ENVIRONMENT...]
+# refused NAME WINDOWS_PATH
 refused() {
   local name="$1" path="$2" pid
-  shift 2
-  env "$@" wine "$path" -s >"$prefix/$name.out" 2>&1 </dev/null &
+  wine "$path" -s >"$prefix/$name.out" 2>&1 </dev/null &
   pid=$!
   if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 120; then
     box="$(xdotool search --name '^Pictorva Setup$' | head -n 1)"
@@ -67,7 +66,14 @@ printf "$(printf '\\%03o' $((byte ^ 1)))" |
 refused changed 'C:\Downloads\changed.exe'
 head -c $((size - 1000)) "$bundle" >"$downloads/cut.exe"
 refused cut-short 'C:\Downloads\cut.exe'
-refused no-temporary-folder 'C:\Downloads\Pictorva6Setup.exe' 'TEMP=C:\NoSuchFolder' 'TMP=C:\NoSuchFolder'
+# Wine gives a program the user's TEMP and TMP from the registry.
+user_temp="$(reg_value 'HKCU\Environment' TEMP)"
+wine64 reg add 'HKCU\Environment' /v TEMP /d 'C:\NoSuchFolder' /f >/dev/null
+wine64 reg add 'HKCU\Environment' /v TMP /d 'C:\NoSuchFolder' /f >/dev/null
+refused no-temporary-folder 'C:\Downloads\Pictorva6Setup.exe'
+expect_no_path 'C:\NoSuchFolder'
+wine64 reg add 'HKCU\Environment' /v TEMP /d "$user_temp" /f >/dev/null
+wine64 reg add 'HKCU\Environment' /v TMP /d "$user_temp" /f >/dev/null
 
 # The whole bundle, with a settings file beside it.
 printf '[Options]\r\nZoom=100\r\n' >"$downloads/Pictrv6.ini"
