@@ -459,4 +459,52 @@ bool Machine::ShouldFail(const std::string& call, const std::string& path) const
     return false;
 }
 
+// ---- The gate ----
+
+bool Machine::CallFails(const char* call, const std::string& argument, const std::string& second) {
+    return Enter(call, argument, second, true);
+}
+
+void Machine::CallPasses(const char* call, const std::string& argument) {
+    Enter(call, argument, std::string(), false);
+}
+
+bool Machine::Enter(const char* call, const std::string& argument, const std::string& second,
+                    bool mayFail) {
+    const bool named =
+        mayFail && (ShouldFail(call, argument) || (!second.empty() && ShouldFail(call, second)));
+    if (innerDepth_ > 0)
+        return named;
+
+    PlatformCall seen;
+    seen.sequence = ++sequence_;
+    seen.name = call;
+    seen.argument = &argument;
+    seen.second = &second;
+    if (callLimit != 0 && ++sinceSet_ > callLimit)
+        throw RunawayProgram(std::string("still calling after ") + std::to_string(callLimit) +
+                             " platform calls, at " + call + " " + argument);
+    bool countdown = false;
+    if (mayFail) {
+        seen.countdown = ++counted_;
+        countdown = failAt_ != 0 && (counted_ == failAt_ || (persistent_ && counted_ > failAt_));
+    }
+    seen.failed = named || countdown;
+    if (callObserver)
+        callObserver(seen);
+    return seen.failed;
+}
+
+void Machine::SetCountdown(std::uint64_t k, bool persistent) {
+    counted_ = 0;
+    sinceSet_ = 0;
+    failAt_ = k;
+    persistent_ = persistent;
+}
+
+void Machine::StopCountdown() {
+    failAt_ = 0;
+    persistent_ = false;
+}
+
 } // namespace sim
