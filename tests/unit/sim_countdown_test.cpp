@@ -113,7 +113,7 @@ TEST_F(CountdownTest, FailedCallsFailAsWindowsFailsThem) {
              char buffer[16];
              std::uint32_t size = sizeof buffer;
              return platform::QueryValue(key.get(), "Name", nullptr, buffer, &size) ==
-                    platform::kErrorFileNotFound;
+                    platform::kErrorAccessDenied;
          }},
         {"StreamFile::Open", nullptr,
          [&] { return !platform::StreamFile::Open("C:\\Data\\a.txt", "r"); }},

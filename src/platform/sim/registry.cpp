@@ -115,7 +115,7 @@ long QueryValue(RegKey key, const char* name, std::uint32_t* type, void* data,
     if (long status = KeyFor(machine, key, kKeyQueryValue, false, &node); status != kErrorSuccess)
         return status;
     if (fails)
-        return kErrorFileNotFound;
+        return kErrorAccessDenied;
     auto value = node->values.find(machine.Lower(name ? name : ""));
     if (value == node->values.end())
         return kErrorFileNotFound;
