@@ -430,13 +430,15 @@ void Machine::DenyKey(platform::RegKey root, const std::string& path) {
 
 // ---- Injected failures ----
 
+std::string Machine::FailureKey(const std::string& argument) const {
+    if (argument.empty())
+        return std::string();
+    auto resolved = Resolve(argument);
+    return Lower(resolved ? resolved->Text() : argument);
+}
+
 void Machine::FailCalls(const std::string& call, const std::string& path) {
-    std::string key;
-    if (!path.empty()) {
-        auto resolved = Resolve(path);
-        key = Lower(resolved ? resolved->Text() : path);
-    }
-    failures_.emplace(call, key);
+    failures_.emplace(call, NamedFailure{FailureKey(path), Lower(path)});
 }
 
 void Machine::StopFailing(const std::string& call) {
@@ -447,13 +449,12 @@ bool Machine::ShouldFail(const std::string& call, const std::string& path) const
     auto range = failures_.equal_range(call);
     if (range.first == range.second)
         return false;
-    std::string key;
-    if (!path.empty()) {
-        auto resolved = Resolve(path);
-        key = Lower(resolved ? resolved->Text() : path);
-    }
+    // A path is matched as the file it names, from whatever folder is current; any other
+    // argument (a value's name, an object's) as its text.
+    const std::string key = FailureKey(path);
+    const std::string text = Lower(path);
     for (auto it = range.first; it != range.second; ++it) {
-        if (it->second.empty() || it->second == key)
+        if (it->second.key.empty() || it->second.key == key || it->second.text == text)
             return true;
     }
     return false;
@@ -481,7 +482,7 @@ bool Machine::Enter(const char* call, const std::string& argument, const std::st
     seen.name = call;
     seen.argument = &argument;
     seen.second = &second;
-    if (callLimit != 0 && ++sinceSet_ > callLimit)
+    if (++sinceSet_ > callLimit && callLimit != 0)
         throw RunawayProgram(std::string("still calling after ") + std::to_string(callLimit) +
                              " platform calls, at " + call + " " + argument);
     bool countdown = false;

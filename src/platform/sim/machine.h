@@ -201,6 +201,8 @@ class Machine {
     void SetCountdown(std::uint64_t k, bool persistent);
     void StopCountdown(); // counting goes on; nothing fails any more
     std::uint64_t CountedCalls() const { return counted_; }
+    // Every call of either kind since the countdown was set.
+    std::uint64_t CallsSinceSet() const { return sinceSet_; }
     // The program counts as hung once it has made this many calls (of either kind) since the
     // countdown was set: the gate throws RunawayProgram. 0: no limit.
     std::uint64_t callLimit = 0;
@@ -235,7 +237,12 @@ class Machine {
     std::map<char, std::unique_ptr<FsNode>> drives_;
     std::shared_ptr<RegNode> hklm_;
     std::shared_ptr<RegNode> hku_;
-    std::multimap<std::string, std::string> failures_; // call -> resolved path or ""
+    struct NamedFailure {
+        std::string key;  // the argument resolved as a path, folded; "" for every call
+        std::string text; // the argument as given, folded
+    };
+    std::multimap<std::string, NamedFailure> failures_; // by call
+    std::string FailureKey(const std::string& argument) const;
     bool Enter(const char* call, const std::string& argument, const std::string& second,
                bool mayFail);
     std::uint64_t sequence_ = 0;
