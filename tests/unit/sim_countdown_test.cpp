@@ -15,6 +15,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/processes.h"
 #include "platform/sim/snapshot.h"
 
 namespace {
@@ -175,22 +176,34 @@ TEST_F(CountdownTest, AProgramThatNeverStopsCallingIsStopped) {
     EXPECT_THROW(for (;;) platform::PathExists("C:\\Data\\a.txt"), sim::RunawayProgram);
 }
 
-TEST_F(CountdownTest, TheSnapshotNamesWhatChangedAndTheFootprintWhatMay) {
+using SnapshotTest = CountdownTest;
+
+TEST_F(SnapshotTest, NamesEveryChangeAndTheFootprintThoseThatMay) {
+    auto& processes = machine.Processes();
+    const std::uint32_t editor = processes.Start();
+    const std::uint32_t viewer = processes.Start();
+    processes.AddWindow(viewer, "Viewer");
+    machine.MakeKey(platform::kLocalMachine, platform::kSessionManagerKey);
     const sim::Snapshot before = sim::Snapshot::Of(machine);
     machine.AddFile("C:\\Data\\Sub\\new.txt", "new");
     machine.AddFile("C:\\Data\\a.txt", "changed", 0x21);
+    platform::RemoveFile("C:\\Data\\b.txt");
     machine.AddFile("C:\\Other\\stray.txt", "stray");
     machine.SetRegValue(platform::kCurrentUser, "Software\\Test", "Name", platform::kRegExpandSz,
                         std::string("value\0", 6));
     machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Other", "Kept", "x");
-    std::vector<std::string> changes;
-    for (auto change : sim::Compare(before, sim::Snapshot::Of(machine))) {
+    platform::ScheduleDelayedMove("C:\\Data\\a.txt", nullptr);
+    processes.End(editor);
+    const auto changes = sim::Compare(before, sim::Snapshot::Of(machine));
+    std::vector<std::string> named;
+    for (auto change : changes) {
         change.detail.clear();
-        changes.push_back(change.Describe());
+        named.push_back(change.Describe());
     }
-    EXPECT_EQ(changes,
+    EXPECT_EQ(named,
               (std::vector<std::string>{
                   "changed file C:\\Data\\a.txt",
+                  "removed file C:\\Data\\b.txt",
                   "added folder C:\\Data\\Sub",
                   "added file C:\\Data\\Sub\\new.txt",
                   "added folder C:\\Other",
@@ -198,15 +211,21 @@ TEST_F(CountdownTest, TheSnapshotNamesWhatChangedAndTheFootprintWhatMay) {
                   "added key HKEY_LOCAL_MACHINE\\SOFTWARE\\Other",
                   "changed value HKEY_USERS\\" + machine.currentUserSid + "\\Software\\Test [Name]",
                   "added value HKEY_LOCAL_MACHINE\\SOFTWARE\\Other [Kept]",
+                  "added pending operations HKEY_LOCAL_MACHINE\\" +
+                      std::string(platform::kSessionManagerKey),
+                  "removed process " + std::to_string(editor),
               }));
 
     sim::Footprint footprint(machine);
     footprint.AddTree("c:/data");
     footprint.AddKeyTree(platform::kCurrentUser, "Software\\Test");
+    footprint.AddValue(platform::kLocalMachine, platform::kSessionManagerKey,
+                       platform::kPendingRenamesValue);
     std::vector<std::string> outside;
-    for (const auto& change : footprint.Outside(sim::Compare(before, sim::Snapshot::Of(machine))))
+    for (const auto& change : footprint.Outside(changes))
         outside.push_back(change.path);
     EXPECT_EQ(outside, (std::vector<std::string>{"C:\\Other", "C:\\Other\\stray.txt",
                                                  "HKEY_LOCAL_MACHINE\\SOFTWARE\\Other",
-                                                 "HKEY_LOCAL_MACHINE\\SOFTWARE\\Other"}));
+                                                 "HKEY_LOCAL_MACHINE\\SOFTWARE\\Other",
+                                                 std::to_string(editor)}));
 }
