@@ -110,6 +110,8 @@ TEST_F(Uninstall, SweepFindsTheFixedNameShortcutsAndGroupsWithoutLogs) {
 }
 
 TEST_F(Uninstall, WithoutAdministratorRightsTheUsersOwnPartGoes) {
+    // The machine's keys, other users' hives, Program Files and the all-users shell folders
+    // are out of this user's reach and keep what they hold; the user's own part goes.
     InstallProduct("Pictorva 6");
     const std::string otherSid = "S-1-5-21-1004336348-1177238915-682003330-1002";
     machine.LoadUserHive(otherSid);
@@ -124,6 +126,10 @@ TEST_F(Uninstall, WithoutAdministratorRightsTheUsersOwnPartGoes) {
     EXPECT_FALSE(machine.KeyExists(kCurrentUser, "SOFTWARE\\Quillmark"));
     EXPECT_TRUE(machine.KeyExists(kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6"));
     EXPECT_TRUE(machine.IsFile("C:\\Users\\Bob\\Desktop\\Pictorva 6.lnk")); // hive not writable
+    EXPECT_TRUE(machine.IsFile("C:\\Users\\Public\\Desktop\\Pictorva 6.lnk"));
+    EXPECT_TRUE(machine.IsFile(Dst("Pictrv6.exe")));
+    EXPECT_TRUE(machine.IsFile(Dst("PictrvUnInst.log")));
     EXPECT_FALSE(machine.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"));
-    EXPECT_FALSE(machine.IsFolder(kInstall));
+    EXPECT_FALSE(machine.IsFile(std::string(kUserPrograms) + "\\Startup\\Pictorva 6.lnk"));
+    EXPECT_FALSE(machine.IsFolder(std::string(kUserPrograms) + "\\Pictorva 6"));
 }

@@ -44,8 +44,9 @@ Machine::Machine() {
 
     AddDrive('C');
     AddFolder("C:\\Windows\\System32");
-    AddFolder("C:\\Windows\\Temp");
-    AddFolder("C:\\Program Files");
+    AddFolder("C:\\Windows").writers = Writers::Administrators;
+    AddFolder("C:\\Windows\\Temp").writers = Writers::Everyone;
+    AddFolder("C:\\Program Files").writers = Writers::Administrators;
 
     hklm_ = std::make_shared<RegNode>();
     hklm_->adminOnlyWrite = true;
@@ -272,6 +273,28 @@ FsNode& Machine::AddFile(const std::string& path, const std::string& contents,
     *slot->data = contents;
     slot->attributes = attributes;
     return *slot;
+}
+
+bool Machine::MayChange(const std::string& path) const {
+    if (userIsAdministrator)
+        return true;
+    auto resolved = Resolve(path);
+    if (!resolved)
+        return true; // the call fails for its own reasons
+    auto drive = drives_.find(resolved->drive);
+    if (drive == drives_.end())
+        return true;
+    Writers rule = drive->second->writers;
+    const FsNode* node = drive->second.get();
+    for (const auto& part : resolved->parts) {
+        auto child = node->folder ? node->children.find(Lower(part)) : node->children.end();
+        if (child == node->children.end())
+            break;
+        node = child->second.get();
+        if (node->writers != Writers::AsAbove)
+            rule = node->writers;
+    }
+    return rule != Writers::Administrators;
 }
 
 bool Machine::IsFile(const std::string& path) const {
