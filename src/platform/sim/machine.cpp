@@ -434,7 +434,7 @@ std::optional<RegValue> Machine::GetRegValue(platform::RegKey root, const std::s
 std::optional<std::string> Machine::GetRegString(platform::RegKey root, const std::string& path,
                                                  const char* name) const {
     auto value = GetRegValue(root, path, name);
-    if (!value)
+    if (!value || value->type != platform::kRegSz)
         return std::nullopt;
     std::string text = value->data;
     auto zero = text.find('\0');

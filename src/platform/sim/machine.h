@@ -142,7 +142,8 @@ class Machine {
                      std::uint32_t type, const std::string& bytes);
     std::optional<RegValue> GetRegValue(platform::RegKey root, const std::string& path,
                                         const char* name) const;
-    // Text of a string value without its terminating zero; nullopt when absent.
+    // Text of a string value (REG_SZ) without its terminating zero; nullopt when absent or
+    // of another type.
     std::optional<std::string> GetRegString(platform::RegKey root, const std::string& path,
                                             const char* name) const;
     bool KeyExists(platform::RegKey root, const std::string& path) const;
