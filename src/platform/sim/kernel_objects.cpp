@@ -117,7 +117,6 @@ void* MapView(KernelHandle mapping, std::uint32_t access, std::uint32_t size) {
     sim::ProcessTable::ViewEntry view;
     view.address = bytes.data();
     view.processId = table.current;
-    view.access = access;
     view.mapping = entry->mapping;
     table.views.push_back(view);
     return view.address;

@@ -95,7 +95,6 @@ class ProcessTable {
     struct ViewEntry {
         void* address = nullptr;
         std::uint32_t processId = 0;
-        std::uint32_t access = 0;
         std::shared_ptr<SimMapping> mapping;
     };
     std::vector<ViewEntry> views;
