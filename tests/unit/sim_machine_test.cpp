@@ -1,5 +1,6 @@
 // The simulated machine behaves like the Windows it stands for where the program's routines
-// rely on it: code pages, path forms, registry and folder rights, and the record of file calls.
+// rely on it: code pages, path forms, the rights to the registry and to folders, and the
+// record of file calls.
 #include <gtest/gtest.h>
 
 #include "common/registry_strings.h"
@@ -85,6 +86,38 @@ TEST(SimRegistry, RightsOfAUserWithoutAdministratorRights) {
     }
 }
 
+TEST(SimFiles, AUserWithoutAdministratorRightsChangesNothingMachineWide) {
+    // Program Files and the Windows folder keep what they hold; the temporary folder under
+    // Windows, and folders of no rule, are everyone's. Administrators may change them all.
+    struct Case {
+        const char* folder;
+        bool userMay;
+    };
+    for (const Case& c : {Case{"C:\\Program Files\\Pictorva 6", false}, Case{"C:\\Windows", false},
+                          Case{"C:\\Windows\\Temp", true}, Case{"C:\\Users\\Ann", true}}) {
+        for (const bool administrator : {false, true}) {
+            sim::Machine machine;
+            const std::string f = c.folder;
+            machine.AddFile(f + "\\file.txt", "x");
+            machine.AddFile(f + "\\moved.txt", "x");
+            machine.AddFolder(f + "\\Empty");
+            machine.userIsAdministrator = administrator;
+            const bool may = administrator || c.userMay;
+            SCOPED_TRACE(f + (administrator ? ", administrator" : ", user"));
+            EXPECT_EQ(platform::CreateFolder(f + "\\New"), may);
+            EXPECT_EQ(platform::RemoveFolder(f + "\\Empty"), may);
+            EXPECT_EQ(platform::StreamFile::Open(f + "\\made.txt", "w").IsOpen(), may);
+            EXPECT_EQ(platform::StreamFile::Open(f + "\\file.txt", "a").IsOpen(), may);
+            EXPECT_TRUE(platform::StreamFile::Open(f + "\\file.txt", "r").IsOpen());
+            EXPECT_EQ(platform::SetFileAttrs(f + "\\file.txt", platform::kAttrNormal), may);
+            EXPECT_EQ(platform::CopyFileTo(f + "\\file.txt", f + "\\copy.txt"), may);
+            EXPECT_EQ(platform::CopyFileTo(f + "\\file.txt", "C:\\Elsewhere.txt"), true);
+            EXPECT_EQ(platform::MoveFileTo(f + "\\moved.txt", f + "\\renamed.txt"), may);
+            EXPECT_EQ(platform::RemoveFile(f + "\\file.txt"), may);
+        }
+    }
+}
+
 TEST(SimRegistry, CurrentUserIsTheUsersOwnLoadedHive) {
     sim::Machine machine;
     WriteRegistryString(kCurrentUser, "Software\\Quillmark", "V", "x");
@@ -93,28 +126,6 @@ TEST(SimRegistry, CurrentUserIsTheUsersOwnLoadedHive) {
     // HKEY_CLASSES_ROOT shows the machine's classes.
     WriteRegistryString(kLocalMachine, "SOFTWARE\\Classes\\.png", nullptr, "pngfile");
     EXPECT_EQ(ReadRegistryString(platform::kClassesRoot, ".png", nullptr), "pngfile");
-}
-
-TEST(SimFiles, ProtectedFoldersRefuseEveryChangeToAUserWithoutAdministratorRights) {
-    sim::Machine machine;
-    machine.protectedFolders = {"C:\\Program Files"};
-    machine.AddFile("C:\\Program Files\\Old\\a.txt", "a");
-    machine.AddFile("C:\\Users\\Ann\\b.txt", "b");
-    machine.userIsAdministrator = false;
-    // Reading goes on; nothing at or below the folder can be changed.
-    EXPECT_TRUE(platform::PathExists("C:\\Program Files\\Old\\a.txt"));
-    EXPECT_TRUE(platform::StreamFile::Open("C:\\Program Files\\Old\\a.txt", "r"));
-    EXPECT_FALSE(platform::CreateFolder("C:\\Program Files\\Pictorva 6"));
-    EXPECT_FALSE(platform::CopyFileTo("C:\\Users\\Ann\\b.txt", "C:\\PROGRAM FILES\\Old\\b.txt"));
-    EXPECT_FALSE(platform::RemoveFile("C:\\Program Files\\Old\\a.txt"));
-    EXPECT_FALSE(platform::MoveFileTo("C:\\Program Files\\Old\\a.txt", "C:\\Users\\Ann\\a.txt"));
-    EXPECT_FALSE(platform::StreamFile::Open("C:\\Program Files\\Old\\c.log", "a"));
-    EXPECT_FALSE(platform::RemoveFolder("C:\\Program Files\\Old\\..\\Old"));
-    EXPECT_EQ(machine.List("C:\\Program Files"), std::vector<std::string>{"Old"});
-    // The user's own folders stay theirs; an administrator changes anything.
-    EXPECT_TRUE(platform::CopyFileTo("C:\\Program Files\\Old\\a.txt", "C:\\Users\\Ann\\a.txt"));
-    machine.userIsAdministrator = true;
-    EXPECT_TRUE(platform::CreateFolder("C:\\Program Files\\Pictorva 6"));
 }
 
 TEST(SimFiles, FileCallsAreRecordedWithWindowsErrorsAndTheLinesRead) {
@@ -164,6 +175,14 @@ TEST(SimFiles, FileCallsAreRecordedWithWindowsErrorsAndTheLinesRead) {
     // A rewind starts a new pass, numbered apart from the first.
     EXPECT_EQ(machine.fileCalls[4].stream, machine.fileCalls[6].stream);
     EXPECT_NE(machine.fileCalls[6].stream, machine.fileCalls[7].stream);
+    // A copy over a file of the same name is told from one that makes the file.
+    machine.recordFileCalls = true;
+    machine.fileCalls.clear();
+    EXPECT_TRUE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Src\\b.txt"));
+    EXPECT_TRUE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Src\\b.txt"));
+    ASSERT_EQ(machine.fileCalls.size(), 2u);
+    EXPECT_FALSE(machine.fileCalls[0].overwrote);
+    EXPECT_TRUE(machine.fileCalls[1].overwrote);
 }
 
 TEST(SimFiles, AProgramsHoldOnItsFileEndsWithTheProgram) {

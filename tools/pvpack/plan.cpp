@@ -317,9 +317,13 @@ void Plan::ShapeMachine() {
     if (options_.userOnly) {
         if (nt) {
             machine_.userIsAdministrator = false;
-            machine_.protectedFolders = {"C:\\Program Files", programFiles, windows,
-                                         "C:\\ProgramData\\Microsoft\\Windows\\Start Menu",
-                                         "C:\\Users\\Public\\Desktop"};
+            // What Windows keeps for administrators: Program Files, its own folder, the
+            // all-users shell folders.
+            for (const std::string& folder :
+                 {std::string("C:\\Program Files"), programFiles, windows,
+                  std::string("C:\\ProgramData\\Microsoft\\Windows\\Start Menu"),
+                  std::string("C:\\Users\\Public\\Desktop")})
+                machine_.AddFolder(folder).writers = sim::Writers::Administrators;
             report_.notes.push_back("the user has no administrator rights");
         } else {
             report_.notes.push_back(
@@ -709,7 +713,9 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest) {
                 }
                 FileFate fate{destination, "", "", source};
                 if (final != nullptr && final->ok) {
-                    fate.fate = movedAside ? "moved-aside" : removed ? "replaced" : "copied";
+                    fate.fate = movedAside                    ? "moved-aside"
+                                : removed || final->overwrote ? "replaced"
+                                                              : "copied";
                     if (movedAside)
                         fate.detail = "the file in use was moved to " + destination +
                                       ".old, which goes at the next start of Windows";

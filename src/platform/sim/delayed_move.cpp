@@ -9,7 +9,7 @@ namespace platform {
 namespace {
 
 bool Schedule(sim::Machine& machine, const std::string& existing, const char* newName) {
-    if (machine.ShouldFail("ScheduleDelayedMove", existing))
+    if (machine.CallFails("ScheduleDelayedMove", existing, newName ? newName : ""))
         return false;
     if (machine.system.family != sim::WindowsFamily::NT || !machine.userIsAdministrator)
         return false;

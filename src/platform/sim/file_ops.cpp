@@ -1,7 +1,8 @@
 // Copying, moving and deleting files on the simulated machine, with Windows' refusals: files
 // held open (by another process or by the program's own streams), read-only files, folders,
-// folders that only an administrator may change. Each call's outcome is recorded with the
-// error Windows would give (Machine::fileCalls) when the machine records file calls.
+// and machine-wide folders changed by a user without administrator rights. Each call's
+// outcome is recorded with the error Windows would give (Machine::fileCalls) when the machine
+// records file calls.
 #include "platform/file_ops.h"
 
 #include "platform/files.h"
@@ -16,8 +17,8 @@ using sim::kErrorFileNotFound;
 using sim::kErrorPathNotFound;
 using sim::kErrorSharingViolation;
 
-// The error of an injected failure: Windows would give one; which does not matter here.
-constexpr std::uint32_t kInjectedError = kErrorAccessDenied;
+// An injected failure gives the error Windows gives most: which one does not matter here.
+constexpr std::uint32_t kInjectedError = sim::kErrorAccessDenied;
 
 bool InUse(const sim::FsNode& node) {
     return node.hold != sim::Hold::None || node.openStreams > 0;
@@ -36,9 +37,7 @@ sim::FsNode* ParentOf(sim::Machine& machine, const std::string& path, std::strin
 }
 
 std::uint32_t CopyFileError(sim::Machine& machine, const std::string& source,
-                            const std::string& destination) {
-    if (machine.ShouldFail("CopyFileTo", source) || machine.ShouldFail("CopyFileTo", destination))
-        return kInjectedError;
+                            const std::string& destination, bool* overwrote) {
     const sim::FsNode* from = machine.Find(source);
     if (from == nullptr)
         return kErrorFileNotFound;
@@ -50,7 +49,7 @@ std::uint32_t CopyFileError(sim::Machine& machine, const std::string& source,
     sim::FsNode* parent = ParentOf(machine, destination, &key, &name);
     if (parent == nullptr)
         return kErrorPathNotFound;
-    if (machine.ChangeDenied(destination))
+    if (!machine.MayChange(destination))
         return kErrorAccessDenied;
     auto slot = parent->children.find(key);
     if (slot != parent->children.end()) {
@@ -66,6 +65,7 @@ std::uint32_t CopyFileError(sim::Machine& machine, const std::string& source,
             return kErrorAccessDenied;
         to.data = std::make_shared<std::string>(*from->data);
         to.attributes = from->attributes | kAttrArchive;
+        *overwrote = true;
         return 0;
     }
     auto node = std::make_unique<sim::FsNode>();
@@ -78,8 +78,6 @@ std::uint32_t CopyFileError(sim::Machine& machine, const std::string& source,
 
 std::uint32_t MoveFileError(sim::Machine& machine, const std::string& existing,
                             const std::string& newName) {
-    if (machine.ShouldFail("MoveFileTo", existing) || machine.ShouldFail("MoveFileTo", newName))
-        return kInjectedError;
     std::string fromKey, fromName, toKey, toName;
     sim::FsNode* fromParent = ParentOf(machine, existing, &fromKey, &fromName);
     sim::FsNode* toParent = ParentOf(machine, newName, &toKey, &toName);
@@ -88,7 +86,7 @@ std::uint32_t MoveFileError(sim::Machine& machine, const std::string& existing,
     auto from = fromParent->children.find(fromKey);
     if (from == fromParent->children.end())
         return kErrorFileNotFound;
-    if (machine.ChangeDenied(existing) || machine.ChangeDenied(newName))
+    if (!machine.MayChange(existing) || !machine.MayChange(newName))
         return kErrorAccessDenied;
     sim::FsNode& node = *from->second;
     if (node.hold == sim::Hold::Exclusive || node.openStreams > 0)
@@ -113,8 +111,6 @@ std::uint32_t MoveFileError(sim::Machine& machine, const std::string& existing,
 }
 
 std::uint32_t RemoveFileError(sim::Machine& machine, const std::string& path) {
-    if (machine.ShouldFail("RemoveFile", path))
-        return kInjectedError;
     std::string key, name;
     sim::FsNode* parent = ParentOf(machine, path, &key, &name);
     if (parent == nullptr)
@@ -126,7 +122,7 @@ std::uint32_t RemoveFileError(sim::Machine& machine, const std::string& path) {
     if (InUse(node))
         return kErrorSharingViolation;
     if (node.folder || node.undeletable || (node.attributes & kAttrReadOnly) ||
-        machine.ChangeDenied(path))
+        !machine.MayChange(path))
         return kErrorAccessDenied;
     parent->children.erase(slot);
     return 0;
@@ -142,19 +138,27 @@ bool Recorded(sim::Machine& machine, const char* call, const std::string& path,
 
 bool CopyFileTo(const std::string& source, const std::string& destination) {
     auto& machine = sim::Machine::Active();
-    return Recorded(machine, "CopyFileTo", source, destination,
-                    CopyFileError(machine, source, destination));
+    bool overwrote = false;
+    const std::uint32_t error = machine.CallFails("CopyFileTo", source, destination)
+                                    ? kInjectedError
+                                    : CopyFileError(machine, source, destination, &overwrote);
+    machine.RecordFileCall({"CopyFileTo", source, destination, error == 0, error, 0, overwrote});
+    return error == 0;
 }
 
 bool MoveFileTo(const std::string& existing, const std::string& newName) {
     auto& machine = sim::Machine::Active();
     return Recorded(machine, "MoveFileTo", existing, newName,
-                    MoveFileError(machine, existing, newName));
+                    machine.CallFails("MoveFileTo", existing, newName)
+                        ? kInjectedError
+                        : MoveFileError(machine, existing, newName));
 }
 
 bool RemoveFile(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    return Recorded(machine, "RemoveFile", path, "", RemoveFileError(machine, path));
+    return Recorded(machine, "RemoveFile", path, "",
+                    machine.CallFails("RemoveFile", path) ? kInjectedError
+                                                          : RemoveFileError(machine, path));
 }
 
 } // namespace platform

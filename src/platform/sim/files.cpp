@@ -11,14 +11,14 @@ namespace platform {
 
 bool PathExists(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("PathExists", path))
+    if (machine.CallFails("PathExists", path))
         return false;
     return machine.Find(path) != nullptr;
 }
 
 std::uint32_t GetFileAttrs(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("GetFileAttrs", path))
+    if (machine.CallFails("GetFileAttrs", path))
         return kInvalidAttributes;
     const sim::FsNode* node = machine.Find(path);
     if (node == nullptr)
@@ -30,10 +30,10 @@ std::uint32_t GetFileAttrs(const std::string& path) {
 
 bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("SetFileAttrs", path))
+    if (machine.CallFails("SetFileAttrs", path))
         return false;
     sim::FsNode* node = machine.Find(path);
-    if (node == nullptr || machine.ChangeDenied(path))
+    if (node == nullptr || !machine.MayChange(path))
         return false;
     // Only these bits can be set; "normal" alone means none of them.
     constexpr std::uint32_t kSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive |
@@ -48,8 +48,6 @@ constexpr std::uint32_t kErrorDirNotEmpty = 145;
 constexpr std::uint32_t kErrorFilenameTooLong = 206;
 
 std::uint32_t CreateFolderError(sim::Machine& machine, const std::string& path) {
-    if (machine.ShouldFail("CreateFolder", path))
-        return sim::kErrorAccessDenied;
     auto resolved = machine.Resolve(path);
     if (!resolved || resolved->parts.empty())
         return sim::kErrorPathNotFound;
@@ -62,7 +60,7 @@ std::uint32_t CreateFolderError(sim::Machine& machine, const std::string& path) 
     const std::string key = machine.Lower(resolved->parts.back());
     if (parent->children.count(key) != 0)
         return sim::kErrorAlreadyExists; // as a file or a folder
-    if (machine.ChangeDenied(path))
+    if (!machine.MayChange(path))
         return sim::kErrorAccessDenied;
     auto& slot = parent->children[key];
     slot = std::make_unique<sim::FsNode>();
@@ -73,8 +71,6 @@ std::uint32_t CreateFolderError(sim::Machine& machine, const std::string& path) 
 }
 
 std::uint32_t RemoveFolderError(sim::Machine& machine, const std::string& path) {
-    if (machine.ShouldFail("RemoveFolder", path))
-        return sim::kErrorAccessDenied;
     auto resolved = machine.Resolve(path);
     if (!resolved || resolved->parts.empty())
         return sim::kErrorPathNotFound;
@@ -87,7 +83,7 @@ std::uint32_t RemoveFolderError(sim::Machine& machine, const std::string& path) 
     const sim::FsNode& folder = *slot->second;
     if (!folder.children.empty())
         return kErrorDirNotEmpty;
-    if (folder.undeletable || (folder.attributes & kAttrReadOnly) || machine.ChangeDenied(path))
+    if (folder.undeletable || (folder.attributes & kAttrReadOnly) || !machine.MayChange(path))
         return sim::kErrorAccessDenied;
     // The current directory of a process cannot be removed.
     auto current = machine.Resolve(machine.currentDirectory);
@@ -101,14 +97,18 @@ std::uint32_t RemoveFolderError(sim::Machine& machine, const std::string& path) 
 
 bool CreateFolder(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    const std::uint32_t error = CreateFolderError(machine, path);
+    const std::uint32_t error = machine.CallFails("CreateFolder", path)
+                                    ? sim::kErrorAccessDenied
+                                    : CreateFolderError(machine, path);
     machine.RecordFileCall({"CreateFolder", path, "", error == 0, error, 0});
     return error == 0;
 }
 
 bool RemoveFolder(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    const std::uint32_t error = RemoveFolderError(machine, path);
+    const std::uint32_t error = machine.CallFails("RemoveFolder", path)
+                                    ? sim::kErrorAccessDenied
+                                    : RemoveFolderError(machine, path);
     machine.RecordFileCall({"RemoveFolder", path, "", error == 0, error, 0});
     return error == 0;
 }
@@ -116,6 +116,7 @@ bool RemoveFolder(const std::string& path) {
 // ---- Stream files ----
 
 struct StreamFile::Impl {
+    std::string path; // as opened, for the gate
     std::shared_ptr<std::string> data;
     sim::FsNode* node = nullptr; // valid while the stream is open: the file cannot go
     std::size_t position = 0;
@@ -124,13 +125,12 @@ struct StreamFile::Impl {
     bool writing = false;
     bool append = false;
     bool atEnd = false; // a text-mode read met the end-of-file byte
-    std::string path;   // as opened, for the record of file calls
-    int stream = 0;     // its number in that record: one per open and per rewind
+    int stream = 0;     // its number in the record of file calls: one per open and rewind
 };
 
 StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("StreamFile::Open", path) || mode == nullptr)
+    if (machine.CallFails("StreamFile::Open", path) || mode == nullptr)
         return StreamFile();
     const char kind = mode[0];
     if (kind != 'r' && kind != 'w' && kind != 'a')
@@ -146,9 +146,7 @@ StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     if (!resolved || resolved->parts.empty())
         return StreamFile();
     sim::FsNode* node = machine.Node(*resolved);
-    if (node != nullptr && node->folder)
-        return StreamFile();
-    if (impl->writing && machine.ChangeDenied(path))
+    if ((node != nullptr && node->folder) || (impl->writing && !machine.MayChange(path)))
         return StreamFile();
     if (node == nullptr) {
         if (kind == 'r')
@@ -170,10 +168,10 @@ StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     if (kind == 'w')
         node->data->clear();
     ++node->openStreams;
-    impl->node = node;
-    impl->data = node->data;
     impl->path = path;
     impl->stream = machine.nextStream++;
+    impl->node = node;
+    impl->data = node->data;
     return StreamFile(impl.release());
 }
 
@@ -199,10 +197,43 @@ int ReadChar(StreamFile::Impl& stream) {
     return static_cast<unsigned char>(c);
 }
 
+// The stream's own gate: a read or write can fail (a read error, a full disk) as the file
+// system under it can.
+bool StreamCallFails(const char* call, const StreamFile::Impl& stream) {
+    return sim::Machine::Active().CallFails(call, stream.path);
+}
+
+std::size_t WriteBytes(StreamFile::Impl& stream, const void* data, std::size_t size) {
+    const auto* in = static_cast<const char*>(data);
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (stream.text && in[i] == '\n')
+            bytes += '\r';
+        bytes += in[i];
+    }
+    std::string& file = *stream.data;
+    if (stream.append)
+        stream.position = file.size();
+    if (stream.position > file.size())
+        file.resize(stream.position, '\0');
+    file.replace(stream.position, std::min(bytes.size(), file.size() - stream.position), bytes);
+    stream.position += bytes.size();
+    return size;
+}
+
+void SeekTo(StreamFile::Impl& stream, std::size_t position) {
+    stream.position = position;
+    stream.atEnd = false;
+    // Back at the start, a reader begins a new pass over the lines.
+    if (position == 0 && sim::Machine::HasActive())
+        stream.stream = sim::Machine::Active().nextStream++;
+}
+
 } // namespace
 
 bool StreamFile::GetLine(char* buffer, int size) {
-    if (impl_ == nullptr || !impl_->reading || size <= 0)
+    if (impl_ == nullptr || StreamCallFails("StreamFile::GetLine", *impl_) || !impl_->reading ||
+        size <= 0)
         return false;
     int count = 0;
     while (count < size - 1) {
@@ -215,47 +246,33 @@ bool StreamFile::GetLine(char* buffer, int size) {
     }
     if (count == 0) {
         // The end of the file is recorded too: whatever follows is no longer the line's.
-        if (sim::Machine::HasActive())
-            sim::Machine::Active().RecordFileCall(
-                {"GetLine", impl_->path, "", false, 0, impl_->stream});
+        sim::Machine::Active().RecordFileCall(
+            {"GetLine", impl_->path, "", false, 0, impl_->stream});
         return false;
     }
     buffer[count] = '\0';
-    if (sim::Machine::HasActive())
-        sim::Machine::Active().RecordFileCall(
-            {"GetLine", impl_->path, std::string(buffer, count), true, 0, impl_->stream});
+    sim::Machine::Active().RecordFileCall(
+        {"GetLine", impl_->path, std::string(buffer, count), true, 0, impl_->stream});
     return true;
 }
 
 bool StreamFile::PutText(const std::string& text) {
+    if (impl_ == nullptr || StreamCallFails("StreamFile::PutText", *impl_) || !impl_->writing)
+        return false;
     // A C string ends at its first zero byte.
     const std::size_t length = text.find('\0');
     const std::size_t size = length == std::string::npos ? text.size() : length;
-    return size == 0 ? impl_ != nullptr && impl_->writing : Write(text.data(), size) == size;
+    return WriteBytes(*impl_, text.data(), size) == size;
 }
 
 std::size_t StreamFile::Write(const void* data, std::size_t size) {
-    if (impl_ == nullptr || !impl_->writing)
+    if (impl_ == nullptr || StreamCallFails("StreamFile::Write", *impl_) || !impl_->writing)
         return 0;
-    const auto* in = static_cast<const char*>(data);
-    std::string bytes;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (impl_->text && in[i] == '\n')
-            bytes += '\r';
-        bytes += in[i];
-    }
-    std::string& file = *impl_->data;
-    if (impl_->append)
-        impl_->position = file.size();
-    if (impl_->position > file.size())
-        file.resize(impl_->position, '\0');
-    file.replace(impl_->position, std::min(bytes.size(), file.size() - impl_->position), bytes);
-    impl_->position += bytes.size();
-    return size;
+    return WriteBytes(*impl_, data, size);
 }
 
 std::size_t StreamFile::Read(void* buffer, std::size_t size) {
-    if (impl_ == nullptr || !impl_->reading)
+    if (impl_ == nullptr || StreamCallFails("StreamFile::Read", *impl_) || !impl_->reading)
         return 0;
     auto* out = static_cast<char*>(buffer);
     std::size_t count = 0;
@@ -265,33 +282,40 @@ std::size_t StreamFile::Read(void* buffer, std::size_t size) {
 }
 
 bool StreamFile::Seek(long offset, int origin) {
-    if (impl_ == nullptr)
+    if (impl_ == nullptr || StreamCallFails("StreamFile::Seek", *impl_))
         return false;
     long base = origin == 2   ? static_cast<long>(impl_->data->size())
                 : origin == 1 ? static_cast<long>(impl_->position)
                               : 0;
     if (base + offset < 0)
         return false;
-    impl_->position = static_cast<std::size_t>(base + offset);
-    impl_->atEnd = false;
-    if (impl_->position == 0 && sim::Machine::HasActive())
-        impl_->stream = sim::Machine::Active().nextStream++;
+    SeekTo(*impl_, static_cast<std::size_t>(base + offset));
     return true;
 }
 
 long StreamFile::Tell() {
-    return impl_ == nullptr ? -1L : static_cast<long>(impl_->position);
+    if (impl_ == nullptr)
+        return -1L;
+    sim::Machine::Active().CallPasses("StreamFile::Tell", impl_->path);
+    return static_cast<long>(impl_->position);
 }
 
+// rewind reports nothing; it cannot be seen to fail.
 void StreamFile::Rewind() {
-    Seek(0, 0);
+    if (impl_ == nullptr)
+        return;
+    sim::Machine::Active().CallPasses("StreamFile::Rewind", impl_->path);
+    SeekTo(*impl_, 0);
 }
 
 void StreamFile::Close() {
     if (impl_ == nullptr)
         return;
-    if (sim::Machine::HasActive() && impl_->node != nullptr)
-        --impl_->node->openStreams;
+    if (sim::Machine::HasActive()) {
+        sim::Machine::Active().CallPasses("StreamFile::Close", impl_->path);
+        if (impl_->node != nullptr)
+            --impl_->node->openStreams;
+    }
     delete impl_;
     impl_ = nullptr;
 }

@@ -18,7 +18,9 @@ std::string WithoutNtPrefix(const std::string& path) {
 } // namespace
 
 void Machine::Restart() {
-    // Windows itself acts here, with every right, and not the program whose calls are recorded.
+    // Windows does this work itself, not the program: no countdown reaches it, its calls are
+    // not the program's to record, and it has every right.
+    InnerCalls inner(*this);
     struct Suspend {
         Machine& m;
         bool admin, record;
