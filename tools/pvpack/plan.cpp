@@ -20,6 +20,7 @@
 #include "platform/registry.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_end.h"
+#include "platform/sim/snapshot.h"
 #include "platform/sim/ui_model.h"
 
 namespace pvpack {
@@ -123,13 +124,11 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
     return arguments;
 }
 
-std::string RegistryData(const sim::RegValue& value) {
+std::string RegistryData(const sim::Snapshot::Value& value) {
     switch (value.type) {
     case platform::kRegSz:
-    case 2: { // REG_EXPAND_SZ
-        const std::size_t end = value.data.find('\0');
-        return value.data.substr(0, end);
-    }
+    case 2: // REG_EXPAND_SZ
+        return value.data.substr(0, value.data.find('\0'));
     case 4: { // REG_DWORD
         std::uint32_t number = 0;
         for (std::size_t i = 0; i < 4 && i < value.data.size(); ++i)
@@ -146,15 +145,23 @@ std::string RegistryData(const sim::RegValue& value) {
     }
 }
 
-void WalkRegistry(const sim::RegNode& node, const std::string& path, std::vector<std::string>* keys,
-                  std::vector<RegistryEntry>* values) {
-    keys->push_back(path);
-    for (const auto& [folded, value] : node.values)
-        values->push_back({path, value.name, RegistryData(value)});
-    for (const auto& child : node.subkeys) {
-        if (!child->deleted)
-            WalkRegistry(*child, path + "\\" + child->name, keys, values);
-    }
+// A key as people write it: HKLM, and HKCU for the current user's own hive.
+std::string ShortKey(const sim::Machine& machine, const std::string& key) {
+    const std::string user = "HKEY_USERS\\" + machine.currentUserSid;
+    if (machine.Lower(key.substr(0, user.size())) == machine.Lower(user))
+        return "HKCU" + key.substr(user.size());
+    const std::string local = "HKEY_LOCAL_MACHINE";
+    if (key.compare(0, local.size(), local) == 0)
+        return "HKLM" + key.substr(local.size());
+    return key;
+}
+
+bool IsFileChange(const sim::Change& change) {
+    return change.what == sim::Change::What::File || change.what == sim::Change::What::Folder;
+}
+
+std::string Shown(const sim::Change& change) {
+    return change.path + (change.what == sim::Change::What::Folder ? "\\" : "");
 }
 
 // The operations Windows will carry out at its next start, as text.
@@ -344,7 +351,7 @@ void Plan::ShapeMachine() {
     PlacePackage(package_, kPackageFolder);
     if (earlier_ != nullptr)
         PlacePackage(*earlier_, kEarlierFolder);
-    baseline_ = Take();
+    baseline_ = sim::Snapshot::Of(machine_);
 }
 
 ProgramOutcome Plan::RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -465,7 +472,7 @@ void Plan::ReleaseHolds() {
 
 void Plan::Install() {
     HoldFiles();
-    beforeInstall_ = Take();
+    beforeInstall_ = sim::Snapshot::Of(machine_);
     const std::size_t shortcuts = machine_.system.shortcuts.size();
     machine_.fileCalls.clear();
     machine_.recordFileCalls = true;
@@ -483,28 +490,23 @@ void Plan::Install() {
         report_.shortcuts.push_back(
             {saved.path, saved.target, saved.workingDirectory.value_or("")});
     }
-    const Snapshot after = Take();
-    std::set<std::string> before(beforeInstall_.files.begin(), beforeInstall_.files.end());
     std::set<std::string> told;
     for (const LineOutcome& line : report_.lines) {
         for (const FileFate& file : line.files)
             told.insert(machine_.Lower(file.path));
     }
-    for (std::size_t i = 0; i < after.files.size(); ++i) {
-        const std::string& path = after.files[i];
-        const std::string plain = path.back() == '\\' ? path.substr(0, path.size() - 1) : path;
-        if (before.count(path) == 0 && told.count(plain) == 0)
-            report_.otherFiles.push_back(after.display[i]);
-    }
-    std::map<std::pair<std::string, std::string>, std::string> old;
-    for (const RegistryEntry& entry : beforeInstall_.registry)
-        old[{machine_.Lower(entry.key), machine_.Lower(entry.name)}] = entry.data;
-    for (const RegistryEntry& entry : after.registry) {
-        if (EqualsIgnoringCase(entry.name, platform::kPendingRenamesValue))
+    const sim::Snapshot after = sim::Snapshot::Of(machine_);
+    for (const sim::Change& change : sim::Compare(beforeInstall_, after)) {
+        if (IsFileChange(change) && change.kind == sim::Change::Kind::Added &&
+            told.count(machine_.Lower(change.path)) == 0)
+            report_.otherFiles.push_back(Shown(change));
+        if (change.what != sim::Change::What::Value || change.kind == sim::Change::Kind::Removed)
             continue;
-        auto it = old.find({machine_.Lower(entry.key), machine_.Lower(entry.name)});
-        if (it == old.end() || it->second != entry.data)
-            report_.registry.push_back(entry);
+        auto value =
+            after.values.find(machine_.Lower(change.path) + "\\" + machine_.Lower(change.name));
+        if (value != after.values.end())
+            report_.registry.push_back(
+                {ShortKey(machine_, change.path), change.name, RegistryData(value->second)});
     }
     report_.pending = DescribePending(machine_);
 }
@@ -544,40 +546,42 @@ void Plan::Uninstall() {
         }
     }
 
-    const Snapshot after = Take();
+    // What the uninstall left, against the machine before anything was installed: files
+    // and folders, keys and values; the operations pending for the next start are told one
+    // by one below (on Windows 95, 98 and Me they are WININIT.INI).
+    const sim::Snapshot after = sim::Snapshot::Of(machine_);
     const std::vector<std::string> pending = DescribePending(machine_);
-    std::set<std::string> before(baseline_.files.begin(), baseline_.files.end());
     const std::string wininit = machine_.Lower(machine_.system.windowsFolder + "\\WININIT.INI");
-    for (std::size_t i = 0; i < after.files.size(); ++i) {
-        if (before.count(after.files[i]) != 0 || after.files[i] == wininit)
+    for (const sim::Change& change : sim::Compare(baseline_, after)) {
+        if (change.what == sim::Change::What::PendingOperations ||
+            change.what == sim::Change::What::Process || machine_.Lower(change.path) == wininit)
             continue;
-        const std::string& shown = after.display[i];
-        const bool toGo = std::any_of(pending.begin(), pending.end(), [&](const std::string& op) {
-            return op.compare(0, 7, "delete ") == 0 && SamePath(op.substr(7), shown);
-        });
-        report_.leftOvers.push_back(
-            {shown, toGo ? "deleted at the next start of Windows" : "", toGo});
-    }
-    std::set<std::string> oldKeys;
-    for (const std::string& key : baseline_.keys)
-        oldKeys.insert(machine_.Lower(key));
-    for (const std::string& key : after.keys) {
-        if (oldKeys.count(machine_.Lower(key)) == 0)
-            report_.leftOvers.push_back({key, "registry key", false});
-    }
-    std::map<std::pair<std::string, std::string>, std::string> old;
-    for (const RegistryEntry& entry : baseline_.registry)
-        old[{machine_.Lower(entry.key), machine_.Lower(entry.name)}] = entry.data;
-    for (const RegistryEntry& entry : after.registry) {
-        auto it = old.find({machine_.Lower(entry.key), machine_.Lower(entry.name)});
-        if (it != old.end() && it->second == entry.data)
-            continue;
-        if (EqualsIgnoringCase(entry.name, platform::kPendingRenamesValue))
-            continue; // told below, operation by operation
-        report_.leftOvers.push_back({entry.key + "\\" +
-                                         (entry.name.empty() ? "(default)" : entry.name) + " = " +
-                                         entry.data,
-                                     "registry value", false});
+        const bool removed = change.kind == sim::Change::Kind::Removed;
+        if (IsFileChange(change)) {
+            const bool toGo =
+                std::any_of(pending.begin(), pending.end(), [&](const std::string& op) {
+                    return op.compare(0, 7, "delete ") == 0 && SamePath(op.substr(7), change.path);
+                });
+            report_.leftOvers.push_back({Shown(change),
+                                         removed ? "was there before, and is gone"
+                                         : toGo  ? "deleted at the next start of Windows"
+                                         : change.kind == sim::Change::Kind::Changed ? "changed"
+                                                                                     : "",
+                                         toGo && !removed});
+        } else if (change.what == sim::Change::What::Key) {
+            report_.leftOvers.push_back(
+                {ShortKey(machine_, change.path),
+                 removed ? "registry key, was there before and is gone" : "registry key", false});
+        } else {
+            auto value =
+                after.values.find(machine_.Lower(change.path) + "\\" + machine_.Lower(change.name));
+            const std::string name = change.name.empty() ? "(default)" : change.name;
+            report_.leftOvers.push_back(
+                {ShortKey(machine_, change.path) + "\\" + name +
+                     (value != after.values.end() ? " = " + RegistryData(value->second) : ""),
+                 removed ? "registry value, was there before and is gone" : "registry value",
+                 false});
+        }
     }
     for (const std::string& operation : pending) {
         const bool told = std::any_of(report_.leftOvers.begin(), report_.leftOvers.end(),
@@ -588,37 +592,6 @@ void Plan::Uninstall() {
         if (!told)
             report_.leftOvers.push_back({operation, "pending at the next start of Windows", false});
     }
-}
-
-Plan::Snapshot Plan::Take() const {
-    Snapshot snapshot;
-    std::vector<std::string> folders = {"C:"};
-    while (!folders.empty()) {
-        const std::string folder = folders.back();
-        folders.pop_back();
-        for (const std::string& name : machine_.List(folder + "\\")) {
-            const std::string path = folder + "\\" + name;
-            const bool isFolder = machine_.IsFolder(path);
-            snapshot.files.push_back(machine_.Lower(path) + (isFolder ? "\\" : ""));
-            snapshot.display.push_back(path + (isFolder ? "\\" : ""));
-            if (isFolder)
-                folders.push_back(path);
-        }
-    }
-    const std::string userHive = machine_.currentUserSid;
-    WalkRegistry(*machine_.RootNode(platform::kLocalMachine), "HKLM", &snapshot.keys,
-                 &snapshot.registry);
-    WalkRegistry(*machine_.RootNode(platform::kUsers), "HKU", &snapshot.keys, &snapshot.registry);
-    const std::string current = "HKU\\" + userHive;
-    auto shorten = [&](std::string& key) {
-        if (machine_.Lower(key.substr(0, current.size())) == machine_.Lower(current))
-            key = "HKCU" + key.substr(current.size());
-    };
-    for (std::string& key : snapshot.keys)
-        shorten(key);
-    for (RegistryEntry& entry : snapshot.registry)
-        shorten(entry.key);
-    return snapshot;
 }
 
 std::vector<LineOutcome> Plan::Fates(const std::string& manifest) {

@@ -13,6 +13,7 @@
 
 #include "package_folder.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/snapshot.h"
 
 class COXInstanceManager;
 
@@ -112,12 +113,6 @@ class Plan {
     static constexpr char kEarlierFolder[] = "C:\\Earlier";
 
   private:
-    struct Snapshot {
-        std::vector<std::string> files;   // folded full paths, folders ending in '\'
-        std::vector<std::string> display; // the same, as stored
-        std::vector<std::string> keys;
-        std::vector<RegistryEntry> registry;
-    };
     // A running copy of the product: a process in the shared instance list.
     struct ProductCopy {
         std::uint32_t id = 0;
@@ -131,15 +126,14 @@ class Plan {
     void HoldFiles();
     void ReleaseHolds();
     std::vector<LineOutcome> Fates(const std::string& manifest);
-    Snapshot Take() const;
 
     sim::Machine& machine_;
     PlanOptions options_;
     const PackageFolder& package_;
     const PackageFolder* earlier_;
     PlanReport report_;
-    Snapshot baseline_;
-    Snapshot beforeInstall_;
+    sim::Snapshot baseline_;      // before anything is installed
+    sim::Snapshot beforeInstall_; // before the package's install
     std::vector<ProductCopy> productCopies_;
     std::string installFolder_;
 };
