@@ -4,7 +4,8 @@
 # writes nothing; with a temporary folder it cannot write to, likewise. Whole, it installs
 # the package unattended with its own arguments passed on (an -instdir folder with a blank
 # and a trailing backslash), installs the settings file placed beside it, and leaves nothing
-# in the temporary folder. Run under xvfb-run: the message boxes need a display.
+# in the temporary folder; it imports only libraries that Windows takes from its system
+# folder. Run under xvfb-run: the message boxes need a display.
 #
 #   bundle.sh PACKAGE_DIR PVPACK EXTRACTOR_EXE
 set -u
@@ -13,6 +14,17 @@ e2e_usage 3 'PACKAGE_DIR PVPACK EXTRACTOR_EXE' "$@"
 e2e_needs_display
 package="$1" pvpack="$2" extractor="$3"
 [ -x "$pvpack" ] || { echo "bundle.sh: no $pvpack (build the native preset first)" >&2; exit 2; }
+
+# The bundle runs from download folders: it imports only libraries that Windows always takes
+# from its system folder, never from the folder the program lies in.
+imports="$(i686-w64-mingw32-objdump -p "$extractor" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')"
+for library in $imports; do
+  case "$library" in
+    kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll) ;;
+    *) fail "the extractor imports $library, which Windows may look for beside it" ;;
+  esac
+done
+echo "ok: the extractor imports $imports"
 
 e2e_begin bundle
 downloads="$prefix/drive_c/Downloads"
