@@ -9,6 +9,7 @@
 #include "app/discovery.h"
 #include "app/setup_app.h"
 #include "common/ansi_text.h"
+#include "common/app_message_box.h"
 #include "common/folder_names.h"
 #include "common/setup_state.h"
 #include "install/log_format.h"
@@ -22,6 +23,7 @@
 #include "platform/sim/program_end.h"
 #include "platform/sim/snapshot.h"
 #include "platform/sim/ui_model.h"
+#include "wizard/folder_dlg.h"
 
 namespace pvpack {
 namespace {
@@ -380,8 +382,11 @@ ProgramOutcome Plan::RunProgram(const std::string& program, const std::vector<st
     const std::uint32_t id = processes.Start();
     {
         sim::ProcessTable::As as(processes, id);
+        // A new process: the program's process-wide state starts afresh.
         ResetSetupState();
         ForgetComStarted();
+        ForgetBrowserComStarted();
+        SetAppMessageBoxOwner(0);
         // Built in this order by the program's static objects.
         COXInstanceManager instances;
         CSetupApp app(instances);
