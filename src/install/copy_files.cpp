@@ -29,8 +29,11 @@ std::string TrimLeadingWhiteSpace(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-// A file entry: every match of a name or pattern, or one file installed under a target.
+// A file entry: every match of a name or pattern, or one file installed under a target. An
+// entry whose name or target leaves the source or install folder copies nothing.
 void CopyEntry(const std::string& entry) {
+    if (!FileEntryStaysInside(entry))
+        return;
     const std::size_t arrow = FindChar(entry, '>');
     if (arrow == std::string::npos) {
         CopyMatchingFiles(entry, theSetupState.installDir, theSetupState.sourceDir);
@@ -72,12 +75,14 @@ void CopyManifestFiles(const std::string& manifestPath) {
         } else if (wow64 && HasPrefix(line, kFileCopyX64Prefix)) {
             CopyEntry(line.substr(std::strlen(kFileCopyX64Prefix)));
         } else if (HasPrefix(line, kFileCopyIndPrefix)) {
+            // Judged before the check, which renames the file that the entry names.
             const std::string entry = line.substr(std::strlen(kFileCopyIndPrefix));
-            if (!WindowsHasModule(entry))
+            if (FileEntryStaysInside(entry) && !WindowsHasModule(entry))
                 CopyEntry(entry);
         } else if (HasPrefix(line, kMakeDirPrefix)) {
-            platform::CreateFolder(theSetupState.installDir + "\\" +
-                                   line.substr(std::strlen(kMakeDirPrefix)));
+            const std::string folder = line.substr(std::strlen(kMakeDirPrefix));
+            if (StaysInsideFolder(folder))
+                platform::CreateFolder(theSetupState.installDir + "\\" + folder);
         }
     }
 }

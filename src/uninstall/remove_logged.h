@@ -4,14 +4,17 @@
 
 #include <string>
 
-// Deletes every "Shell Link: " file, then removes every "Made Dir: " folder and each parent
-// it leaves empty, climbing until a removal fails.
+// Deletes every "Shell Link: " file that is a shortcut (.lnk, .pif, .url), then removes every
+// "Made Dir: " folder and each parent it leaves empty, climbing until a removal fails or the
+// next folder is one of the shell's own (Programs, Start Menu, Desktop, Startup, of the user
+// or of all users) or lies above one: those stay even when empty.
 void RemoveLinksAndMadeFolders(const std::string& logPath);
 
 // Deletes from folder every file named by the lines with prefix (null: the five file
 // prefixes); an entry "name > target" names its target, and a line ends at its first " | ".
 // Then removes the "Make Dir: " folders under folder that are empty, last line first, so
-// that a subfolder goes before the folder that holds it.
+// that a subfolder goes before the folder that holds it. A line whose name or target leaves
+// folder (rooted, a drive, a ".." step) is passed over: a log cannot reach outside it.
 void RemoveListedFiles(const std::string& logPath, const std::string& folder,
                        const char* prefix = nullptr);
 

@@ -43,6 +43,7 @@ struct SystemModel {
     std::set<std::string> loadableModules = {"kernel32.dll", "user32.dll", "ole32.dll",
                                              "shell32.dll"};
     std::map<std::string, std::string> loadedModules; // handle (as text) -> name
+    std::vector<std::string> loadHistory; // every name loaded, in order, released or not
 
     // The program's environment; names are matched without regard to letter case.
     std::map<std::string, std::string> environment = {{"windir", "C:\\Windows"},
