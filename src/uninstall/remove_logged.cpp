@@ -140,10 +140,10 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
         subfolderEnd == std::string::npos ? std::string() : pattern.substr(0, subfolderEnd + 1);
     int deleted = 0;
     do {
-        // "." and ".." name the folder itself and its parent, which are never deleted here:
-        // clearing their attributes would only change folders that may not be the product's
-        // (the Programs folder above a program group is read-only for the shell's sake).
-        if (entry.name == "." || entry.name == "..")
+        // ".." is the folder above, which may not be the product's (the Programs folder above
+        // a program group is read-only for the shell's sake). "." is the folder itself: its
+        // marks are cleared so that it can be removed once empty; it fails to go as a file.
+        if (entry.name == "..")
             continue;
         const std::string path = base + subfolder + entry.name;
         if (path.size() > kMaxPathLength)

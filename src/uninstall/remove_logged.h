@@ -19,6 +19,7 @@ void RemoveListedFiles(const std::string& logPath, const std::string& folder,
                        const char* prefix = nullptr);
 
 // Deletes every file in folder that matches pattern (which may start with a subfolder part),
-// read-only and hidden ones included. Returns the number deleted. A path longer than the
-// 259 characters of its buffer is not acted on.
+// read-only and hidden ones included; a wildcard's "." entry has the searched folder's own
+// read-only and hidden marks cleared, ".." is left alone. Returns the number deleted. A path longer
+// than the 259 characters of its buffer is not acted on.
 int DeleteMatchingFiles(const std::string& pattern, const std::string& folder);
