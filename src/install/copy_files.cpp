@@ -44,7 +44,10 @@ void CopyEntry(const std::string& entry) {
 }
 
 // True when Windows loads the module by its name alone while the setup's own copy is hidden
-// under another name; the copy gets its name back in every case.
+// under another name; the copy gets its name back in every case. Since the setup takes
+// libraries from the system folder only, the question is whether the system folder (or the
+// side-by-side store) holds the module, which every program finds wherever it is started;
+// where Windows lacks that restriction, hiding the copy keeps it out of the answer.
 bool WindowsHasModule(const std::string& entry) {
     std::string name = entry;
     const std::size_t arrow = FindChar(entry, '>');
