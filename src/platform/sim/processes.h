@@ -43,7 +43,9 @@ struct SimMutex {
 
 struct SimMapping {
     std::string name;
-    std::vector<unsigned char> bytes; // never resized once made
+    std::vector<unsigned char> bytes;      // never resized once made
+    std::uint32_t protection = 0;          // as its maker asked: page protection and section flags
+    std::vector<std::uint32_t> viewAccess; // the access each view was mapped with, in order
 };
 
 class ProcessTable {
@@ -55,6 +57,7 @@ class ProcessTable {
     std::uint32_t Start();             // a new running process; the current one stays
     void End(std::uint32_t processId); // its handles and views close, owned mutexes abandon
     bool IsRunning(std::uint32_t processId) const;
+    const std::vector<std::uint32_t>& Running() const { return running_; }
 
     // Makes processId the current process while it lives.
     class As {
