@@ -3,10 +3,6 @@
 // unpacks it into a new folder under the temporary folder, runs the package's setup.exe
 // there with its own arguments unchanged and "sfxname" naming itself, waits, removes the
 // folder whatever the result, and ends with the setup's exit status.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +12,8 @@
 #include <zlib.h>
 
 #include "bundle_format.h"
+#include "platform/win32/system_library.h"
+#include "platform/win32/windows_api.h"
 
 namespace {
 
@@ -30,21 +28,6 @@ constexpr std::size_t kChunk = 64 * 1024;
 // A program that has just ended may keep its files for a moment.
 constexpr int kRemovalTries = 50;
 constexpr DWORD kRemovalPause = 100;
-// LOAD_LIBRARY_SEARCH_SYSTEM32, for SDKs that do not name it.
-constexpr DWORD kSearchSystem32 = 0x00000800;
-
-// Libraries that a program started from a download folder would otherwise look for beside
-// itself: from here on only the system folder is searched, where Windows offers the call.
-void RestrictLibrarySearch() {
-    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    if (kernel == nullptr)
-        return;
-    const FARPROC address = GetProcAddress(kernel, "SetDefaultDllDirectories");
-    if (address != nullptr)
-        reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void (*)()>(address))(
-            kSearchSystem32);
-}
 
 bool IsSilent() {
     for (int i = 1; i < __argc; ++i) {
@@ -416,7 +399,8 @@ SetupRun RunSetup(const std::string& folder) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    RestrictLibrarySearch();
+    // It runs from download folders: no library is looked for beside it.
+    platform::win32::RestrictLibrarySearch();
     const bool silent = IsSilent();
     const std::string self = OwnPath();
 
