@@ -202,6 +202,25 @@ TEST(Plan, AMissingFileFailsTheRun) {
     EXPECT_TRUE(run.report().Failed());
 }
 
+TEST(Plan, LinesThatLeaveTheInstallFolderArePassedOver) {
+    pvpack_test::PackageDir dir;
+    dir.WriteSamplePackage();
+    dir.Write("PictrvUnInst.log", dir.Read("PictrvUnInst.log") +
+                                      "File Copy: readme.txt > ..\\readme.txt\r\n"
+                                      "File Copy: readme.txt > C:\\Windows\\readme.txt\r\n");
+    PlanRun run(dir);
+    run.plan().Install();
+    for (const char* text : {"File Copy: readme.txt > ..\\readme.txt",
+                             "File Copy: readme.txt > C:\\Windows\\readme.txt"}) {
+        const pvpack::LineOutcome* line = run.Line(text);
+        ASSERT_NE(line, nullptr) << text;
+        EXPECT_TRUE(line->passedOver) << text;
+        EXPECT_TRUE(line->files.empty()) << text;
+    }
+    EXPECT_FALSE(run.machine.IsFile("C:\\Program Files (x86)\\readme.txt"));
+    EXPECT_FALSE(run.machine.IsFile("C:\\Windows\\readme.txt"));
+}
+
 TEST(Plan, AFileTheNewVersionDropsWithoutDeletingItIsLeftBehind) {
     // The earlier version installed PvLegacy.dll; the new manifest neither installs nor
     // deletes it, so no log names it any more and the uninstall leaves it, and its folder.
