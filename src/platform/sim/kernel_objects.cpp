@@ -10,7 +10,14 @@
 namespace platform {
 namespace {
 
+// An ended process makes no more calls; what its freed objects still try fails.
+bool CallerEnded(sim::ProcessTable& table) {
+    return !table.IsRunning(table.current);
+}
+
 sim::ProcessTable::HandleEntry* FindHandle(sim::ProcessTable& table, KernelHandle handle) {
+    if (CallerEnded(table))
+        return nullptr;
     auto it = table.handles.find(handle);
     if (it == table.handles.end() || it->second.processId != table.current)
         return nullptr;
@@ -21,9 +28,9 @@ sim::ProcessTable::HandleEntry* FindHandle(sim::ProcessTable& table, KernelHandl
 
 KernelHandle CreateNamedMutex(const std::string& name) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("CreateNamedMutex", name))
-        return 0;
     auto& table = machine.Processes();
+    if (machine.ShouldFail("CreateNamedMutex", name) || CallerEnded(table))
+        return 0;
     auto& mutex = table.mutexes[name];
     if (!mutex) {
         mutex = std::make_shared<sim::SimMutex>();
@@ -77,7 +84,7 @@ KernelHandle CreatePagingFileMapping(std::uint32_t /*protection*/, std::uint32_t
     auto& table = machine.Processes();
     long error = 0;
     KernelHandle handle = 0;
-    if (machine.ShouldFail("CreatePagingFileMapping", name) || size == 0) {
+    if (machine.ShouldFail("CreatePagingFileMapping", name) || size == 0 || CallerEnded(table)) {
         error = 1450; // ERROR_NO_SYSTEM_RESOURCES
     } else {
         auto& mapping = table.mappings[name];

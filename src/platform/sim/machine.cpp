@@ -4,6 +4,7 @@
 #include "platform/sim/machine.h"
 
 #include "platform/files.h"
+#include "platform/sim/processes.h"
 
 #include <cassert>
 #include <stdexcept>
@@ -59,6 +60,8 @@ Machine::Machine() {
 
 Machine::~Machine() {
     assert(activeMachine == this);
+    if (processes_)
+        processes_->EndAll(); // kept objects go while their machine is still the active one
     activeMachine = previous_;
 }
 
