@@ -19,6 +19,8 @@ std::string ProfilePath(const sim::Machine& machine, const char* file) {
     return name;
 }
 
+// The file's lines as the profile functions take them: C strings, so a zero byte ends its
+// line (and no entry of a section's block is ever empty).
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -27,6 +29,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
         if (end == std::string::npos)
             end = text.size();
         std::string line = text.substr(start, end - start);
+        line.resize(std::strlen(line.c_str()));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line);
