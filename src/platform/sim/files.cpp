@@ -199,6 +199,7 @@ std::size_t StreamFile::Write(const void* data, std::size_t size) {
         return 0;
     const auto* in = static_cast<const char*>(data);
     std::string bytes;
+    bytes.reserve(size + size / 16);
     for (std::size_t i = 0; i < size; ++i) {
         if (impl_->text && in[i] == '\n')
             bytes += '\r';

@@ -27,7 +27,7 @@ constexpr unsigned kBitmapResource = 2;
 constexpr std::uint32_t kStaticTypeMask = 0x1F;
 constexpr std::uint32_t kSsBitmap = 0x0E;
 constexpr std::uint32_t kButtonTypeMask = 0x0F;
-constexpr std::uint32_t kBsCheckBox = 0x02, kBsAutoCheckBox = 0x03;
+constexpr std::uint32_t kBsAutoCheckBox = 0x03;
 constexpr std::uint32_t kBsRadioButton = 0x04, kBsAutoRadioButton = 0x09;
 
 int MulDiv(int value, int numerator, int denominator) {
