@@ -150,10 +150,11 @@ TEST_F(InstallFileTest, On9xZeroBytesInALineLoseNoLaterEntry) {
     // The profile functions read a line as a C string: zero bytes end that line only, so
     // every later entry stays and the new one follows them.
     machine.system.family = sim::WindowsFamily::Win9x;
-    const char damaged[] = "[rename]\r\nNUL=C:\\a.tmp\0\0\0junk\r\nNUL=C:\\b.tmp\r\n";
+    const char damaged[] = "[rename]\r\nNUL=C:\\a.tmp\0\0\0junk\r\n[ren\0x]\r\nNUL=C:\\b.tmp\r\n";
     machine.AddFile("C:\\Windows\\WININIT.INI", std::string(damaged, sizeof damaged - 1));
     EXPECT_TRUE(DeleteFileAtRestart("C:\\c.tmp"));
-    EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\a.tmp\r\nNUL=C:\\b.tmp\r\nNUL=C:\\c.tmp\r\n");
+    EXPECT_EQ(WinInitText(),
+              "[rename]\r\nNUL=C:\\a.tmp\r\n[ren\r\nNUL=C:\\b.tmp\r\nNUL=C:\\c.tmp\r\n");
 }
 
 TEST_F(InstallFileTest, On9xASectionThatWouldOverflowIsLeftAsItIs) {
