@@ -4,9 +4,10 @@
 // there, and add their own entry whenever it fits.
 //
 // Input: a byte counting the long entries that open the section (up to 65 of 250 bytes, so
-// that a short input reaches the block's limit), the rest of the file, a form feed, then up to four
-// requests, one a line: "R existing>new" schedules a rename, any other line the deletion of the
-// path it holds.
+// that a short input reaches the block's limit), the rest of the file, a form feed, then up
+// to four requests, one a line: "R existing>new" schedules a rename, "~d" the deletion of a
+// path whose entry overshoots the room left by d - 5 bytes, any other line the deletion of
+// the path it holds.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -69,8 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             RenameFileAtRestart(existing, newPath);
             expected = newPath + "=" + existing;
         } else {
-            scheduled = DeleteFileAtRestart(request);
-            expected = "NUL=" + request;
+            std::string path = request;
+            // "~d": a deletion whose entry overshoots the room left in the block by d - 5
+            // bytes (-5 to 4), so that runs meet the limit exactly.
+            if (request.size() == 2 && request[0] == '~' && request[1] >= '0' &&
+                request[1] <= '9') {
+                const long overshoot = request[1] - '0' - 5;
+                const long length = static_cast<long>(kRenameSectionSize) + overshoot - 2 -
+                                    static_cast<long>(blockBefore - 1) - 4;
+                if (length < 4)
+                    continue;
+                path = "C:\\" + std::string(static_cast<std::size_t>(length) - 3, 'p');
+            }
+            scheduled = DeleteFileAtRestart(path);
+            expected = "NUL=" + path;
         }
 
         std::size_t blockAfter = 0;
@@ -84,16 +97,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(request.compare(0, 2, "R ") == 0 || scheduled == changed,
                       "a deletion reported as scheduled exactly when the section was written");
 
-        // An entry that fits beside the section's own is added: its text is a plain line of
-        // the file (no line break, zero byte or blanks the profile functions would trim).
+        // An entry that does not fit beside the section's own is refused; one that fits is
+        // added, and reads back as written when its text is a plain line of the file (no line
+        // break, zero byte or blanks that the profile functions would trim).
+        const bool fits = blockBefore + expected.size() + 1 <= kRenameSectionSize;
+        fuzz::Require(fits || !changed, "an entry that does not fit refused");
         const bool plain =
             expected.find_first_of(std::string("\r\n\x1a\0", 4)) == std::string::npos &&
             expected.find_first_of(" \t") == std::string::npos && expected[0] != '[' &&
-            expected[0] != '=' && blockBefore + expected.size() + 1 <= kRenameSectionSize;
-        if (plain && before.size() == after.size() - 1)
-            fuzz::Require(after.back() == expected, "the new entry as written");
-        if (plain)
+            expected[0] != '=';
+        if (fits && plain) {
             fuzz::Require(after.size() == before.size() + 1, "an entry that fits is added");
+            fuzz::Require(after.back() == expected, "the new entry as written");
+        }
     }
     return 0;
 }
