@@ -21,9 +21,10 @@ namespace {
 
 constexpr char kWinInit[] = "C:\\Windows\\WININIT.INI";
 
-// The whole section as the profile functions read it, through a buffer that never cuts it.
+// The whole section as the profile functions read it, through a buffer that never cuts it
+// (a block is never longer than the file's text and its two zero bytes).
 std::vector<std::string> Entries(const std::string& file, std::size_t* blockSize) {
-    std::vector<char> buffer(file.size() * 2 + 16);
+    std::vector<char> buffer(file.size() + 16);
     const std::uint32_t used = platform::ReadIniSection(
         "rename", buffer.data(), static_cast<std::uint32_t>(buffer.size()), "WININIT.INI");
     *blockSize = used + 1;
