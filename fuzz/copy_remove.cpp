@@ -138,7 +138,8 @@ void CheckDeferredOperations(sim::Machine& machine, const std::string& install) 
                           "a delayed move outside the install folder: " + name);
         }
     }
-    std::vector<char> block(1 << 20);
+    // A block is never longer than the file's text and its two zero bytes.
+    std::vector<char> block(machine.FileText("C:\\Windows\\WININIT.INI").size() + 16);
     const auto used = platform::ReadIniSection(
         "rename", block.data(), static_cast<std::uint32_t>(block.size()), "WININIT.INI");
     for (const std::string& entry : fuzz::Split(std::string(block.data(), used), '\0')) {
