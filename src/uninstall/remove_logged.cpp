@@ -1,5 +1,6 @@
 #include "uninstall/remove_logged.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -57,7 +58,8 @@ void RemoveListedFiles(const std::string& logPath, const std::string& folder, co
             const std::size_t note = FindText(line, " | ");
             if (note != std::string::npos)
                 line.resize(note);
-            std::string entry = line.substr(std::strlen(candidate));
+            // A note mark that takes the prefix's own blank ("File Del: | x") leaves no entry.
+            std::string entry = line.substr(std::min(line.size(), std::strlen(candidate)));
             const std::size_t arrow = FindChar(entry, '>');
             if (arrow != std::string::npos) {
                 const std::size_t target = entry.find_first_not_of(kWhiteSpace, arrow + 1);

@@ -68,6 +68,16 @@ TEST_F(RemoveLoggedTest, ListedFilesGoFromTheFolder) {
     EXPECT_EQ(machine.List(kInstall), (Strings{"a.dll", "Data", "PictrvUnInst.log"}));
 }
 
+TEST_F(RemoveLoggedTest, ANoteMarkInThePrefixLeavesTheLineWithoutAnEntry) {
+    // " | " may take the blank that ends the prefix: nothing is left to delete for that line,
+    // and the lines after it are still read.
+    machine.AddFile(Dst("keep.dll"), "k");
+    machine.AddFile(Dst("old.dll"), "o");
+    WriteLog({"File Del: | keep.dll", "File Copy: | ", "File Del: old.dll"});
+    RemoveListedFiles(log, kInstall);
+    EXPECT_EQ(machine.List(kInstall), (Strings{"keep.dll", "PictrvUnInst.log"}));
+}
+
 TEST_F(RemoveLoggedTest, OnePrefixLeavesTheOtherFileLinesAlone) {
     machine.AddFile(Dst("old.dll"), "o");
     machine.AddFile(Dst("keep.dll"), "k");
@@ -115,7 +125,8 @@ TEST_F(RemoveLoggedTest, DeleteMatchingCountsFilesOnly) {
 TEST_F(RemoveLoggedTest, ASweepLeavesTheFolderAndItsParentAsTheyAre) {
     const std::string group = std::string(kUserPrograms) + "\\Pictorva 6";
     machine.AddFile(group + "\\Pictorva 6.lnk", "l");
-    machine.AddFolder(kUserPrograms).attributes = platform::kAttrReadOnly | platform::kAttrDirectory;
+    machine.AddFolder(kUserPrograms).attributes =
+        platform::kAttrReadOnly | platform::kAttrDirectory;
     machine.AddFolder(group).attributes = platform::kAttrHidden | platform::kAttrDirectory;
     EXPECT_EQ(DeleteMatchingFiles("*.*", group), 1);
     EXPECT_EQ(platform::GetFileAttrs(kUserPrograms),
