@@ -62,6 +62,7 @@ void BuildMachine(sim::Machine& machine, std::uint8_t flags, const std::string& 
         (flags & kWindows9x) ? sim::WindowsFamily::Win9x : sim::WindowsFamily::NT;
     machine.codePage = (flags & kJapanese) ? 932 : 1252;
     machine.system.programFolder = kSource;
+    machine.MakeKey(platform::kLocalMachine, platform::kSessionManagerKey);
     for (const auto& shell : kShellFolderValues) {
         machine.SetRegString(shell.root, kShellFolders, shell.value, shell.folder);
         machine.AddFolder(shell.folder);
