@@ -33,6 +33,17 @@ void AddKeys(const sim::RegNode& node, const std::string& path, RegistrySnapshot
 
 } // namespace
 
+void AddDefaultFlags(int* argc, char*** argv, std::initializer_list<const char*> flags) {
+    static std::vector<char*> arguments;
+    arguments.assign(*argv, *argv + 1);
+    for (const char* flag : flags)
+        arguments.push_back(const_cast<char*>(flag));
+    arguments.insert(arguments.end(), *argv + 1, *argv + *argc);
+    arguments.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size()) - 1;
+    *argv = arguments.data();
+}
+
 void Require(bool holds, const std::string& what) {
     if (holds)
         return;

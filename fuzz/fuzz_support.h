@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "platform/sim/machine.h"
 
 namespace fuzz {
+
+// For LLVMFuzzerInitialize: puts libFuzzer flags of the target's own before the command
+// line's, so that a flag given there still wins.
+void AddDefaultFlags(int* argc, char*** argv, std::initializer_list<const char*> flags);
 
 // Stops the run when holds is false, naming what was violated.
 void Require(bool holds, const std::string& what);

@@ -153,6 +153,13 @@ void CheckLineTests(const sim::Machine& machine, const std::string& line) {
 
 } // namespace
 
+// A few lines, one of them longer than a read takes at once, are enough for any case; longer
+// inputs only slow the runs.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::AddDefaultFlags(argc, argv, {"-max_len=1400"});
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static sim::Machine machine;
     const std::string bytes = fuzz::Text(data, size);
