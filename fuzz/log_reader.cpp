@@ -44,6 +44,7 @@ std::vector<std::string> ExpectedLines(const std::string& bytes) {
 // after it form one, unless that byte is missing or zero.
 std::vector<std::size_t> CharacterStarts(const sim::Machine& machine, const std::string& text) {
     std::vector<std::size_t> starts;
+    starts.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
         starts.push_back(pos);
         const bool pair = machine.IsLeadByte(static_cast<unsigned char>(text[pos])) &&
