@@ -1,5 +1,6 @@
 // Copying, moving and deleting files on the simulated machine, with Windows' refusals: files
-// held open (by another process or by the program's own streams), read-only files, folders.
+// held open (by another process or by the program's own streams), read-only files, folders,
+// and machine-wide folders changed by a user without administrator rights.
 #include "platform/file_ops.h"
 
 #include "platform/files.h"
@@ -28,14 +29,14 @@ sim::FsNode* ParentOf(sim::Machine& machine, const std::string& path, std::strin
 
 bool CopyFileTo(const std::string& source, const std::string& destination) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("CopyFileTo", source) || machine.ShouldFail("CopyFileTo", destination))
+    if (machine.CallFails("CopyFileTo", source, destination))
         return false;
     const sim::FsNode* from = machine.Find(source);
     if (from == nullptr || from->folder || from->hold == sim::Hold::Exclusive)
         return false;
     std::string key, name;
     sim::FsNode* parent = ParentOf(machine, destination, &key, &name);
-    if (parent == nullptr)
+    if (parent == nullptr || !machine.MayChange(destination))
         return false;
     auto slot = parent->children.find(key);
     if (slot != parent->children.end()) {
@@ -59,12 +60,13 @@ bool CopyFileTo(const std::string& source, const std::string& destination) {
 
 bool MoveFileTo(const std::string& existing, const std::string& newName) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("MoveFileTo", existing) || machine.ShouldFail("MoveFileTo", newName))
+    if (machine.CallFails("MoveFileTo", existing, newName))
         return false;
     std::string fromKey, fromName, toKey, toName;
     sim::FsNode* fromParent = ParentOf(machine, existing, &fromKey, &fromName);
     sim::FsNode* toParent = ParentOf(machine, newName, &toKey, &toName);
-    if (fromParent == nullptr || toParent == nullptr)
+    if (fromParent == nullptr || toParent == nullptr || !machine.MayChange(existing) ||
+        !machine.MayChange(newName))
         return false;
     auto from = fromParent->children.find(fromKey);
     if (from == fromParent->children.end())
@@ -93,7 +95,7 @@ bool MoveFileTo(const std::string& existing, const std::string& newName) {
 
 bool RemoveFile(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("RemoveFile", path))
+    if (machine.CallFails("RemoveFile", path))
         return false;
     std::string key, name;
     sim::FsNode* parent = ParentOf(machine, path, &key, &name);
@@ -103,7 +105,8 @@ bool RemoveFile(const std::string& path) {
     if (slot == parent->children.end())
         return false;
     const sim::FsNode& node = *slot->second;
-    if (node.folder || InUse(node) || node.undeletable || (node.attributes & kAttrReadOnly))
+    if (node.folder || InUse(node) || node.undeletable || (node.attributes & kAttrReadOnly) ||
+        !machine.MayChange(path))
         return false;
     parent->children.erase(slot);
     return true;

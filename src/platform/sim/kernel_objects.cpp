@@ -10,18 +10,27 @@
 namespace platform {
 namespace {
 
-// An ended process makes no more calls; what its freed objects still try fails.
+// An ended process makes no more calls: what its freed objects still try fails before the
+// gate sees it.
 bool CallerEnded(sim::ProcessTable& table) {
     return !table.IsRunning(table.current);
 }
 
 sim::ProcessTable::HandleEntry* FindHandle(sim::ProcessTable& table, KernelHandle handle) {
-    if (CallerEnded(table))
-        return nullptr;
     auto it = table.handles.find(handle);
     if (it == table.handles.end() || it->second.processId != table.current)
         return nullptr;
     return &it->second;
+}
+
+// The name of the object behind a handle, for the gate.
+std::string ObjectName(sim::ProcessTable& table, KernelHandle handle) {
+    auto it = table.handles.find(handle);
+    if (it == table.handles.end())
+        return std::string();
+    return it->second.mutex     ? it->second.mutex->name
+           : it->second.mapping ? it->second.mapping->name
+                                : std::string();
 }
 
 } // namespace
@@ -29,7 +38,7 @@ sim::ProcessTable::HandleEntry* FindHandle(sim::ProcessTable& table, KernelHandl
 KernelHandle CreateNamedMutex(const std::string& name) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
-    if (machine.ShouldFail("CreateNamedMutex", name) || CallerEnded(table))
+    if (CallerEnded(table) || machine.CallFails("CreateNamedMutex", name))
         return 0;
     auto& mutex = table.mutexes[name];
     if (!mutex) {
@@ -45,8 +54,10 @@ KernelHandle CreateNamedMutex(const std::string& name) {
 std::uint32_t WaitForObject(KernelHandle handle, std::uint32_t milliseconds) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
+    if (CallerEnded(table) || machine.CallFails("WaitForObject", ObjectName(table, handle)))
+        return kWaitFailed;
     auto* entry = FindHandle(table, handle);
-    if (entry == nullptr || !entry->mutex || machine.ShouldFail("WaitForObject"))
+    if (entry == nullptr || !entry->mutex)
         return kWaitFailed;
     auto& mutex = *entry->mutex;
     if (mutex.owner == table.current) {
@@ -69,7 +80,11 @@ std::uint32_t WaitForObject(KernelHandle handle, std::uint32_t milliseconds) {
 }
 
 bool ReleaseOwnedMutex(KernelHandle mutex) {
-    auto& table = sim::Machine::Active().Processes();
+    auto& machine = sim::Machine::Active();
+    auto& table = machine.Processes();
+    if (CallerEnded(table))
+        return false;
+    machine.CallPasses("ReleaseOwnedMutex", ObjectName(table, mutex));
     auto* entry = FindHandle(table, mutex);
     if (entry == nullptr || !entry->mutex || entry->mutex->owner != table.current)
         return false;
@@ -78,13 +93,13 @@ bool ReleaseOwnedMutex(KernelHandle mutex) {
     return true;
 }
 
-KernelHandle CreatePagingFileMapping(std::uint32_t /*protection*/, std::uint32_t size,
+KernelHandle CreatePagingFileMapping(std::uint32_t protection, std::uint32_t size,
                                      const std::string& name, long* lastError) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
     long error = 0;
     KernelHandle handle = 0;
-    if (machine.ShouldFail("CreatePagingFileMapping", name) || size == 0 || CallerEnded(table)) {
+    if (CallerEnded(table) || machine.CallFails("CreatePagingFileMapping", name) || size == 0) {
         error = 1450; // ERROR_NO_SYSTEM_RESOURCES
     } else {
         auto& mapping = table.mappings[name];
@@ -94,6 +109,7 @@ KernelHandle CreatePagingFileMapping(std::uint32_t /*protection*/, std::uint32_t
             mapping = std::make_shared<sim::SimMapping>();
             mapping->name = name;
             mapping->bytes.assign(size, 0); // the paging file hands out zeroed pages
+            mapping->protection = protection;
         }
         sim::ProcessTable::HandleEntry entry;
         entry.processId = table.current;
@@ -107,15 +123,21 @@ KernelHandle CreatePagingFileMapping(std::uint32_t /*protection*/, std::uint32_t
     return handle;
 }
 
-void* MapView(KernelHandle mapping, std::uint32_t /*access*/, std::uint32_t size) {
+void* MapView(KernelHandle mapping, std::uint32_t access, std::uint32_t size) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
+    if (CallerEnded(table) || machine.CallFails("MapView", ObjectName(table, mapping)))
+        return nullptr;
     auto* entry = FindHandle(table, mapping);
-    if (entry == nullptr || !entry->mapping || machine.ShouldFail("MapView"))
+    if (entry == nullptr || !entry->mapping)
         return nullptr;
     auto& bytes = entry->mapping->bytes;
-    if (size > bytes.size())
+    // A view may not ask to write what the mapping was made to keep read-only.
+    constexpr std::uint32_t kWritablePages = kPageReadWrite | 0x40; // or execute-read-write
+    const bool writable = (entry->mapping->protection & kWritablePages) != 0;
+    if (size > bytes.size() || ((access & kFileMapWrite) && !writable))
         return nullptr;
+    entry->mapping->viewAccess.push_back(access);
     sim::ProcessTable::ViewEntry view;
     view.address = bytes.data();
     view.processId = table.current;
@@ -125,7 +147,11 @@ void* MapView(KernelHandle mapping, std::uint32_t /*access*/, std::uint32_t size
 }
 
 bool UnmapView(void* view) {
-    auto& table = sim::Machine::Active().Processes();
+    auto& machine = sim::Machine::Active();
+    auto& table = machine.Processes();
+    if (CallerEnded(table))
+        return false;
+    machine.CallPasses("UnmapView");
     for (auto it = table.views.begin(); it != table.views.end(); ++it) {
         if (it->address == view && it->processId == table.current) {
             table.views.erase(it);
@@ -137,7 +163,11 @@ bool UnmapView(void* view) {
 }
 
 bool CloseKernelHandle(KernelHandle handle) {
-    auto& table = sim::Machine::Active().Processes();
+    auto& machine = sim::Machine::Active();
+    auto& table = machine.Processes();
+    if (CallerEnded(table))
+        return false;
+    machine.CallPasses("CloseKernelHandle", ObjectName(table, handle));
     if (FindHandle(table, handle) == nullptr)
         return false;
     table.handles.erase(handle);
@@ -146,7 +176,9 @@ bool CloseKernelHandle(KernelHandle handle) {
 }
 
 std::uint32_t AllocationGranularity() {
-    return sim::Machine::Active().Processes().allocationGranularity;
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("AllocationGranularity");
+    return machine.Processes().allocationGranularity;
 }
 
 } // namespace platform

@@ -43,7 +43,9 @@ struct SimMutex {
 
 struct SimMapping {
     std::string name;
-    std::vector<unsigned char> bytes; // never resized once made
+    std::vector<unsigned char> bytes;      // never resized once made
+    std::uint32_t protection = 0;          // as its maker asked: page protection and section flags
+    std::vector<std::uint32_t> viewAccess; // the access each view was mapped with, in order
 };
 
 class ProcessTable {
@@ -54,6 +56,7 @@ class ProcessTable {
     std::uint32_t current = 0;
     std::uint32_t Start(); // a new running process; the current one stays
     bool IsRunning(std::uint32_t processId) const;
+    const std::vector<std::uint32_t>& Running() const { return running_; }
 
     // What a simulated program holds in its memory (its instance manager, say), kept for its
     // process until the process ends; objects go in the reverse order of keeping.

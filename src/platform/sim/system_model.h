@@ -58,4 +58,10 @@ struct SystemModel {
     std::deque<int> messageBoxAnswers;
 };
 
+// Records a message box shown now and gives the user's answer: the default button when the
+// box's call fails (the box could not wait for the user), else the next queued answer, else
+// the first button.
+int AnswerMessageBox(bool failing, const std::string& text, const std::string& caption,
+                     unsigned type);
+
 } // namespace sim

@@ -2,8 +2,8 @@
 // from the same compiled dialog templates that setup.exe carries, and driven by the test's
 // scripted user.
 #include <algorithm>
+#include <string>
 
-#include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/sim/dialog_template.h"
 #include "platform/sim/machine.h"
@@ -29,13 +29,15 @@ constexpr std::uint32_t kSsBitmap = 0x0E;
 constexpr std::uint32_t kButtonTypeMask = 0x0F;
 constexpr std::uint32_t kBsAutoCheckBox = 0x03;
 constexpr std::uint32_t kBsRadioButton = 0x04, kBsAutoRadioButton = 0x09;
+// A dialog made to sit inside another one, as a page.
+constexpr std::uint32_t kDsControl = 0x0400;
 
 int MulDiv(int value, int numerator, int denominator) {
     return (value * numerator + denominator / 2) / denominator;
 }
 
 bool IsButtonOfType(const UiWindow& w, std::uint32_t a, std::uint32_t b) {
-    if (platform::LowerCase(w.className) != "button")
+    if (Machine::Active().Lower(w.className) != "button")
         return false;
     const std::uint32_t type = w.style & kButtonTypeMask;
     return type == a || type == b;
@@ -95,7 +97,7 @@ WindowHandle UiModel::Create(unsigned templateId, WindowHandle parent,
         control.y = MulDiv(c.y, kBaseUnitY, 8);
         control.width = MulDiv(c.width, kBaseUnitX, 4);
         control.height = MulDiv(c.height, kBaseUnitY, 8);
-        if (platform::LowerCase(c.className) == "static" &&
+        if (Machine::Active().Lower(c.className) == "static" &&
             (c.style & kStaticTypeMask) == kSsBitmap) {
             control.text.clear();
             BitmapSize(c.textResource, &control.width, &control.height);
@@ -294,6 +296,14 @@ using sim::UiModel;
 
 namespace {
 
+// The gate for a call on a window: one that Windows can fail, or one it never fails.
+bool WindowCallFails(const char* call, WindowHandle window) {
+    return sim::Machine::Active().CallFails(call, std::to_string(window));
+}
+void WindowCallPasses(const char* call, WindowHandle window) {
+    sim::Machine::Active().CallPasses(call, std::to_string(window));
+}
+
 // Destroys the modal dialog's window however its loop ends.
 struct ModalWindowGuard {
     WindowHandle window;
@@ -312,19 +322,38 @@ WindowHandle FirstTabStop(const UiModel& ui, WindowHandle dialog) {
     return 0;
 }
 
+// The dialog manager moving the focus into a dialog: to its first tab stop, whose whole text
+// is selected when it is an edit control.
+void FocusFirstControl(UiModel& ui, WindowHandle dialog) {
+    const WindowHandle first = FirstTabStop(ui, dialog);
+    if (first == 0)
+        return;
+    ui.focus = first;
+    auto& w = ui.Window(first);
+    if (sim::Machine::Active().Lower(w.className) == "edit") {
+        w.selStart = 0;
+        w.selEnd = static_cast<int>(w.text.size());
+    }
+}
+
+// WM_INITDIALOG; its answer true asks for the default focus, which a page (a dialog made
+// hidden to sit inside another) does not take, even one that shows itself meanwhile.
 void Initialize(WindowHandle dialog, DialogEvents* events) {
+    const std::uint32_t made = Ui().Window(dialog).style;
     if (events != nullptr && events->OnInitDialogMessage(dialog)) {
         auto& ui = Ui();
-        if (ui.windows.count(dialog) != 0) {
-            if (WindowHandle first = FirstTabStop(ui, dialog))
-                ui.focus = first;
-        }
+        if (ui.windows.count(dialog) == 0)
+            return;
+        if ((made & sim::kDsControl) == 0 || (made & kWsVisible) != 0)
+            FocusFirstControl(ui, dialog);
     }
 }
 
 } // namespace
 
 std::intptr_t RunModalDialog(unsigned templateId, WindowHandle parent, DialogEvents* events) {
+    if (sim::Machine::Active().CallFails("RunModalDialog", std::to_string(templateId)))
+        return -1;
     auto& ui = Ui();
     const WindowHandle dialog = ui.Create(templateId, parent, events);
     if (dialog == 0)
@@ -347,6 +376,8 @@ std::intptr_t RunModalDialog(unsigned templateId, WindowHandle parent, DialogEve
 }
 
 WindowHandle CreateModelessDialog(unsigned templateId, WindowHandle parent, DialogEvents* events) {
+    if (sim::Machine::Active().CallFails("CreateModelessDialog", std::to_string(templateId)))
+        return 0;
     auto& ui = Ui();
     const WindowHandle dialog = ui.Create(templateId, parent, events);
     if (dialog != 0)
@@ -355,6 +386,7 @@ WindowHandle CreateModelessDialog(unsigned templateId, WindowHandle parent, Dial
 }
 
 void EndModalDialog(WindowHandle dialog, std::intptr_t result) {
+    WindowCallPasses("EndModalDialog", dialog);
     auto& ui = Ui();
     if (ui.windows.count(dialog) == 0)
         return;
@@ -363,6 +395,7 @@ void EndModalDialog(WindowHandle dialog, std::intptr_t result) {
 }
 
 bool DestroyWindowOf(WindowHandle window) {
+    WindowCallPasses("DestroyWindowOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return false;
@@ -371,6 +404,7 @@ bool DestroyWindowOf(WindowHandle window) {
 }
 
 WindowHandle DialogItem(WindowHandle dialog, int id) {
+    WindowCallPasses("DialogItem", dialog);
     auto& ui = Ui();
     if (ui.windows.count(dialog) == 0)
         return 0;
@@ -382,6 +416,7 @@ WindowHandle DialogItem(WindowHandle dialog, int id) {
 }
 
 WindowHandle NextSiblingOf(WindowHandle window) {
+    WindowCallPasses("NextSiblingOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0 || ui.windows.count(ui.Window(window).parent) == 0)
         return 0;
@@ -391,21 +426,26 @@ WindowHandle NextSiblingOf(WindowHandle window) {
 }
 
 std::uint32_t WindowStyleOf(WindowHandle window) {
+    WindowCallPasses("WindowStyleOf", window);
     auto& ui = Ui();
     return ui.windows.count(window) ? ui.Window(window).style : 0;
 }
 
 std::string WindowClassOf(WindowHandle window) {
+    WindowCallPasses("WindowClassOf", window);
     auto& ui = Ui();
     return ui.windows.count(window) ? ui.Window(window).className : std::string();
 }
 
 std::string GetWindowTextOf(WindowHandle window) {
+    WindowCallPasses("GetWindowTextOf", window);
     auto& ui = Ui();
     return ui.windows.count(window) ? ui.Window(window).text : std::string();
 }
 
 bool SetWindowTextOf(WindowHandle window, const std::string& text) {
+    if (sim::Machine::Active().CallFails("SetWindowTextOf", text))
+        return false;
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return false;
@@ -417,6 +457,7 @@ bool SetWindowTextOf(WindowHandle window, const std::string& text) {
 }
 
 void ShowWindowOf(WindowHandle window, int command) {
+    WindowCallPasses("ShowWindowOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return;
@@ -427,10 +468,12 @@ void ShowWindowOf(WindowHandle window, int command) {
 }
 
 bool IsWindowShown(WindowHandle window) {
+    WindowCallPasses("IsWindowShown", window);
     return Ui().IsShown(window);
 }
 
 void EnableWindowOf(WindowHandle window, bool enable) {
+    WindowCallPasses("EnableWindowOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return;
@@ -445,16 +488,24 @@ void EnableWindowOf(WindowHandle window, bool enable) {
 }
 
 bool IsWindowEnabledOf(WindowHandle window) {
+    WindowCallPasses("IsWindowEnabledOf", window);
     return Ui().IsEnabled(window);
 }
 
 void SetFocusTo(WindowHandle window) {
+    WindowCallPasses("SetFocusTo", window);
     auto& ui = Ui();
-    if (ui.windows.count(window) != 0)
+    if (ui.windows.count(window) == 0)
+        return;
+    // A dialog passes the focus on to its first control.
+    if (ui.Window(window).IsDialog())
+        FocusFirstControl(ui, window);
+    else
         ui.focus = window;
 }
 
 WindowHandle FocusedWindow() {
+    sim::Machine::Active().CallPasses("FocusedWindow");
     return Ui().focus;
 }
 
@@ -473,6 +524,7 @@ void ClientOrigin(const UiModel& ui, WindowHandle window, int* x, int* y) {
 } // namespace
 
 Rect WindowRectOf(WindowHandle window) {
+    WindowCallPasses("WindowRectOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return {};
@@ -490,6 +542,7 @@ Rect WindowRectOf(WindowHandle window) {
 }
 
 void ScreenToClientOf(WindowHandle window, int* x, int* y) {
+    WindowCallPasses("ScreenToClientOf", window);
     int originX = 0, originY = 0;
     ClientOrigin(Ui(), window, &originX, &originY);
     *x -= originX;
@@ -498,6 +551,8 @@ void ScreenToClientOf(WindowHandle window, int* x, int* y) {
 
 bool SetWindowPosOf(WindowHandle window, WindowHandle insertAfter, int x, int y, int width,
                     int height, unsigned flags) {
+    if (WindowCallFails("SetWindowPosOf", window))
+        return false;
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return false;
@@ -519,6 +574,7 @@ bool SetWindowPosOf(WindowHandle window, WindowHandle insertAfter, int x, int y,
 }
 
 void UpdateWindowOf(WindowHandle window) {
+    WindowCallPasses("UpdateWindowOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return;
@@ -532,6 +588,7 @@ void UpdateWindowOf(WindowHandle window) {
 
 std::intptr_t SendWindowMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                 std::intptr_t lParam) {
+    sim::Machine::Active().CallPasses("SendWindowMessage", std::to_string(message));
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return 0;
@@ -542,6 +599,12 @@ std::intptr_t SendWindowMessage(WindowHandle window, std::uint32_t message, std:
     case kBmSetCheck:
         w.checked = wParam != 0;
         return 0;
+    case kEmGetSel:
+        if (wParam != 0)
+            *reinterpret_cast<std::uint32_t*>(wParam) = static_cast<std::uint32_t>(w.selStart);
+        if (lParam != 0)
+            *reinterpret_cast<std::uint32_t*>(lParam) = static_cast<std::uint32_t>(w.selEnd);
+        return static_cast<std::intptr_t>((w.selEnd & 0xFFFF) << 16 | (w.selStart & 0xFFFF));
     case kEmSetSel: {
         const int start = static_cast<int>(static_cast<std::intptr_t>(wParam));
         const int end = static_cast<int>(lParam);
@@ -558,7 +621,9 @@ std::intptr_t SendWindowMessage(WindowHandle window, std::uint32_t message, std:
         w.viewStart = std::min(w.viewStart, w.selEnd);
         return 1;
     case kBffmSetSelectionA:
-        if (wParam != 0 && lParam != 0)
+        // Only a folder that exists can be selected; otherwise the selection stays.
+        if (wParam != 0 && lParam != 0 &&
+            sim::Machine::Active().IsFolder(reinterpret_cast<const char*>(lParam)))
             w.text = reinterpret_cast<const char*>(lParam);
         return 0;
     default:
@@ -567,6 +632,7 @@ std::intptr_t SendWindowMessage(WindowHandle window, std::uint32_t message, std:
 }
 
 void SetSystemCursor(SystemCursor cursor) {
+    sim::Machine::Active().CallPasses("SetSystemCursor");
     auto& ui = Ui();
     ui.cursor = cursor;
     ui.cursorChanges.push_back(cursor);
@@ -574,14 +640,21 @@ void SetSystemCursor(SystemCursor cursor) {
 
 int ShowOwnedMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                         unsigned type) {
-    Ui().messageBoxOwners.push_back(owner);
-    return ShowMessageBox(text, caption, type);
+    const bool fails = sim::Machine::Active().CallFails("ShowOwnedMessageBox", text);
+    auto& ui = Ui();
+    ui.messageBoxOwners.push_back(owner);
+    if (!ui.looksAtOwnedMessageBoxes.empty()) {
+        const auto look = std::move(ui.looksAtOwnedMessageBoxes.front());
+        ui.looksAtOwnedMessageBoxes.pop_front();
+        look();
+    }
+    return sim::AnswerMessageBox(fails, text, caption, type);
 }
 
 ItemList BrowseForFolder(const BrowseRequest& request) {
     auto& machine = sim::Machine::Active();
     auto& ui = Ui();
-    if (machine.ShouldFail("BrowseForFolder"))
+    if (machine.CallFails("BrowseForFolder", request.title))
         return 0;
     sim::UiWindow browser;
     browser.handle = ui.nextHandle += 0x10;
@@ -625,6 +698,8 @@ ItemList BrowseForFolder(const BrowseRequest& request) {
 }
 
 bool PathFromItemList(ItemList items, std::string* path) {
+    if (sim::Machine::Active().CallFails("PathFromItemList", std::to_string(items)))
+        return false;
     auto& ui = Ui();
     auto it = ui.itemLists.find(items);
     if (it == ui.itemLists.end() || !it->second || it->second->size() >= kBrowsePathSize)
@@ -634,6 +709,7 @@ bool PathFromItemList(ItemList items, std::string* path) {
 }
 
 void FreeItemList(ItemList items) {
+    sim::Machine::Active().CallPasses("FreeItemList", std::to_string(items));
     Ui().itemLists.erase(items);
 }
 
