@@ -10,11 +10,9 @@
 #   instance_stress.sh PICTRV6_EXE INSTANCE_PROBE_EXE INSTANCE_STRESS_EXE
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-display="${DISPLAY:-}"
 # shellcheck source=scripts/wine-env
 . "$here/../../scripts/wine-env"
-[ -n "$display" ] || { echo "instance_stress: no display (run under xvfb-run -a)" >&2; exit 2; }
-export DISPLAY="$display"
+wine_use_display instance_stress
 [ $# -eq 3 ] || {
   echo "usage: instance_stress.sh PICTRV6_EXE INSTANCE_PROBE_EXE INSTANCE_STRESS_EXE" >&2
   exit 2
@@ -33,16 +31,6 @@ began=$(date +%s)
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Waits up to $3 seconds for a line matching $2 in file $1.
-wait_for() {
-  local waited=0
-  until grep -qx -- "$2" "$1" 2>/dev/null; do
-    [ "$waited" -ge "$3" ] && return 1
-    sleep 1
-    waited=$((waited + 1))
-  done
-}
 
 # The churners: members that join and leave until told to stop.
 for c in 1 2; do
@@ -71,7 +59,7 @@ for round in $(seq 1 "$rounds"); do
     wine 'C:\Pictorva\instance_stress.exe' close "${pids[@]}" >"$prefix/close$round.out" 2>&1 </dev/null
   fi
   for name in "${wave_names[@]}"; do
-    if wait_for "$drive/$name.log" 'started [0-9]*' 300; then
+    if wait_for_line "$drive/$name.log" 'started [0-9]*' 300; then
       running+=("$name")
       started=$((started + 1))
     else
@@ -80,7 +68,7 @@ for round in $(seq 1 "$rounds"); do
   done
   for name in "${closing[@]}"; do
     pid="$(sed -n 's/^started //p' "$drive/$name.log")"
-    if wait_for "$drive/$name.log" "ended $pid" 120; then
+    if wait_for_line "$drive/$name.log" "ended $pid" 120; then
       closed=$((closed + 1))
     else
       fail "product $name ($pid) did not end after WM_CLOSE"
@@ -92,7 +80,7 @@ done
 # The churners stop and report.
 touch "$drive/stop"
 for c in 1 2; do
-  wait_for "$drive/churn$c.txt" 'largest [0-9]*' 120 || fail "churner $c did not finish"
+  wait_for_line "$drive/churn$c.txt" 'largest [0-9]*' 120 || fail "churner $c did not finish"
   if grep -q '^anomaly' "$drive/churn$c.txt"; then
     fail "churner $c saw its own entry lost or doubled"
     grep '^anomaly' "$drive/churn$c.txt"
@@ -126,7 +114,7 @@ for name in "${running[@]}"; do pids+=("$(sed -n 's/^started //p' "$drive/$name.
 wine 'C:\Pictorva\instance_stress.exe' close "${pids[@]}" >"$prefix/close-all.out" 2>&1 </dev/null
 for name in "${running[@]}"; do
   pid="$(sed -n 's/^started //p' "$drive/$name.log")"
-  wait_for "$drive/$name.log" "ended $pid" 120 || fail "product $name ($pid) did not end"
+  wait_for_line "$drive/$name.log" "ended $pid" 120 || fail "product $name ($pid) did not end"
 done
 at_check=${#running[@]}
 running=()
