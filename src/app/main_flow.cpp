@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 // Lines of the home-page shortcut are read through a buffer of this size.
 constexpr int kUrlLineBufferSize = 260;
 constexpr char kProductKey[] = "SOFTWARE\\Quillmark\\Pictorva 6";
@@ -155,9 +153,9 @@ void ReadEarlierProgramGroup() {
     const bool allUsers = theSetupState.allUsers != 0;
     const platform::RegKey root = allUsers ? platform::kLocalMachine : platform::kCurrentUser;
     std::string programs =
-        ReadRegistryString(root, kShellFolders, allUsers ? "Common Programs" : "Programs");
+        ReadRegistryString(root, kShellFoldersKey, allUsers ? "Common Programs" : "Programs");
     const std::string startup = platform::LowerCase(
-        ReadRegistryString(root, kShellFolders, allUsers ? "Common Startup" : "Startup"));
+        ReadRegistryString(root, kShellFoldersKey, allUsers ? "Common Startup" : "Startup"));
     if (!EndsWithChar(programs, '\\'))
         programs += '\\';
     programs = platform::LowerCase(programs);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr std::size_t kShortestGroupName = 3;
 
 // The last part of a folder path (the whole text without a backslash), in lower case.
@@ -53,9 +51,9 @@ bool CGroupDlg::DestroyWindow() {
     }
     const std::string lowerName = platform::LowerCase(m_groupName);
     const std::string userStartup =
-        LowerLastPart(ReadRegistryString(platform::kCurrentUser, kShellFolders, "Startup"));
-    const std::string commonStartup =
-        LowerLastPart(ReadRegistryString(platform::kLocalMachine, kShellFolders, "Common Startup"));
+        LowerLastPart(ReadRegistryString(platform::kCurrentUser, kShellFoldersKey, "Startup"));
+    const std::string commonStartup = LowerLastPart(
+        ReadRegistryString(platform::kLocalMachine, kShellFoldersKey, "Common Startup"));
     if (lowerName == userStartup || lowerName == commonStartup) {
         AfxMessageBox(IDS_GROUP_IS_STARTUP, platform::kMbOk);
         return false;

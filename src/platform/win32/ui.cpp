@@ -3,6 +3,7 @@
 // and the shell's folder browser.
 #include "platform/ui.h"
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/windows_api.h"
 
 #include <commctrl.h>
@@ -22,12 +23,33 @@ WindowHandle Handle(HWND window) {
     return reinterpret_cast<WindowHandle>(window);
 }
 
+// The common controls, which are no known system library. The manifest's activation context
+// maps their name to version 6 in the side-by-side store, never to a file beside the program,
+// and a full path would bypass that mapping; only without the mapping (no side-by-side store)
+// are they loaded from the system folder by full path.
+HMODULE CommonControls() {
+    using FindSectionFunction =
+        BOOL(WINAPI*)(DWORD, const GUID*, ULONG, LPCSTR, PACTCTX_SECTION_KEYED_DATA);
+    constexpr char kName[] = "comctl32.dll";
+    auto findSection = platform::win32::LibraryFunction<FindSectionFunction>(
+        GetModuleHandleA("kernel32.dll"), "FindActCtxSectionStringA");
+    ACTCTX_SECTION_KEYED_DATA mapping = {};
+    mapping.cbSize = sizeof mapping;
+    if (findSection != nullptr &&
+        findSection(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, kName, &mapping))
+        return LoadLibraryA(kName);
+    return platform::win32::SystemLibrary(kName);
+}
+
 // Loads version 6 of the common controls once, as the manifest asks.
 void InitControls() {
     static bool done = false;
     if (!done) {
+        using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
-        InitCommonControlsEx(&controls);
+        if (auto init = platform::win32::LibraryFunction<InitFunction>(CommonControls(),
+                                                                       "InitCommonControlsEx"))
+            init(&controls);
         done = true;
     }
 }

@@ -1,25 +1,53 @@
-// Version resources in the Windows build.
+// Version resources in the Windows build, through VERSION.dll from the system folder: it is no
+// known system library, so a copy beside the program would otherwise be the one loaded.
 #include "platform/version_info.h"
 
 #include <vector>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
+namespace {
+
+struct VersionFunctions {
+    DWORD(WINAPI* getSize)(LPCSTR, LPDWORD);
+    BOOL(WINAPI* getInfo)(LPCSTR, DWORD, DWORD, LPVOID);
+    BOOL(WINAPI* query)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+};
+
+// Null members when the library or a function cannot be had.
+const VersionFunctions& Version() {
+    static const VersionFunctions functions = [] {
+        HMODULE library = win32::SystemLibrary("version.dll");
+        return VersionFunctions{
+            win32::LibraryFunction<decltype(VersionFunctions::getSize)>(library,
+                                                                        "GetFileVersionInfoSizeA"),
+            win32::LibraryFunction<decltype(VersionFunctions::getInfo)>(library,
+                                                                        "GetFileVersionInfoA"),
+            win32::LibraryFunction<decltype(VersionFunctions::query)>(library, "VerQueryValueA")};
+    }();
+    return functions;
+}
+
+} // namespace
 
 bool ReadFixedFileVersion(const std::string& path, std::uint32_t* versionMS,
                           std::uint32_t* versionLS) {
+    const VersionFunctions& version = Version();
+    if (version.getSize == nullptr || version.getInfo == nullptr || version.query == nullptr)
+        return false;
     DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    DWORD size = version.getSize(path.c_str(), &ignored);
     if (size == 0)
         return false;
     std::vector<char> block(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data()))
+    if (!version.getInfo(path.c_str(), 0, size, block.data()))
         return false;
     VS_FIXEDFILEINFO* info = nullptr;
     UINT length = 0;
     char root[] = "\\";
-    if (!VerQueryValueA(block.data(), root, reinterpret_cast<void**>(&info), &length) ||
+    if (!version.query(block.data(), root, reinterpret_cast<void**>(&info), &length) ||
         info == nullptr || length < sizeof(VS_FIXEDFILEINFO))
         return false;
     *versionMS = info->dwFileVersionMS;
