@@ -7,6 +7,8 @@
 //
 // Input: one byte of machine flags, then the manifest, a form feed, and the log.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/setup_state.h"
 #include "fuzz_support.h"

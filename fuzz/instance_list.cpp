@@ -7,8 +7,10 @@
 // Input: a byte choosing the allocation granularity, three bytes of mapping size (0: no
 // mapping before the setup starts), a byte counting the operations, five bytes for each
 // (kind, then a 32-bit process id), and the mapping's bytes.
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "instances/instance_manager.h"
