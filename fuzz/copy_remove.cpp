@@ -199,6 +199,13 @@ void CheckOutsideUntouched(sim::Machine& machine, const fuzz::FileSnapshot& befo
 
 } // namespace
 
+// A manifest and a log of a few dozen lines each meet every rule; longer inputs only slow the
+// runs.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::AddDefaultFlags(argc, argv, {"-max_len=1500"});
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
