@@ -1,5 +1,6 @@
 #include "uninstall/remove_logged.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -97,7 +98,8 @@ void RemoveListedFiles(const std::string& logPath, const std::string& folder, co
             const std::size_t note = FindText(line, " | ");
             if (note != std::string::npos)
                 line.resize(note);
-            std::string entry = line.substr(std::strlen(candidate));
+            // A note mark that takes the prefix's own blank ("File Del: | x") leaves no entry.
+            std::string entry = line.substr(std::min(line.size(), std::strlen(candidate)));
             if (!FileEntryStaysInside(entry))
                 break;
             const std::size_t arrow = FindChar(entry, '>');

@@ -7,11 +7,9 @@
 #   running_copies.sh PICTRV6_EXE INSTANCE_PROBE_EXE
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-display="${DISPLAY:-}"
 # shellcheck source=scripts/wine-env
 . "$here/../../scripts/wine-env"
-[ -n "$display" ] || { echo "running_copies: no display (run under xvfb-run -a)" >&2; exit 2; }
-export DISPLAY="$display"
+wine_use_display running_copies
 [ $# -eq 2 ] || { echo "usage: running_copies.sh PICTRV6_EXE INSTANCE_PROBE_EXE" >&2; exit 2; }
 
 wine_throwaway_prefix copies || exit 2
@@ -23,20 +21,10 @@ cp "$2" "$drive/Pictorva/instance_probe.exe"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Waits up to $3 seconds for a line matching $2 in file $1.
-wait_for() {
-  local waited=0
-  until grep -qx -- "$2" "$1" 2>/dev/null; do
-    [ "$waited" -ge "$3" ] && return 1
-    sleep 2
-    waited=$((waited + 2))
-  done
-}
-
 start_copy() { # name: starts a copy and waits for its window; its process id in $started
   PICTRV6_MESSAGE_LOG="C:\\$1.log" wine 'C:\Pictorva\Pictrv6.exe' \
     >"$prefix/$1.out" 2>&1 </dev/null &
-  wait_for "$drive/$1.log" 'started [0-9]*' 600 || { fail "copy $1 did not start"; exit 1; }
+  wait_for_line "$drive/$1.log" 'started [0-9]*' 600 || { fail "copy $1 did not start"; exit 1; }
   started="$(sed -n 's/^started //p' "$drive/$1.log")"
 }
 
@@ -45,7 +33,7 @@ a="$started"
 start_copy b
 b="$started"
 echo "copies: a=$a b=$b"
-wait_for "$drive/a.log" "1946 $b" 120 || fail "a was not told that b joined"
+wait_for_line "$drive/a.log" "1946 $b" 120 || fail "a was not told that b joined"
 
 wine 'C:\Pictorva\instance_probe.exe' 'C:\probe.txt' "$b" >"$prefix/probe.out" 2>&1 </dev/null
 status=$?
@@ -63,8 +51,8 @@ grep -qx "window $p none" "$report" || fail "the probe has a window"
 grep -qx "close $b 1" "$report" || fail "close request not posted to b"
 
 # b ends normally on the close request and leaves the list, which tells a.
-wait_for "$drive/b.log" "ended $b" 300 || fail "b did not end after WM_CLOSE"
-wait_for "$drive/a.log" "1947 $b" 120 || fail "a was not told that b left"
+wait_for_line "$drive/b.log" "ended $b" 300 || fail "b did not end after WM_CLOSE"
+wait_for_line "$drive/a.log" "1947 $b" 120 || fail "a was not told that b left"
 
 expect_log() { # name, expected lines
   local name="$1"

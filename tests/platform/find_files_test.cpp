@@ -45,6 +45,17 @@ TEST_F(FindFilesContract, WildcardsListMatchesWithDotEntries) {
     EXPECT_EQ(Names(Folder() + "/*.TXT"), (std::set<std::string>{"a.txt", "B.TXT"}));
 }
 
+TEST_F(FindFilesContract, ARunOfStarsMatchesAsOneStar) {
+    // A log may hold any pattern: a long run of stars matches what one star matches, and a
+    // pattern that matches nothing says so at once.
+    WriteBytes(InFolder("c.dat"), "x");
+    WriteBytes(InFolder("readme"), "x");
+    const std::string stars(60, '*');
+    EXPECT_EQ(Names(InFolder(stars + ".dat")), (std::set<std::string>{"c.dat"}));
+    EXPECT_EQ(Names(InFolder("r" + stars + "e" + stars)), (std::set<std::string>{"readme"}));
+    EXPECT_TRUE(Names(InFolder(stars + "q" + stars + "z")).empty());
+}
+
 TEST_F(FindFilesContract, AnExactNameFindsThatEntryAsStored) {
     WriteBytes(InFolder("Data.Bin"), "x");
     ASSERT_TRUE(CreateFolder(InFolder("Sub")));

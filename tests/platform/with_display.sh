@@ -6,11 +6,9 @@
 #   with_display.sh PLATFORM_TESTS_EXE [GTEST_ARGS...]
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-display="${DISPLAY:-}"
 # shellcheck source=scripts/wine-env
 . "$here/../../scripts/wine-env"
-[ -n "$display" ] || { echo "with_display: no display (run under xvfb-run -a)" >&2; exit 2; }
-export DISPLAY="$display"
+wine_use_display with_display
 [ $# -ge 1 ] || { echo "usage: with_display.sh PLATFORM_TESTS_EXE [GTEST_ARGS...]" >&2; exit 2; }
 
 wine_throwaway_prefix contract || exit 2

@@ -194,6 +194,17 @@ TEST_F(InstallFileTest, On9xDeferredOperationsStartAMissingSection) {
     EXPECT_TRUE(PendingOperations().empty());
 }
 
+TEST_F(InstallFileTest, On9xZeroBytesInALineLoseNoLaterEntry) {
+    // The profile functions read a line as a C string: zero bytes end that line only, so
+    // every later entry stays and the new one follows them.
+    machine.system.family = sim::WindowsFamily::Win9x;
+    const char damaged[] = "[rename]\r\nNUL=C:\\a.tmp\0\0\0junk\r\n[ren\0x]\r\nNUL=C:\\b.tmp\r\n";
+    machine.AddFile("C:\\Windows\\WININIT.INI", std::string(damaged, sizeof damaged - 1));
+    EXPECT_TRUE(DeleteFileAtRestart("C:\\c.tmp"));
+    EXPECT_EQ(WinInitText(),
+              "[rename]\r\nNUL=C:\\a.tmp\r\n[ren\r\nNUL=C:\\b.tmp\r\nNUL=C:\\c.tmp\r\n");
+}
+
 TEST_F(InstallFileTest, On9xAnEntryIsAddedOnlyWhereTheBlockHoldsIt) {
     // The block holds 16384 bytes with its final zero: an entry that fills it exactly is
     // added; one byte more is refused, and the section stays as it was, nothing lost.

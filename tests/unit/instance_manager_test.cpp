@@ -48,10 +48,11 @@ class InstanceListTest : public ::testing::Test {
     sim::ProcessTable& processes = machine.Processes();
     const std::uint32_t setup = processes.current;
 
-    // A running copy of the product: a process with its main window, joined to the list.
+    // A running copy of the product: a process with its main window, joined to the list. Its
+    // instance manager lives in the process's memory.
     struct Copy {
         std::uint32_t id = 0;
-        std::unique_ptr<COXInstanceManager> manager;
+        COXInstanceManager* manager = nullptr;
     };
     Copy StartProduct(bool withWindow = true) {
         Copy copy;
@@ -59,17 +60,11 @@ class InstanceListTest : public ::testing::Test {
         if (withWindow)
             processes.AddWindow(copy.id, "Pictorva 6");
         sim::ProcessTable::As as(processes, copy.id);
-        copy.manager = std::make_unique<COXInstanceManager>();
+        copy.manager = &processes.Keep(copy.id, std::make_unique<COXInstanceManager>());
         return copy;
     }
     // A normal end: the copy leaves the list, then its process ends.
-    void EndNormally(Copy& copy) {
-        {
-            sim::ProcessTable::As as(processes, copy.id);
-            copy.manager.reset();
-        }
-        processes.End(copy.id);
-    }
+    void EndNormally(Copy& copy) { processes.Exit(copy.id); }
 
     std::vector<unsigned char>& Bytes() {
         auto* mapping = processes.Mapping(kMapping);
@@ -360,8 +355,7 @@ TEST_F(InstanceListTest, MutexAbandonedByAnEndedCopyIsTakenOver) {
         platform::ScopedKernelHandle mutex(platform::CreateNamedMutex(kListMutex));
         ASSERT_EQ(platform::WaitForObject(mutex.get(), platform::kInfinite),
                   platform::kWaitObject0);
-        processes.End(a.id);
-        a.manager.release(); // the process is gone with its handles; nothing runs at its end
+        processes.End(a.id); // killed: none of its end-of-program clean-up runs
     }
     ASSERT_TRUE(processes.mutexes[kListMutex]->abandoned);
     processes.posted.clear();

@@ -77,6 +77,16 @@ TEST_F(RemoveLoggedTest, ListedFilesGoFromTheFolder) {
     EXPECT_EQ(machine.List(kInstall), (Strings{"a.dll", "Data", "PictrvUnInst.log"}));
 }
 
+TEST_F(RemoveLoggedTest, ANoteMarkInThePrefixLeavesTheLineWithoutAnEntry) {
+    // " | " may take the blank that ends the prefix: nothing is left to delete for that line,
+    // and the lines after it are still read.
+    machine.AddFile(Dst("keep.dll"), "k");
+    machine.AddFile(Dst("old.dll"), "o");
+    WriteLog({"File Del: | keep.dll", "File Copy: | ", "File Del: old.dll"});
+    RemoveListedFiles(log, kInstall);
+    EXPECT_EQ(machine.List(kInstall), (Strings{"keep.dll", "PictrvUnInst.log"}));
+}
+
 TEST_F(RemoveLoggedTest, OnePrefixLeavesTheOtherFileLinesAlone) {
     machine.AddFile(Dst("old.dll"), "o");
     machine.AddFile(Dst("keep.dll"), "k");

@@ -1,12 +1,13 @@
 // The simulated machine behaves like the Windows it stands for where the program's routines
 // rely on it: code pages, path forms, the rights to the registry and to folders, and the
-// record of file calls.
+// record of file calls and the end of a process.
 #include <gtest/gtest.h>
 
 #include "common/registry_strings.h"
 #include "platform/codepage.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/kernel_objects.h"
 #include "platform/process_control.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/processes.h"
@@ -197,4 +198,49 @@ TEST(SimFiles, AProgramsHoldOnItsFileEndsWithTheProgram) {
     EXPECT_TRUE(platform::RemoveFile("C:\\App\\Pictrv6.exe"));
     // A hold that no process is named for lasts until Windows starts again.
     EXPECT_FALSE(platform::RemoveFile("C:\\App\\other.dll"));
+}
+
+namespace {
+
+// A program's object whose clean-up makes a named mutex, so a test can see whether it ran.
+struct CleanUpThatMarks {
+    explicit CleanUpThatMarks(std::vector<std::string>* log, std::string name)
+        : log_(log), name_(std::move(name)) {}
+    ~CleanUpThatMarks() {
+        const platform::KernelHandle made = platform::CreateNamedMutex(name_);
+        log_->push_back(name_ + (made != 0 ? " reached the machine" : " refused"));
+        platform::CloseKernelHandle(made);
+    }
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+} // namespace
+
+TEST(SimProcesses, KilledProgramsCleanUpNeverReachesTheMachine) {
+    // A normal exit runs the program's clean-up while it still runs, newest object first; a
+    // killed process's objects are freed with every call they make refused; the machine's own
+    // end frees what is left.
+    std::vector<std::string> log;
+    {
+        sim::Machine machine;
+        auto& processes = machine.Processes();
+        const auto exiting = processes.Start();
+        const auto killed = processes.Start();
+        const auto left = processes.Start();
+        processes.Keep(exiting, std::make_unique<CleanUpThatMarks>(&log, "first"));
+        processes.Keep(exiting, std::make_unique<CleanUpThatMarks>(&log, "second"));
+        processes.Keep(killed, std::make_unique<CleanUpThatMarks>(&log, "killed"));
+        processes.Keep(left, std::make_unique<CleanUpThatMarks>(&log, "left"));
+
+        processes.Exit(exiting);
+        EXPECT_FALSE(processes.IsRunning(exiting));
+        processes.End(killed);
+        EXPECT_EQ(log, (std::vector<std::string>{"second reached the machine",
+                                                 "first reached the machine", "killed refused"}));
+        EXPECT_TRUE(processes.mutexes.count("first") != 0);
+        EXPECT_TRUE(processes.mutexes.count("killed") == 0);
+        EXPECT_TRUE(processes.IsRunning(left));
+    }
+    EXPECT_EQ(log.back(), "left refused");
 }

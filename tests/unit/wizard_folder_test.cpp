@@ -177,7 +177,7 @@ TEST_F(FolderPageTest, TheInstallTypeIsShownAndStoredWhenThePageIsLeft) {
             Back();
         else
             Next();
-        ui.Then([this] { EXPECT_EQ(theSetupState.allUsers, 0); });
+        ui.Then([] { EXPECT_EQ(theSetupState.allUsers, 0); });
         Cancel();
         RunWizard();
     }

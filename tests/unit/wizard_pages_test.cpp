@@ -165,7 +165,7 @@ TEST_F(GroupPageTest, OptionsAreStoredOnlyWithAnAcceptedNameByNextOrBack) {
     ui.Check(IDC_DESKTOP_ICON, false);
     ui.Type(IDC_GROUP_NAME, "x");
     Back();
-    ui.Then([this] {
+    ui.Then([] {
         EXPECT_EQ(theSetupState.autoStart, 0);
         EXPECT_EQ(theSetupState.desktopIcon, 1);
     });

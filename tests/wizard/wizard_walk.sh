@@ -5,11 +5,9 @@
 #   wizard_walk.sh WIZARD_PROBE_EXE
 set -u
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-display="${DISPLAY:-}"
 # shellcheck source=scripts/wine-env
 . "$here/../../scripts/wine-env"
-[ -n "$display" ] || { echo "wizard_walk: no display (run under xvfb-run -a)" >&2; exit 2; }
-export DISPLAY="$display"
+wine_use_display wizard_walk
 [ $# -eq 1 ] || { echo "usage: wizard_walk.sh WIZARD_PROBE_EXE" >&2; exit 2; }
 
 wine_throwaway_prefix wizard || exit 2

@@ -206,6 +206,7 @@ bool StreamCallFails(const char* call, const StreamFile::Impl& stream) {
 std::size_t WriteBytes(StreamFile::Impl& stream, const void* data, std::size_t size) {
     const auto* in = static_cast<const char*>(data);
     std::string bytes;
+    bytes.reserve(size + size / 16);
     for (std::size_t i = 0; i < size; ++i) {
         if (stream.text && in[i] == '\n')
             bytes += '\r';

@@ -19,30 +19,38 @@ struct OpenSearch {
 std::map<std::uintptr_t, OpenSearch> openSearches;
 std::uintptr_t nextSearch = 0x5000;
 
-bool Matches(const std::string& pattern, std::size_t p, const std::string& name, std::size_t n) {
-    while (p < pattern.size()) {
-        if (pattern[p] == '*') {
-            for (std::size_t rest = n; rest <= name.size(); ++rest) {
-                if (Matches(pattern, p + 1, name, rest))
-                    return true;
-            }
+// '*' matches any run of characters, '?' exactly one. A star that failed is tried again one
+// character further on only from the last star met, so that a pattern of many stars takes
+// time in proportion to its length times the name's, as Windows' search does.
+bool Matches(const std::string& pattern, const std::string& name) {
+    std::size_t p = 0, n = 0;
+    std::size_t star = std::string::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
             return false;
         }
-        if (n >= name.size() || (pattern[p] != '?' && pattern[p] != name[n]))
-            return false;
-        ++p;
-        ++n;
     }
-    return n == name.size();
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
 }
 
 // Letter case aside; a pattern ending in ".*" also matches names without an extension.
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
-    if (Matches(pattern, 0, name, 0))
+    if (Matches(pattern, name))
         return true;
     return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
            name.find('.') == std::string::npos &&
-           Matches(pattern.substr(0, pattern.size() - 2), 0, name, 0);
+           Matches(pattern.substr(0, pattern.size() - 2), name);
 }
 
 std::uint32_t AttributesOf(const sim::FsNode& node) {

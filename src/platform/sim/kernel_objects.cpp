@@ -10,6 +10,12 @@
 namespace platform {
 namespace {
 
+// An ended process makes no more calls: what its freed objects still try fails before the
+// gate sees it.
+bool CallerEnded(sim::ProcessTable& table) {
+    return !table.IsRunning(table.current);
+}
+
 sim::ProcessTable::HandleEntry* FindHandle(sim::ProcessTable& table, KernelHandle handle) {
     auto it = table.handles.find(handle);
     if (it == table.handles.end() || it->second.processId != table.current)
@@ -31,9 +37,9 @@ std::string ObjectName(sim::ProcessTable& table, KernelHandle handle) {
 
 KernelHandle CreateNamedMutex(const std::string& name) {
     auto& machine = sim::Machine::Active();
-    if (machine.CallFails("CreateNamedMutex", name))
-        return 0;
     auto& table = machine.Processes();
+    if (CallerEnded(table) || machine.CallFails("CreateNamedMutex", name))
+        return 0;
     auto& mutex = table.mutexes[name];
     if (!mutex) {
         mutex = std::make_shared<sim::SimMutex>();
@@ -48,7 +54,7 @@ KernelHandle CreateNamedMutex(const std::string& name) {
 std::uint32_t WaitForObject(KernelHandle handle, std::uint32_t milliseconds) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
-    if (machine.CallFails("WaitForObject", ObjectName(table, handle)))
+    if (CallerEnded(table) || machine.CallFails("WaitForObject", ObjectName(table, handle)))
         return kWaitFailed;
     auto* entry = FindHandle(table, handle);
     if (entry == nullptr || !entry->mutex)
@@ -76,6 +82,8 @@ std::uint32_t WaitForObject(KernelHandle handle, std::uint32_t milliseconds) {
 bool ReleaseOwnedMutex(KernelHandle mutex) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
+    if (CallerEnded(table))
+        return false;
     machine.CallPasses("ReleaseOwnedMutex", ObjectName(table, mutex));
     auto* entry = FindHandle(table, mutex);
     if (entry == nullptr || !entry->mutex || entry->mutex->owner != table.current)
@@ -91,7 +99,7 @@ KernelHandle CreatePagingFileMapping(std::uint32_t protection, std::uint32_t siz
     auto& table = machine.Processes();
     long error = 0;
     KernelHandle handle = 0;
-    if (machine.CallFails("CreatePagingFileMapping", name) || size == 0) {
+    if (CallerEnded(table) || machine.CallFails("CreatePagingFileMapping", name) || size == 0) {
         error = 1450; // ERROR_NO_SYSTEM_RESOURCES
     } else {
         auto& mapping = table.mappings[name];
@@ -118,7 +126,7 @@ KernelHandle CreatePagingFileMapping(std::uint32_t protection, std::uint32_t siz
 void* MapView(KernelHandle mapping, std::uint32_t access, std::uint32_t size) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
-    if (machine.CallFails("MapView", ObjectName(table, mapping)))
+    if (CallerEnded(table) || machine.CallFails("MapView", ObjectName(table, mapping)))
         return nullptr;
     auto* entry = FindHandle(table, mapping);
     if (entry == nullptr || !entry->mapping)
@@ -140,8 +148,10 @@ void* MapView(KernelHandle mapping, std::uint32_t access, std::uint32_t size) {
 
 bool UnmapView(void* view) {
     auto& machine = sim::Machine::Active();
-    machine.CallPasses("UnmapView");
     auto& table = machine.Processes();
+    if (CallerEnded(table))
+        return false;
+    machine.CallPasses("UnmapView");
     for (auto it = table.views.begin(); it != table.views.end(); ++it) {
         if (it->address == view && it->processId == table.current) {
             table.views.erase(it);
@@ -155,6 +165,8 @@ bool UnmapView(void* view) {
 bool CloseKernelHandle(KernelHandle handle) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
+    if (CallerEnded(table))
+        return false;
     machine.CallPasses("CloseKernelHandle", ObjectName(table, handle));
     if (FindHandle(table, handle) == nullptr)
         return false;

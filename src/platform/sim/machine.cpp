@@ -4,6 +4,7 @@
 #include "platform/sim/machine.h"
 
 #include "platform/files.h"
+#include "platform/sim/processes.h"
 
 #include <cassert>
 #include <stdexcept>
@@ -60,6 +61,8 @@ Machine::Machine() {
 
 Machine::~Machine() {
     assert(activeMachine == this);
+    if (processes_)
+        processes_->EndAll(); // kept objects go while their machine is still the active one
     activeMachine = previous_;
 }
 

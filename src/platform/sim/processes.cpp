@@ -45,6 +45,37 @@ void ProcessTable::End(std::uint32_t processId) {
                                [&](const ViewEntry& v) { return v.processId == processId; }),
                 views.end());
     ForgetUnusedMappings();
+
+    // Freed as the ended process, whose calls all fail now.
+    As as(*this, processId);
+    FreeMemory(processId);
+}
+
+void ProcessTable::Exit(std::uint32_t processId) {
+    {
+        As as(*this, processId);
+        FreeMemory(processId);
+    }
+    End(processId);
+}
+
+void ProcessTable::FreeMemory(std::uint32_t processId) {
+    std::vector<std::shared_ptr<void>> objects;
+    for (auto it = memory_.begin(); it != memory_.end();) {
+        if (it->first == processId) {
+            objects.push_back(std::move(it->second));
+            it = memory_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (!objects.empty())
+        objects.pop_back(); // newest first
+}
+
+void ProcessTable::EndAll() {
+    while (!memory_.empty())
+        End(memory_.back().first);
 }
 
 bool ProcessTable::IsRunning(std::uint32_t processId) const {

@@ -54,10 +54,27 @@ class ProcessTable {
 
     // Every machine starts with one running process, the current one: the program under test.
     std::uint32_t current = 0;
-    std::uint32_t Start();             // a new running process; the current one stays
-    void End(std::uint32_t processId); // its handles and views close, owned mutexes abandon
+    std::uint32_t Start(); // a new running process; the current one stays
     bool IsRunning(std::uint32_t processId) const;
     const std::vector<std::uint32_t>& Running() const { return running_; }
+
+    // What a simulated program holds in its memory (its instance manager, say), kept for its
+    // process until the process ends; objects go in the reverse order of keeping.
+    template <typename T>
+    T& Keep(std::uint32_t processId, std::unique_ptr<T> object) {
+        T& kept = *object;
+        memory_.emplace_back(processId, std::shared_ptr<void>(std::move(object)));
+        return kept;
+    }
+    // The program's normal end: its kept objects go while it still runs, so their clean-up
+    // reaches the machine; then the process ends.
+    void Exit(std::uint32_t processId);
+    // The process is killed (or dies): its handles and views close, the mutexes it owns are
+    // abandoned, and its kept objects are freed as its memory, with none of their clean-up
+    // reaching the machine: every kernel-object call made for an ended process fails.
+    void End(std::uint32_t processId);
+    // Ends every process that still keeps objects, as the machine goes.
+    void EndAll();
 
     // Makes processId the current process while it lives.
     class As {
@@ -115,6 +132,9 @@ class ProcessTable {
     int ViewCount(std::uint32_t processId) const;
 
   private:
+    void FreeMemory(std::uint32_t processId);
+
+    std::vector<std::pair<std::uint32_t, std::shared_ptr<void>>> memory_;
     std::vector<std::uint32_t> running_;
     std::uint32_t nextProcessId_ = 4200;
     platform::WindowHandle nextWindow_ = 0x10010;

@@ -3,7 +3,9 @@
 #include "platform/profile.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -19,38 +21,46 @@ std::string ProfilePath(const sim::Machine& machine, const char* file) {
     return name;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
+// The file's lines as the profile functions take them: C strings, so a zero byte ends its
+// line (and no entry of a section's block is ever empty). Views into text.
+std::vector<std::string_view> SplitLines(const std::string& text) {
+    std::vector<std::string_view> lines;
+    const std::string_view all(text);
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
+    while (start < all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        std::string_view line = all.substr(start, end - start);
+        line = line.substr(0, line.find('\0'));
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         lines.push_back(line);
         start = end + 1;
     }
     return lines;
 }
 
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
+    if (first == std::string_view::npos)
+        return std::string_view();
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // The section header's name when line is one ("[name]"), else nullopt.
-std::optional<std::string> SectionName(const std::string& line) {
-    const std::string trimmed = Trim(line);
+std::optional<std::string_view> SectionName(std::string_view line) {
+    const std::string_view trimmed = Trim(line);
     if (trimmed.size() < 2 || trimmed.front() != '[')
         return std::nullopt;
     const std::size_t close = trimmed.find(']');
-    if (close == std::string::npos)
+    if (close == std::string_view::npos)
         return std::nullopt;
     return Trim(trimmed.substr(1, close - 1));
+}
+
+bool IsSection(const sim::Machine& machine, std::string_view name, const char* section) {
+    return machine.Lower(std::string(name)) == machine.Lower(section);
 }
 
 } // namespace
@@ -70,19 +80,22 @@ std::uint32_t ReadIniSection(const char* section, char* buffer, std::uint32_t si
         return 0;
     std::string block;
     bool inSection = false;
-    for (const std::string& line : SplitLines(*node->data)) {
+    for (const std::string_view line : SplitLines(*node->data)) {
         if (auto name = SectionName(line)) {
-            inSection = machine.Lower(*name) == machine.Lower(section);
+            inSection = IsSection(machine, *name, section);
             continue;
         }
-        const std::string trimmed = Trim(line);
+        const std::string_view trimmed = Trim(line);
         if (!inSection || trimmed.empty())
             continue;
         const std::size_t equals = trimmed.find('=');
-        if (equals == std::string::npos)
+        if (equals == std::string_view::npos) {
             block += trimmed;
-        else
-            block += Trim(trimmed.substr(0, equals)) + "=" + Trim(trimmed.substr(equals + 1));
+        } else {
+            block += Trim(trimmed.substr(0, equals));
+            block += '=';
+            block += Trim(trimmed.substr(equals + 1));
+        }
         block += '\0';
     }
     if (block.size() + 1 > size) {
@@ -117,21 +130,25 @@ bool WriteSection(sim::Machine& machine, const std::string& path, const char* se
     bool written = false;
     auto writeSection = [&]() {
         rebuilt += "[" + std::string(section) + "]\r\n";
-        for (const auto& entry : entries)
-            rebuilt += entry + "\r\n";
+        for (const auto& entry : entries) {
+            rebuilt += entry;
+            rebuilt += "\r\n";
+        }
         written = true;
     };
-    for (const std::string& line : SplitLines(text)) {
+    for (const std::string_view line : SplitLines(text)) {
         if (auto name = SectionName(line)) {
-            inSection = machine.Lower(*name) == machine.Lower(section);
+            inSection = IsSection(machine, *name, section);
             if (inSection) {
                 if (!written)
                     writeSection();
                 continue;
             }
         }
-        if (!inSection)
-            rebuilt += line + "\r\n";
+        if (!inSection) {
+            rebuilt += line;
+            rebuilt += "\r\n";
+        }
     }
     if (!written)
         writeSection();

@@ -27,7 +27,7 @@ constexpr unsigned kBitmapResource = 2;
 constexpr std::uint32_t kStaticTypeMask = 0x1F;
 constexpr std::uint32_t kSsBitmap = 0x0E;
 constexpr std::uint32_t kButtonTypeMask = 0x0F;
-constexpr std::uint32_t kBsCheckBox = 0x02, kBsAutoCheckBox = 0x03;
+constexpr std::uint32_t kBsAutoCheckBox = 0x03;
 constexpr std::uint32_t kBsRadioButton = 0x04, kBsAutoRadioButton = 0x09;
 // A dialog made to sit inside another one, as a page.
 constexpr std::uint32_t kDsControl = 0x0400;
