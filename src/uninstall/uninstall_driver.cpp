@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/product_registry.h"
 #include "install/log_format.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
@@ -13,11 +14,6 @@
 using namespace platform;
 
 namespace {
-
-constexpr char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr char kProductShortcut[] = "\\Pictorva 6.lnk";
-constexpr char kProductGroup[] = "\\Pictorva 6\\";
 
 // Shell-folder paths are read into a buffer of this size, and the shortcut's or group's
 // name is appended in the same buffer.
@@ -89,7 +85,7 @@ void PerformUninstall(const std::string& folder) {
     RemoveFolder(folder);
 
     ScopedKey common;
-    if (OpenKey(kLocalMachine, kShellFolders, kKeyQueryValue, common.out()) == kErrorSuccess)
+    if (OpenKey(kLocalMachine, kShellFoldersKey, kKeyQueryValue, common.out()) == kErrorSuccess)
         SweepShellFolders(common, "Common Startup", "Common Desktop", "Common Programs");
 
     char hiveName[kShellPathBufferSize];
@@ -99,7 +95,7 @@ void PerformUninstall(const std::string& folder) {
         if (OpenKey(kUsers, hiveName, kKeyAllAccess, hive.out()) != kErrorSuccess)
             continue;
         ScopedKey user;
-        if (OpenKey(hive.get(), kShellFolders, kKeyAllAccess, user.out()) == kErrorSuccess)
+        if (OpenKey(hive.get(), kShellFoldersKey, kKeyAllAccess, user.out()) == kErrorSuccess)
             SweepShellFolders(user, "Startup", "Desktop", "Programs");
     }
 }

@@ -2,6 +2,7 @@
 
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
+#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
 #include "platform/codepage.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr std::size_t kShortestGroupName = 3;
 
 // The last part of a folder path (the whole text without a backslash), in lower case.
@@ -53,9 +52,9 @@ bool CGroupDlg::DestroyWindow() {
     }
     const std::string lowerName = platform::LowerCase(m_groupName);
     const std::string userStartup =
-        LowerLastPart(ReadRegistryString(platform::kCurrentUser, kShellFolders, "Startup"));
-    const std::string commonStartup =
-        LowerLastPart(ReadRegistryString(platform::kLocalMachine, kShellFolders, "Common Startup"));
+        LowerLastPart(ReadRegistryString(platform::kCurrentUser, kShellFoldersKey, "Startup"));
+    const std::string commonStartup = LowerLastPart(
+        ReadRegistryString(platform::kLocalMachine, kShellFoldersKey, "Common Startup"));
     if (lowerName == userStartup || lowerName == commonStartup) {
         AfxMessageBox(IDS_GROUP_IS_STARTUP, platform::kMbOk);
         return false;

@@ -2,16 +2,28 @@
 // own. The library's versions report errors by throwing, and with them come its exception
 // machinery, its prebuilt string classes and its message printer: most of a program's size.
 // The programs throw and catch nothing, so every one of these errors ends the program at
-// once, as an uncaught exception would.
+// once, as an uncaught exception would, but with a status of its own and without the C
+// runtime's "abnormal program termination" box, which would stop an unattended run.
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+
+namespace {
+
+// The exit status of a program stopped by an internal error.
+constexpr int kInternalErrorStatus = 4;
+
+[[noreturn]] void EndOnInternalError() {
+    std::_Exit(kInternalErrorStatus);
+}
+
+} // namespace
 
 // Replaceable allocation functions: memory from the C runtime; no memory ends the program.
 void* operator new(std::size_t size) {
     void* memory = std::malloc(size == 0 ? 1 : size);
     if (memory == nullptr)
-        std::abort();
+        EndOnInternalError();
     return memory;
 }
 
@@ -40,35 +52,35 @@ void operator delete[](void* memory, std::size_t) noexcept {
 namespace std {
 
 void __glibcxx_assert_fail(const char*, int, const char*, const char*) noexcept {
-    std::abort();
+    EndOnInternalError();
 }
 
 void __throw_length_error(const char*) {
-    std::abort();
+    EndOnInternalError();
 }
 
 void __throw_logic_error(const char*) {
-    std::abort();
+    EndOnInternalError();
 }
 
 void __throw_out_of_range(const char*) {
-    std::abort();
+    EndOnInternalError();
 }
 
 void __throw_out_of_range_fmt(const char*, ...) {
-    std::abort();
+    EndOnInternalError();
 }
 
 void __throw_invalid_argument(const char*) {
-    std::abort();
+    EndOnInternalError();
 }
 
 void __throw_bad_alloc() {
-    std::abort();
+    EndOnInternalError();
 }
 
 void __throw_bad_array_new_length() {
-    std::abort();
+    EndOnInternalError();
 }
 
 } // namespace std
