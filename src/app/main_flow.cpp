@@ -72,7 +72,7 @@ int RunInstallMainFlow() {
     state.installDir = FindInstalledFolder();
     state.sourceDir = SetupProgramFolder();
     if (state.installDir.empty()) {
-        state.installDir = DefaultProgramFilesFolder() + "\\Pictorva 6";
+        state.installDir = DefaultProgramFilesFolder() + "\\" + kDefaultFolderName;
         state.newInstall = 1;
     }
     ApplyInstallSwitches(ProgramArguments());

@@ -27,6 +27,9 @@ inline constexpr char kUninstallKey[] =
 inline constexpr char kPublisher[] = "Quillmark Technology LLC";
 inline constexpr char kSupportContact[] = "Support";
 
+// The install folder's name under the Program Files folder for a new installation.
+inline constexpr char kDefaultFolderName[] = "Pictorva 6";
+
 // The product's executable and uninstaller in the install folder. A registry value that
 // contains the executable's name (case-sensitive) belongs to the product.
 inline constexpr char kProductExecutableName[] = "Pictrv6.exe";

@@ -78,4 +78,18 @@ HResult ShellLink::Save(const std::wstring& path, bool remember) {
                                 : E_POINTER;
 }
 
+HResult ShellLink::Load(const std::wstring& path) {
+    return impl_ && impl_->file ? impl_->file->Load(path.c_str(), STGM_READ) : E_POINTER;
+}
+
+HResult ShellLink::GetPath(std::string* target) {
+    if (impl_ == nullptr || impl_->link == nullptr)
+        return E_POINTER;
+    char buffer[MAX_PATH] = {};
+    HRESULT result = impl_->link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH);
+    if (SUCCEEDED(result))
+        *target = buffer;
+    return result;
+}
+
 } // namespace platform
