@@ -1,5 +1,7 @@
 #include "pvcheck/pvcheck.h"
 
+#include "platform/trace.h"
+
 #include "pvcheck/health.h"
 #include "pvcheck/report.h"
 #include "pvcheck/residue.h"
@@ -16,13 +18,15 @@ constexpr char kUsage[] =
     "                     the operations pending for the next start of Windows\n"
     "  --residue          after an uninstall: what is left of the product, anywhere\n"
     "  --json             the same findings as JSON\n"
+    "  -log FILE          a trace of every Windows call into FILE (appended)\n"
     "\n"
     "Exit status: 0 healthy (--residue: nothing left but what the next start of Windows\n"
     "removes), 1 problems found (--residue: something left), 2 not installed, 3 usage.\n";
 
 } // namespace
 
-CommandResult RunPvcheck(const std::vector<std::string>& arguments) {
+CommandResult RunPvcheck(std::vector<std::string> arguments) {
+    platform::StartTrace(platform::TakeTraceFile(arguments));
     bool residue = false;
     bool json = false;
     std::string folder;

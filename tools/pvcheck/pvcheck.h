@@ -16,5 +16,6 @@ struct CommandResult {
     std::string errors; // for standard error
 };
 
-// Runs pvcheck with its arguments (the program's own name excluded).
-CommandResult RunPvcheck(const std::vector<std::string>& arguments);
+// Runs pvcheck with its arguments (the program's own name excluded); "-log" and a file
+// trace the run, as they do setup.exe's.
+CommandResult RunPvcheck(std::vector<std::string> arguments);
