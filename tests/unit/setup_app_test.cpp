@@ -151,6 +151,11 @@ TEST_F(SetupProgram, ModeComesFromTheFirstArgumentOrTheProgramsName) {
         {"C:\\Source\\PictrvUnInst.exe", {}, false},
         {"C:\\Source\\PictrvUnInst.exe", {"-delself"}, false},
         {"C:\\Source\\PictrvUnInst.exe", {"x", "-install"}, false},
+        // The trace's "-log" and its file are read first and taken out: what follows them is
+        // first, and the file is never a switch; "-LOG" is no trace switch.
+        {"C:\\Source\\PictrvUnInst.exe", {"-log", "C:\\trace.txt", "-install"}, true},
+        {"C:\\Source\\PictrvUnInst.exe", {"-log", "-install"}, false},
+        {"C:\\Source\\PictrvUnInst.exe", {"-LOG", "C:\\trace.txt", "-install"}, false},
     };
     for (const auto& c : kCases) {
         sim::Machine fresh;
