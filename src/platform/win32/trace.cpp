@@ -292,7 +292,7 @@ Result Result::RuntimePointer(const void* pointer) {
     Result result;
     result.failed_ = pointer == nullptr;
     result.error_ = result.failed_ ? static_cast<unsigned long>(errno) : 0;
-    result.text_ = pointer == nullptr ? "NULL" : HandleName(pointer);
+    result.text_ = pointer == nullptr ? "NULL" : HexText(reinterpret_cast<std::uintptr_t>(pointer));
     return result;
 }
 
