@@ -65,10 +65,12 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
     if (!destinationExists || sameFolder)
         return platform::CopyFileTo(sourceFile, destinationFile);
 
+    // The copy goes over the old file, which stays as it was where the copy fails: a file
+    // deleted first would be lost to a copy that then fails.
     platform::SetFileAttrs(destinationFile,
                            attributes & ~(platform::kAttrReadOnly | platform::kAttrHidden));
-    if (platform::RemoveFile(destinationFile))
-        return platform::CopyFileTo(sourceFile, destinationFile);
+    if (platform::CopyFileTo(sourceFile, destinationFile))
+        return true;
 
     // In use. Without room for the aside and staging names nothing is touched.
     std::string aside = destinationFile + ".old";
@@ -81,15 +83,23 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
         platform::RemoveFile(aside);
     }
     if (platform::MoveFileTo(destinationFile, aside)) {
-        DeleteFileAtRestart(aside);
-        return platform::CopyFileTo(sourceFile, destinationFile);
+        if (platform::CopyFileTo(sourceFile, destinationFile)) {
+            DeleteFileAtRestart(aside);
+            return true;
+        }
+        // Without its replacement the old file takes its name back.
+        platform::MoveFileTo(aside, destinationFile);
+        return false;
     }
 
-    // Neither deletable nor movable: stage the new file to take its place at the next start.
-    // Without a staged copy the destination is left alone.
-    platform::RemoveFile(staging);
+    // Neither writable nor movable: stage the new file to take its place at the next start.
+    // Without a staged copy the destination is left alone. A staged file of an earlier run
+    // already has the destination's deletion waiting before its rename; a second deletion
+    // would remove the file that the first rename puts in place, so only the rename is added.
+    const bool stagedBefore = platform::RemoveFile(staging);
     if (platform::CopyFileTo(sourceFile, staging)) {
-        DeleteFileAtRestart(destinationFile);
+        if (!stagedBefore)
+            DeleteFileAtRestart(destinationFile);
         RenameFileAtRestart(staging, destinationFile);
     }
     return platform::CopyFileTo(sourceFile, destinationFile);

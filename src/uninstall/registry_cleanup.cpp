@@ -16,14 +16,19 @@ namespace {
 constexpr std::uint32_t kNameBufferSize = 512;
 
 // A string value read through the 512-byte buffer; false when it is missing or too long.
-bool ReadValue(RegKey key, const char* name, std::string* text) {
+// The registry's answer to reading the value, and its text when that is kErrorSuccess.
+long ReadValueText(RegKey key, const char* name, std::string* text) {
     char buffer[kNameBufferSize];
     buffer[0] = '\0';
     std::uint32_t size = sizeof buffer;
-    if (QueryValue(key, name, nullptr, buffer, &size) != kErrorSuccess)
-        return false;
-    *text = std::string(buffer, strnlen(buffer, size < sizeof buffer ? size : sizeof buffer));
-    return true;
+    const long status = QueryValue(key, name, nullptr, buffer, &size);
+    if (status == kErrorSuccess)
+        *text = std::string(buffer, strnlen(buffer, size < sizeof buffer ? size : sizeof buffer));
+    return status;
+}
+
+bool ReadValue(RegKey key, const char* name, std::string* text) {
+    return ReadValueText(key, name, text) == kErrorSuccess;
 }
 
 } // namespace
@@ -108,12 +113,19 @@ void RestoreImageAssociations() {
             FindText(program, kProductExecutableName) == std::string::npos)
             continue;
         changed = true;
+        // The kept association goes only once it is back in place: a failed read or write
+        // leaves both values for a later uninstall instead of losing the user's program.
         std::string kept;
-        if (ReadValue(key.get(), kKeptAssociation, &kept) && !kept.empty())
-            SetValue(key.get(), association, kRegSz, kept.c_str(),
-                     static_cast<std::uint32_t>(kept.size() + 1));
-        else
+        const long read = ReadValueText(key.get(), kKeptAssociation, &kept);
+        if (read == kErrorSuccess && !kept.empty()) {
+            if (SetValue(key.get(), association, kRegSz, kept.c_str(),
+                         static_cast<std::uint32_t>(kept.size() + 1)) != kErrorSuccess)
+                continue;
+        } else if (read == kErrorSuccess || read == kErrorFileNotFound || read == kErrorMoreData) {
             DeleteValue(key.get(), association);
+        } else {
+            continue;
+        }
         DeleteValue(key.get(), kKeptAssociation);
     }
     if (changed)

@@ -53,6 +53,10 @@ int CountFolderEntries(const std::string& folder) {
     return count;
 }
 
+void ForgetBrowserComStarted() {
+    comStartedForBrowser = false;
+}
+
 CFolderDlg::CFolderDlg(unsigned templateId, CWnd* parent) : CDialog(templateId, parent) {}
 
 CFolderDlg::~CFolderDlg() = default;

@@ -21,6 +21,17 @@ namespace {
 constexpr std::int32_t kReadyPage = 4;
 constexpr unsigned kMbDefButton2 = 0x100;
 
+// Shows or hides a control of the ready page and, when given, sets its text first. A page
+// whose window could not be made has no controls: the installation runs all the same.
+void ShowReadyItem(const CWnd& page, int id, int command, const std::string* text = nullptr) {
+    CWnd* item = page.GetDlgItem(id);
+    if (item == nullptr)
+        return;
+    if (text != nullptr)
+        item->SetWindowText(*text);
+    item->ShowWindow(command);
+}
+
 } // namespace
 
 CSetupDlg::CSetupDlg(CWnd* parent) : CDialog(IDD_SETUP_FRAME, parent) {}
@@ -130,9 +141,9 @@ void CSetupDlg::ShowCreatedPage() {
 }
 
 void CSetupDlg::RunInstallation() {
-    m_currentPage->GetDlgItem(IDC_READY_TEXT)->ShowWindow(SW_HIDE);
-    m_currentPage->GetDlgItem(IDC_READY_HINT)->ShowWindow(SW_HIDE);
-    m_currentPage->GetDlgItem(IDC_INSTALLING)->ShowWindow(SW_SHOW);
+    ShowReadyItem(*m_currentPage, IDC_READY_TEXT, SW_HIDE);
+    ShowReadyItem(*m_currentPage, IDC_READY_HINT, SW_HIDE);
+    ShowReadyItem(*m_currentPage, IDC_INSTALLING, SW_SHOW);
     m_currentPage->UpdateWindow();
     m_backButton.EnableWindow(false);
     m_nextButton.EnableWindow(false);
@@ -142,14 +153,12 @@ void CSetupDlg::RunInstallation() {
     SetArrowCursor();
     m_nextButton.EnableWindow(true);
     m_nextButton.SetWindowText(platform::LoadResourceString(IDS_FINISH));
-    m_currentPage->GetDlgItem(IDC_INSTALLING)->ShowWindow(SW_HIDE);
-    m_currentPage->GetDlgItem(IDC_RUN_PICTORVA)->ShowWindow(SW_SHOW);
-    CWnd* done = m_currentPage->GetDlgItem(IDC_READY_TEXT);
-    CWnd* hint = m_currentPage->GetDlgItem(IDC_READY_HINT);
-    done->SetWindowText(platform::LoadResourceString(IDS_INSTALLED));
-    hint->SetWindowText(platform::LoadResourceString(IDS_PRESS_FINISH));
-    done->ShowWindow(SW_SHOW);
-    hint->ShowWindow(SW_SHOW);
+    ShowReadyItem(*m_currentPage, IDC_INSTALLING, SW_HIDE);
+    ShowReadyItem(*m_currentPage, IDC_RUN_PICTORVA, SW_SHOW);
+    const std::string done = platform::LoadResourceString(IDS_INSTALLED);
+    const std::string hint = platform::LoadResourceString(IDS_PRESS_FINISH);
+    ShowReadyItem(*m_currentPage, IDC_READY_TEXT, SW_SHOW, &done);
+    ShowReadyItem(*m_currentPage, IDC_READY_HINT, SW_SHOW, &hint);
     m_nextButton.SetFocus();
 }
 

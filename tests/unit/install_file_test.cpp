@@ -81,7 +81,6 @@ TEST_F(InstallFileTest, AnUndeletableOldCopyMakesWayForOld2) {
 
 TEST_F(InstallFileTest, AFileThatCannotBeMovedIsReplacedAtRestart) {
     machine.Find(x)->hold = sim::Hold::Exclusive;
-    machine.AddFile(x + ".new", "stale");
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x), "old");
     EXPECT_EQ(machine.FileText(x + ".new"), "new");
@@ -90,6 +89,36 @@ TEST_F(InstallFileTest, AFileThatCannotBeMovedIsReplacedAtRestart) {
     machine.Restart();
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_EQ(machine.FileText(x), "new");
+}
+
+TEST_F(InstallFileTest, ASecondStagingBeforeTheRestartKeepsTheFile) {
+    // The second run only adds the rename: a second deletion would take away, at the
+    // restart, the file that the first rename has just put in place.
+    machine.Find(x)->hold = sim::Hold::Exclusive;
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    machine.AddFile(Src("x.dll"), "newer", 0x20);
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_EQ(machine.FileText(x + ".new"), "newer");
+    EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll", "", "\\??\\C:\\App\\x.dll.new",
+                                            "\\??\\C:\\App\\x.dll", "\\??\\C:\\App\\x.dll.new",
+                                            "\\??\\C:\\App\\x.dll"}));
+    machine.Restart();
+    EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
+    EXPECT_EQ(machine.FileText(x), "newer");
+}
+
+TEST_F(InstallFileTest, ACopyThatFailsLeavesTheOldFileInPlace) {
+    // Whether the file is free or running (moved aside first), the old one keeps its name
+    // and nothing waits for the restart.
+    for (sim::Hold hold : {sim::Hold::None, sim::Hold::RunningImage}) {
+        machine.AddFile(x, "old", 0x21).hold = hold;
+        machine.FailCalls("CopyFileTo", x);
+        EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+        machine.StopFailing("CopyFileTo");
+        EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
+        EXPECT_EQ(machine.FileText(x), "old");
+        EXPECT_TRUE(PendingOperations().empty());
+    }
 }
 
 TEST_F(InstallFileTest, WithoutAStagedCopyTheDestinationIsNotScheduled) {

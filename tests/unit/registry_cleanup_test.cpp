@@ -186,3 +186,22 @@ TEST_F(RegistryCleanup, KeptAssociationTooLongForTheBufferCountsAsMissing) {
     RestoreImageAssociations();
     EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"), std::string(511, 'y'));
 }
+
+TEST_F(RegistryCleanup, AKeptAssociationThatCannotBeReadOrPutBackIsNotLost) {
+    // Both values stay as they were, so that a later uninstall gives the program back.
+    const std::string key = std::string(kFileExts) + "\\.png";
+    for (const auto& [call, name] : {std::pair<const char*, const char*>{"QueryValue", "PictrvOld"},
+                                     {"SetValue", "Application"}}) {
+        machine.SetRegString(kCurrentUser, key, "Application", "Pictrv6.exe");
+        machine.SetRegString(kCurrentUser, key, "PictrvOld", "mspaint.exe");
+        machine.FailCalls(call, name);
+        RestoreImageAssociations();
+        machine.StopFailing(call);
+        EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"), "Pictrv6.exe") << call;
+        EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "PictrvOld"), "mspaint.exe") << call;
+
+        RestoreImageAssociations();
+        EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"), "mspaint.exe") << call;
+        EXPECT_FALSE(machine.GetRegString(kCurrentUser, key, "PictrvOld")) << call;
+    }
+}

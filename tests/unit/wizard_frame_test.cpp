@@ -173,6 +173,20 @@ TEST_F(WizardFrameTest, NextOnTheReadyPageInstallsOnTheSamePage) {
     EXPECT_TRUE(machine.system.messageBoxes.empty());
 }
 
+TEST_F(WizardFrameTest, AReadyPageWithoutItsWindowStillInstallsAndFinishes) {
+    // Windows could not make the ready page: Next installs all the same, and Finish ends.
+    Next(3);
+    ui.Then([this] { machine.FailCalls("CreateModelessDialog"); });
+    Next(2);
+    ui.Then([this] {
+        EXPECT_TRUE(machine.IsFile(Dst("Pictrv6.exe")));
+        EXPECT_EQ(ui.Text(IDOK), "&Finish >");
+    });
+    Next();
+    EXPECT_EQ(RunWizard(), IDOK);
+    EXPECT_EQ(theSetupState.runAfter, 0);
+}
+
 TEST_F(WizardFrameTest, FinishStoresRunPictorva) {
     // The box's state overwrites whatever runAfter held.
     for (const auto& [before, check, after] :

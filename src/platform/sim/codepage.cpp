@@ -6,15 +6,21 @@
 namespace platform {
 
 unsigned AnsiCodePage() {
-    return sim::Machine::Active().codePage;
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("AnsiCodePage");
+    return machine.codePage;
 }
 
 bool IsLeadByte(unsigned char c) {
-    return sim::Machine::Active().IsLeadByte(c);
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("IsLeadByte", std::string(1, static_cast<char>(c)));
+    return machine.IsLeadByte(c);
 }
 
 std::string LowerCase(const std::string& text) {
-    return sim::Machine::Active().Lower(text);
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("LowerCase", text);
+    return machine.Lower(text);
 }
 
 } // namespace platform

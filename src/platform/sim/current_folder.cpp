@@ -7,7 +7,7 @@ namespace platform {
 
 bool SetCurrentFolder(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("SetCurrentFolder", path))
+    if (machine.CallFails("SetCurrentFolder", path))
         return false;
     auto resolved = machine.Resolve(path);
     if (!resolved)
@@ -20,7 +20,9 @@ bool SetCurrentFolder(const std::string& path) {
 }
 
 std::string CurrentFolder() {
-    return sim::Machine::Active().currentDirectory;
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("CurrentFolder");
+    return machine.currentDirectory;
 }
 
 } // namespace platform

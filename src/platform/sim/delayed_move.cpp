@@ -8,7 +8,7 @@ namespace platform {
 
 bool ScheduleDelayedMove(const std::string& existing, const char* newName) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("ScheduleDelayedMove", existing))
+    if (machine.CallFails("ScheduleDelayedMove", existing, newName ? newName : ""))
         return false;
     if (machine.system.family != sim::WindowsFamily::NT || !machine.userIsAdministrator)
         return false;

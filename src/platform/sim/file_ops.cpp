@@ -28,7 +28,7 @@ sim::FsNode* ParentOf(sim::Machine& machine, const std::string& path, std::strin
 
 bool CopyFileTo(const std::string& source, const std::string& destination) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("CopyFileTo", source) || machine.ShouldFail("CopyFileTo", destination))
+    if (machine.CallFails("CopyFileTo", source, destination))
         return false;
     const sim::FsNode* from = machine.Find(source);
     if (from == nullptr || from->folder || from->hold == sim::Hold::Exclusive)
@@ -59,7 +59,7 @@ bool CopyFileTo(const std::string& source, const std::string& destination) {
 
 bool MoveFileTo(const std::string& existing, const std::string& newName) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("MoveFileTo", existing) || machine.ShouldFail("MoveFileTo", newName))
+    if (machine.CallFails("MoveFileTo", existing, newName))
         return false;
     std::string fromKey, fromName, toKey, toName;
     sim::FsNode* fromParent = ParentOf(machine, existing, &fromKey, &fromName);
@@ -93,7 +93,7 @@ bool MoveFileTo(const std::string& existing, const std::string& newName) {
 
 bool RemoveFile(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("RemoveFile", path))
+    if (machine.CallFails("RemoveFile", path))
         return false;
     std::string key, name;
     sim::FsNode* parent = ParentOf(machine, path, &key, &name);

@@ -11,14 +11,14 @@ namespace platform {
 
 bool PathExists(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("PathExists", path))
+    if (machine.CallFails("PathExists", path))
         return false;
     return machine.Find(path) != nullptr;
 }
 
 std::uint32_t GetFileAttrs(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("GetFileAttrs", path))
+    if (machine.CallFails("GetFileAttrs", path))
         return kInvalidAttributes;
     const sim::FsNode* node = machine.Find(path);
     if (node == nullptr)
@@ -30,7 +30,7 @@ std::uint32_t GetFileAttrs(const std::string& path) {
 
 bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("SetFileAttrs", path))
+    if (machine.CallFails("SetFileAttrs", path))
         return false;
     sim::FsNode* node = machine.Find(path);
     if (node == nullptr)
@@ -44,7 +44,7 @@ bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
 
 bool CreateFolder(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("CreateFolder", path))
+    if (machine.CallFails("CreateFolder", path))
         return false;
     auto resolved = machine.Resolve(path);
     // CreateDirectoryA takes at most 248 characters, leaving room for a file name.
@@ -65,7 +65,7 @@ bool CreateFolder(const std::string& path) {
 
 bool RemoveFolder(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("RemoveFolder", path))
+    if (machine.CallFails("RemoveFolder", path))
         return false;
     auto resolved = machine.Resolve(path);
     if (!resolved || resolved->parts.empty())
@@ -90,6 +90,7 @@ bool RemoveFolder(const std::string& path) {
 // ---- Stream files ----
 
 struct StreamFile::Impl {
+    std::string path; // as opened, for the gate
     std::shared_ptr<std::string> data;
     sim::FsNode* node = nullptr; // valid while the stream is open: the file cannot go
     std::size_t position = 0;
@@ -102,7 +103,7 @@ struct StreamFile::Impl {
 
 StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("StreamFile::Open", path) || mode == nullptr)
+    if (machine.CallFails("StreamFile::Open", path) || mode == nullptr)
         return StreamFile();
     const char kind = mode[0];
     if (kind != 'r' && kind != 'w' && kind != 'a')
@@ -140,6 +141,7 @@ StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     if (kind == 'w')
         node->data->clear();
     ++node->openStreams;
+    impl->path = path;
     impl->node = node;
     impl->data = node->data;
     return StreamFile(impl.release());
@@ -167,10 +169,40 @@ int ReadChar(StreamFile::Impl& stream) {
     return static_cast<unsigned char>(c);
 }
 
+// The stream's own gate: a read or write can fail (a read error, a full disk) as the file
+// system under it can.
+bool StreamCallFails(const char* call, const StreamFile::Impl& stream) {
+    return sim::Machine::Active().CallFails(call, stream.path);
+}
+
+std::size_t WriteBytes(StreamFile::Impl& stream, const void* data, std::size_t size) {
+    const auto* in = static_cast<const char*>(data);
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (stream.text && in[i] == '\n')
+            bytes += '\r';
+        bytes += in[i];
+    }
+    std::string& file = *stream.data;
+    if (stream.append)
+        stream.position = file.size();
+    if (stream.position > file.size())
+        file.resize(stream.position, '\0');
+    file.replace(stream.position, std::min(bytes.size(), file.size() - stream.position), bytes);
+    stream.position += bytes.size();
+    return size;
+}
+
+void SeekTo(StreamFile::Impl& stream, std::size_t position) {
+    stream.position = position;
+    stream.atEnd = false;
+}
+
 } // namespace
 
 bool StreamFile::GetLine(char* buffer, int size) {
-    if (impl_ == nullptr || !impl_->reading || size <= 0)
+    if (impl_ == nullptr || StreamCallFails("StreamFile::GetLine", *impl_) || !impl_->reading ||
+        size <= 0)
         return false;
     int count = 0;
     while (count < size - 1) {
@@ -188,34 +220,22 @@ bool StreamFile::GetLine(char* buffer, int size) {
 }
 
 bool StreamFile::PutText(const std::string& text) {
+    if (impl_ == nullptr || StreamCallFails("StreamFile::PutText", *impl_) || !impl_->writing)
+        return false;
     // A C string ends at its first zero byte.
     const std::size_t length = text.find('\0');
     const std::size_t size = length == std::string::npos ? text.size() : length;
-    return size == 0 ? impl_ != nullptr && impl_->writing : Write(text.data(), size) == size;
+    return WriteBytes(*impl_, text.data(), size) == size;
 }
 
 std::size_t StreamFile::Write(const void* data, std::size_t size) {
-    if (impl_ == nullptr || !impl_->writing)
+    if (impl_ == nullptr || StreamCallFails("StreamFile::Write", *impl_) || !impl_->writing)
         return 0;
-    const auto* in = static_cast<const char*>(data);
-    std::string bytes;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (impl_->text && in[i] == '\n')
-            bytes += '\r';
-        bytes += in[i];
-    }
-    std::string& file = *impl_->data;
-    if (impl_->append)
-        impl_->position = file.size();
-    if (impl_->position > file.size())
-        file.resize(impl_->position, '\0');
-    file.replace(impl_->position, std::min(bytes.size(), file.size() - impl_->position), bytes);
-    impl_->position += bytes.size();
-    return size;
+    return WriteBytes(*impl_, data, size);
 }
 
 std::size_t StreamFile::Read(void* buffer, std::size_t size) {
-    if (impl_ == nullptr || !impl_->reading)
+    if (impl_ == nullptr || StreamCallFails("StreamFile::Read", *impl_) || !impl_->reading)
         return 0;
     auto* out = static_cast<char*>(buffer);
     std::size_t count = 0;
@@ -225,31 +245,40 @@ std::size_t StreamFile::Read(void* buffer, std::size_t size) {
 }
 
 bool StreamFile::Seek(long offset, int origin) {
-    if (impl_ == nullptr)
+    if (impl_ == nullptr || StreamCallFails("StreamFile::Seek", *impl_))
         return false;
     long base = origin == 2   ? static_cast<long>(impl_->data->size())
                 : origin == 1 ? static_cast<long>(impl_->position)
                               : 0;
     if (base + offset < 0)
         return false;
-    impl_->position = static_cast<std::size_t>(base + offset);
-    impl_->atEnd = false;
+    SeekTo(*impl_, static_cast<std::size_t>(base + offset));
     return true;
 }
 
 long StreamFile::Tell() {
-    return impl_ == nullptr ? -1L : static_cast<long>(impl_->position);
+    if (impl_ == nullptr)
+        return -1L;
+    sim::Machine::Active().CallPasses("StreamFile::Tell", impl_->path);
+    return static_cast<long>(impl_->position);
 }
 
+// rewind reports nothing; it cannot be seen to fail.
 void StreamFile::Rewind() {
-    Seek(0, 0);
+    if (impl_ == nullptr)
+        return;
+    sim::Machine::Active().CallPasses("StreamFile::Rewind", impl_->path);
+    SeekTo(*impl_, 0);
 }
 
 void StreamFile::Close() {
     if (impl_ == nullptr)
         return;
-    if (sim::Machine::HasActive() && impl_->node != nullptr)
-        --impl_->node->openStreams;
+    if (sim::Machine::HasActive()) {
+        sim::Machine::Active().CallPasses("StreamFile::Close", impl_->path);
+        if (impl_->node != nullptr)
+            --impl_->node->openStreams;
+    }
     delete impl_;
     impl_ = nullptr;
 }

@@ -11,8 +11,12 @@
 namespace platform {
 namespace {
 
-// Entries not yet returned, by search handle.
-std::map<std::uintptr_t, std::vector<FoundEntry>> openSearches;
+// Entries not yet returned, and the pattern, by search handle.
+struct OpenSearch {
+    std::string pattern;
+    std::vector<FoundEntry> entries;
+};
+std::map<std::uintptr_t, OpenSearch> openSearches;
 std::uintptr_t nextSearch = 0x5000;
 
 bool Matches(const std::string& pattern, std::size_t p, const std::string& name, std::size_t n) {
@@ -51,7 +55,7 @@ std::uint32_t AttributesOf(const sim::FsNode& node) {
 
 FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("FileSearch::Start", pattern))
+    if (machine.CallFails("FileSearch::Start", pattern))
         return FileSearch();
     // Split at the last separator, by characters of the code page.
     std::size_t split = std::string::npos;
@@ -95,22 +99,31 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
     *entry = entries.front();
     entries.erase(entries.begin());
     const std::uintptr_t handle = nextSearch++;
-    openSearches[handle] = std::move(entries);
+    openSearches[handle] = OpenSearch{pattern, std::move(entries)};
     return FileSearch(handle);
 }
 
 bool FileSearch::Next(FoundEntry* entry) {
     auto search = openSearches.find(handle_);
-    if (search == openSearches.end() || search->second.empty())
+    const std::string pattern = search == openSearches.end() ? "" : search->second.pattern;
+    if (sim::Machine::Active().CallFails("FileSearch::Next", pattern))
         return false;
-    *entry = search->second.front();
-    search->second.erase(search->second.begin());
+    if (search == openSearches.end() || search->second.entries.empty())
+        return false;
+    auto& entries = search->second.entries;
+    *entry = entries.front();
+    entries.erase(entries.begin());
     return true;
 }
 
 void FileSearch::Close() {
-    if (handle_ != 0)
-        openSearches.erase(handle_);
+    if (handle_ == 0)
+        return;
+    auto search = openSearches.find(handle_);
+    if (sim::Machine::HasActive())
+        sim::Machine::Active().CallPasses(
+            "FileSearch::Close", search == openSearches.end() ? "" : search->second.pattern);
+    openSearches.erase(handle_);
     handle_ = 0;
 }
 

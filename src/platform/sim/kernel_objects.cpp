@@ -17,11 +17,21 @@ sim::ProcessTable::HandleEntry* FindHandle(sim::ProcessTable& table, KernelHandl
     return &it->second;
 }
 
+// The name of the object behind a handle, for the gate.
+std::string ObjectName(sim::ProcessTable& table, KernelHandle handle) {
+    auto it = table.handles.find(handle);
+    if (it == table.handles.end())
+        return std::string();
+    return it->second.mutex     ? it->second.mutex->name
+           : it->second.mapping ? it->second.mapping->name
+                                : std::string();
+}
+
 } // namespace
 
 KernelHandle CreateNamedMutex(const std::string& name) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("CreateNamedMutex", name))
+    if (machine.CallFails("CreateNamedMutex", name))
         return 0;
     auto& table = machine.Processes();
     auto& mutex = table.mutexes[name];
@@ -38,8 +48,10 @@ KernelHandle CreateNamedMutex(const std::string& name) {
 std::uint32_t WaitForObject(KernelHandle handle, std::uint32_t milliseconds) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
+    if (machine.CallFails("WaitForObject", ObjectName(table, handle)))
+        return kWaitFailed;
     auto* entry = FindHandle(table, handle);
-    if (entry == nullptr || !entry->mutex || machine.ShouldFail("WaitForObject"))
+    if (entry == nullptr || !entry->mutex)
         return kWaitFailed;
     auto& mutex = *entry->mutex;
     if (mutex.owner == table.current) {
@@ -62,7 +74,9 @@ std::uint32_t WaitForObject(KernelHandle handle, std::uint32_t milliseconds) {
 }
 
 bool ReleaseOwnedMutex(KernelHandle mutex) {
-    auto& table = sim::Machine::Active().Processes();
+    auto& machine = sim::Machine::Active();
+    auto& table = machine.Processes();
+    machine.CallPasses("ReleaseOwnedMutex", ObjectName(table, mutex));
     auto* entry = FindHandle(table, mutex);
     if (entry == nullptr || !entry->mutex || entry->mutex->owner != table.current)
         return false;
@@ -77,7 +91,7 @@ KernelHandle CreatePagingFileMapping(std::uint32_t /*protection*/, std::uint32_t
     auto& table = machine.Processes();
     long error = 0;
     KernelHandle handle = 0;
-    if (machine.ShouldFail("CreatePagingFileMapping", name) || size == 0) {
+    if (machine.CallFails("CreatePagingFileMapping", name) || size == 0) {
         error = 1450; // ERROR_NO_SYSTEM_RESOURCES
     } else {
         auto& mapping = table.mappings[name];
@@ -103,8 +117,10 @@ KernelHandle CreatePagingFileMapping(std::uint32_t /*protection*/, std::uint32_t
 void* MapView(KernelHandle mapping, std::uint32_t /*access*/, std::uint32_t size) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
+    if (machine.CallFails("MapView", ObjectName(table, mapping)))
+        return nullptr;
     auto* entry = FindHandle(table, mapping);
-    if (entry == nullptr || !entry->mapping || machine.ShouldFail("MapView"))
+    if (entry == nullptr || !entry->mapping)
         return nullptr;
     auto& bytes = entry->mapping->bytes;
     if (size > bytes.size())
@@ -118,7 +134,9 @@ void* MapView(KernelHandle mapping, std::uint32_t /*access*/, std::uint32_t size
 }
 
 bool UnmapView(void* view) {
-    auto& table = sim::Machine::Active().Processes();
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("UnmapView");
+    auto& table = machine.Processes();
     for (auto it = table.views.begin(); it != table.views.end(); ++it) {
         if (it->address == view && it->processId == table.current) {
             table.views.erase(it);
@@ -130,7 +148,9 @@ bool UnmapView(void* view) {
 }
 
 bool CloseKernelHandle(KernelHandle handle) {
-    auto& table = sim::Machine::Active().Processes();
+    auto& machine = sim::Machine::Active();
+    auto& table = machine.Processes();
+    machine.CallPasses("CloseKernelHandle", ObjectName(table, handle));
     if (FindHandle(table, handle) == nullptr)
         return false;
     table.handles.erase(handle);
@@ -139,7 +159,9 @@ bool CloseKernelHandle(KernelHandle handle) {
 }
 
 std::uint32_t AllocationGranularity() {
-    return sim::Machine::Active().Processes().allocationGranularity;
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("AllocationGranularity");
+    return machine.Processes().allocationGranularity;
 }
 
 } // namespace platform

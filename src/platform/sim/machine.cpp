@@ -430,13 +430,15 @@ void Machine::DenyKey(platform::RegKey root, const std::string& path) {
 
 // ---- Injected failures ----
 
+std::string Machine::FailureKey(const std::string& argument) const {
+    if (argument.empty())
+        return std::string();
+    auto resolved = Resolve(argument);
+    return Lower(resolved ? resolved->Text() : argument);
+}
+
 void Machine::FailCalls(const std::string& call, const std::string& path) {
-    std::string key;
-    if (!path.empty()) {
-        auto resolved = Resolve(path);
-        key = Lower(resolved ? resolved->Text() : path);
-    }
-    failures_.emplace(call, key);
+    failures_.emplace(call, NamedFailure{FailureKey(path), Lower(path)});
 }
 
 void Machine::StopFailing(const std::string& call) {
@@ -447,16 +449,63 @@ bool Machine::ShouldFail(const std::string& call, const std::string& path) const
     auto range = failures_.equal_range(call);
     if (range.first == range.second)
         return false;
-    std::string key;
-    if (!path.empty()) {
-        auto resolved = Resolve(path);
-        key = Lower(resolved ? resolved->Text() : path);
-    }
+    // A path is matched as the file it names, from whatever folder is current; any other
+    // argument (a value's name, an object's) as its text.
+    const std::string key = FailureKey(path);
+    const std::string text = Lower(path);
     for (auto it = range.first; it != range.second; ++it) {
-        if (it->second.empty() || it->second == key)
+        if (it->second.key.empty() || it->second.key == key || it->second.text == text)
             return true;
     }
     return false;
+}
+
+// ---- The gate ----
+
+bool Machine::CallFails(const char* call, const std::string& argument, const std::string& second) {
+    return Enter(call, argument, second, true);
+}
+
+void Machine::CallPasses(const char* call, const std::string& argument) {
+    Enter(call, argument, std::string(), false);
+}
+
+bool Machine::Enter(const char* call, const std::string& argument, const std::string& second,
+                    bool mayFail) {
+    const bool named =
+        mayFail && (ShouldFail(call, argument) || (!second.empty() && ShouldFail(call, second)));
+    if (innerDepth_ > 0)
+        return named;
+
+    PlatformCall seen;
+    seen.sequence = ++sequence_;
+    seen.name = call;
+    seen.argument = &argument;
+    seen.second = &second;
+    if (++sinceSet_ > callLimit && callLimit != 0)
+        throw RunawayProgram(std::string("still calling after ") + std::to_string(callLimit) +
+                             " platform calls, at " + call + " " + argument);
+    bool countdown = false;
+    if (mayFail) {
+        seen.countdown = ++counted_;
+        countdown = failAt_ != 0 && (counted_ == failAt_ || (persistent_ && counted_ > failAt_));
+    }
+    seen.failed = named || countdown;
+    if (callObserver)
+        callObserver(seen);
+    return seen.failed;
+}
+
+void Machine::SetCountdown(std::uint64_t k, bool persistent) {
+    counted_ = 0;
+    sinceSet_ = 0;
+    failAt_ = k;
+    persistent_ = persistent;
+}
+
+void Machine::StopCountdown() {
+    failAt_ = 0;
+    persistent_ = false;
 }
 
 } // namespace sim

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,12 @@ struct ResolvedPath {
 
 class ProcessTable;
 class UiModel;
+
+// The program went on making platform calls past the machine's call limit: it is taken as
+// hung.
+struct RunawayProgram : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class Machine {
   public:
@@ -164,6 +172,55 @@ class Machine {
     void StopFailing(const std::string& call);
     bool ShouldFail(const std::string& call, const std::string& path = "") const;
 
+    // ---- The gate. Every platform call of the sim build enters it once, first thing, with
+    // its name and main argument (a second one where the call has two paths). CallFails is
+    // for the calls that Windows can fail and says whether this one must: a failure named
+    // above for that call and either argument, or the countdown's turn. CallPasses is for
+    // the calls that Windows never fails for a valid argument (closing a handle, the code
+    // page, the process id); they are seen, and carry on.
+    bool CallFails(const char* call, const std::string& argument = std::string(),
+                   const std::string& second = std::string());
+    void CallPasses(const char* call, const std::string& argument = std::string());
+
+    // One platform call as the gate saw it.
+    struct PlatformCall {
+        std::uint64_t sequence = 0;  // every call the program made, from 1
+        std::uint64_t countdown = 0; // the countdown's number; 0 for a call that never fails
+        const char* name = "";
+        const std::string* argument = nullptr;
+        const std::string* second = nullptr;
+        bool failed = false;
+    };
+    // Told of every call the program makes, as it enters, in order: the place for a trace.
+    std::function<void(const PlatformCall&)> callObserver;
+
+    // ---- The countdown over the calls that can fail, numbered from 1 when it is set: the
+    // k-th fails (transient), or every one from the k-th on (persistent: a full disk, a
+    // revoked right, a machine whose power goes). k = 0 only counts. A message box asked
+    // while failing is answered with its default button.
+    void SetCountdown(std::uint64_t k, bool persistent);
+    void StopCountdown(); // counting goes on; nothing fails any more
+    std::uint64_t CountedCalls() const { return counted_; }
+    // Every call of either kind since the countdown was set.
+    std::uint64_t CallsSinceSet() const { return sinceSet_; }
+    // The program counts as hung once it has made this many calls (of either kind) since the
+    // countdown was set: the gate throws RunawayProgram. 0: no limit.
+    std::uint64_t callLimit = 0;
+
+    // While one lives, the platform calls come from the machine itself (a profile section
+    // written through a stream, the moves of a restart): the gate neither numbers nor shows
+    // them, and only failures named above apply.
+    class InnerCalls {
+      public:
+        explicit InnerCalls(Machine& machine) : machine_(machine) { ++machine_.innerDepth_; }
+        ~InnerCalls() { --machine_.innerDepth_; }
+        InnerCalls(const InnerCalls&) = delete;
+        InnerCalls& operator=(const InnerCalls&) = delete;
+
+      private:
+        Machine& machine_;
+    };
+
     // Splits a registry path at backslashes, by characters of the code page.
     std::vector<std::string> SplitKeyPath(const std::string& path) const;
 
@@ -175,11 +232,25 @@ class Machine {
     std::shared_ptr<UiModel> ui;
 
   private:
+    friend struct Snapshot;
     std::shared_ptr<ProcessTable> processes_;
     std::map<char, std::unique_ptr<FsNode>> drives_;
     std::shared_ptr<RegNode> hklm_;
     std::shared_ptr<RegNode> hku_;
-    std::multimap<std::string, std::string> failures_; // call -> resolved path or ""
+    struct NamedFailure {
+        std::string key;  // the argument resolved as a path, folded; "" for every call
+        std::string text; // the argument as given, folded
+    };
+    std::multimap<std::string, NamedFailure> failures_; // by call
+    std::string FailureKey(const std::string& argument) const;
+    bool Enter(const char* call, const std::string& argument, const std::string& second,
+               bool mayFail);
+    std::uint64_t sequence_ = 0;
+    std::uint64_t sinceSet_ = 0;
+    std::uint64_t counted_ = 0;
+    std::uint64_t failAt_ = 0;
+    bool persistent_ = false;
+    int innerDepth_ = 0;
     Machine* previous_ = nullptr;
 };
 

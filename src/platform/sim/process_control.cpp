@@ -12,14 +12,16 @@
 namespace platform {
 
 void Wait(std::uint32_t milliseconds) {
-    sim::Machine::Active().runs.millisecondsWaited += milliseconds;
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("Wait", std::to_string(milliseconds));
+    machine.runs.millisecondsWaited += milliseconds;
 }
 
 bool TerminateProcessById(std::uint32_t processId) {
     auto& machine = sim::Machine::Active();
+    const bool fails = machine.CallFails("TerminateProcessById", std::to_string(processId));
     auto& processes = machine.Processes();
-    if (!processes.IsRunning(processId) || machine.runs.unterminable.count(processId) ||
-        machine.ShouldFail("TerminateProcessById"))
+    if (!processes.IsRunning(processId) || machine.runs.unterminable.count(processId) || fails)
         return false;
     processes.End(processId);
     machine.runs.terminated.push_back(processId);
@@ -56,8 +58,8 @@ std::string ProgramOf(sim::Machine& machine, const std::string& commandLine) {
 bool StartProcess(const std::string& commandLine, const std::string& currentFolder) {
     auto& machine = sim::Machine::Active();
     const std::string program = ProgramOf(machine, commandLine);
-    if (program.empty() || !machine.IsFolder(currentFolder) ||
-        machine.ShouldFail("StartProcess", program))
+    const bool fails = machine.CallFails("StartProcess", commandLine, program);
+    if (program.empty() || !machine.IsFolder(currentFolder) || fails)
         return false;
     machine.runs.started.push_back({commandLine, currentFolder, "", false});
     return true;
@@ -65,8 +67,9 @@ bool StartProcess(const std::string& commandLine, const std::string& currentFold
 
 int ExecOverlay(const std::string& program, const std::vector<std::string>& arguments) {
     auto& machine = sim::Machine::Active();
+    const bool fails = machine.CallFails("ExecOverlay", program);
     const sim::FsNode* node = machine.Find(program);
-    if (node == nullptr || node->folder || machine.ShouldFail("ExecOverlay", program))
+    if (node == nullptr || node->folder || fails)
         return -1;
     std::string commandLine;
     for (const auto& argument : arguments)
@@ -76,14 +79,17 @@ int ExecOverlay(const std::string& program, const std::vector<std::string>& argu
 }
 
 void ExitProgram(int status) {
+    sim::Machine::Active().CallPasses("ExitProgram", std::to_string(status));
     throw sim::ProgramEnded{status, false};
 }
 
 std::string CreateTempFile(const std::string& folder, const char* prefix) {
     auto& machine = sim::Machine::Active();
+    const bool fails = machine.CallFails("CreateTempFile", folder);
     const sim::FsNode* where = machine.Find(folder);
-    if (where == nullptr || !where->folder || machine.ShouldFail("CreateTempFile", folder))
+    if (where == nullptr || !where->folder || fails)
         return std::string();
+    sim::Machine::InnerCalls inner(machine);
     std::string base = folder;
     if (!base.empty() && base.back() != '\\')
         base += '\\';

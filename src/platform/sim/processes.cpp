@@ -130,7 +130,9 @@ int ProcessTable::ViewCount(std::uint32_t processId) const {
 namespace platform {
 
 std::uint32_t CurrentProcessId() {
-    return sim::Machine::Active().Processes().current;
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("CurrentProcessId");
+    return machine.Processes().current;
 }
 
 } // namespace platform

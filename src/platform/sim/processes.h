@@ -55,6 +55,7 @@ class ProcessTable {
     std::uint32_t Start();             // a new running process; the current one stays
     void End(std::uint32_t processId); // its handles and views close, owned mutexes abandon
     bool IsRunning(std::uint32_t processId) const;
+    const std::vector<std::uint32_t>& Running() const { return running_; }
 
     // Makes processId the current process while it lives.
     class As {

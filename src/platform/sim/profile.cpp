@@ -58,14 +58,15 @@ std::optional<std::string> SectionName(const std::string& line) {
 std::uint32_t ReadIniSection(const char* section, char* buffer, std::uint32_t size,
                              const char* file) {
     auto& machine = sim::Machine::Active();
+    const std::string path = ProfilePath(machine, file);
+    const bool fails = machine.CallFails("ReadIniSection", path);
     if (size == 0)
         return 0;
     buffer[0] = '\0';
     if (size < 2)
         return 0;
-    const std::string path = ProfilePath(machine, file);
     const sim::FsNode* node = machine.Find(path);
-    if (machine.ShouldFail("ReadIniSection", path) || node == nullptr || node->folder)
+    if (fails || node == nullptr || node->folder)
         return 0;
     std::string block;
     bool inSection = false;
@@ -98,7 +99,7 @@ std::uint32_t ReadIniSection(const char* section, char* buffer, std::uint32_t si
 bool WriteIniSection(const char* section, const char* block, const char* file) {
     auto& machine = sim::Machine::Active();
     const std::string path = ProfilePath(machine, file);
-    if (machine.ShouldFail("WriteIniSection", path) || section == nullptr || block == nullptr)
+    if (machine.CallFails("WriteIniSection", path) || section == nullptr || block == nullptr)
         return false;
     std::vector<std::string> entries;
     for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1)
@@ -133,6 +134,7 @@ bool WriteIniSection(const char* section, const char* block, const char* file) {
     }
     if (!written)
         writeSection();
+    sim::Machine::InnerCalls inner(machine);
     auto stream = StreamFile::Open(path, "wb");
     return stream && stream.Write(rebuilt.data(), rebuilt.size()) == rebuilt.size();
 }

@@ -6,11 +6,15 @@
 namespace platform {
 
 std::string ModuleFileName() {
-    return sim::Machine::Active().programPath;
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("ModuleFileName");
+    return machine.programPath;
 }
 
 std::string WindowsFolder() {
-    return sim::Machine::Active().windowsFolder;
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("WindowsFolder");
+    return machine.windowsFolder;
 }
 
 } // namespace platform

@@ -11,7 +11,7 @@ namespace sim {
 struct StartedProcess {
     std::string commandLine;
     std::string currentFolder;
-    std::string program; // the program named apart from the command line (exec), else empty
+    std::string program;         // the program named apart from the command line (exec), else empty
     bool replacedCaller = false; // started by the exec overlay, which ended the caller
 };
 
@@ -19,7 +19,7 @@ struct ProgramRuns {
     std::vector<StartedProcess> started;
     std::vector<std::uint32_t> terminated;
     std::set<std::uint32_t> unterminable; // processes this user may not open for termination
-    std::vector<std::string> opened; // documents and web addresses given to the shell
+    std::vector<std::string> opened;      // documents and web addresses given to the shell
     std::uint64_t millisecondsWaited = 0;
     unsigned nextTempNumber = 0x1A2B;
 };

@@ -59,7 +59,7 @@ long KeyFor(sim::Machine& machine, RegKey key, std::uint32_t right, bool changes
 long OpenKey(RegKey key, const char* subKey, std::uint32_t access, RegKey* result) {
     auto& machine = sim::Machine::Active();
     *result = 0;
-    if (machine.ShouldFail("OpenKey", subKey ? subKey : ""))
+    if (machine.CallFails("OpenKey", subKey ? subKey : ""))
         return kErrorAccessDenied;
     auto base = machine.RootNode(key);
     if (!base || base->deleted)
@@ -78,7 +78,7 @@ long OpenKey(RegKey key, const char* subKey, std::uint32_t access, RegKey* resul
 long CreateKey(RegKey key, const char* subKey, RegKey* result) {
     auto& machine = sim::Machine::Active();
     *result = 0;
-    if (machine.ShouldFail("CreateKey", subKey ? subKey : ""))
+    if (machine.CallFails("CreateKey", subKey ? subKey : ""))
         return kErrorAccessDenied;
     auto node = machine.RootNode(key);
     if (!node || node->deleted)
@@ -110,11 +110,12 @@ long CreateKey(RegKey key, const char* subKey, RegKey* result) {
 long QueryValue(RegKey key, const char* name, std::uint32_t* type, void* data,
                 std::uint32_t* size) {
     auto& machine = sim::Machine::Active();
+    const bool fails = machine.CallFails("QueryValue", name ? name : "");
     std::shared_ptr<sim::RegNode> node;
     if (long status = KeyFor(machine, key, kKeyQueryValue, false, &node); status != kErrorSuccess)
         return status;
-    if (machine.ShouldFail("QueryValue", name ? name : ""))
-        return kErrorFileNotFound;
+    if (fails)
+        return kErrorAccessDenied;
     auto value = node->values.find(machine.Lower(name ? name : ""));
     if (value == node->values.end())
         return kErrorFileNotFound;
@@ -140,10 +141,11 @@ long QueryValue(RegKey key, const char* name, std::uint32_t* type, void* data,
 long SetValue(RegKey key, const char* name, std::uint32_t type, const void* data,
               std::uint32_t size) {
     auto& machine = sim::Machine::Active();
+    const bool fails = machine.CallFails("SetValue", name ? name : "");
     std::shared_ptr<sim::RegNode> node;
     if (long status = KeyFor(machine, key, kKeySetValue, true, &node); status != kErrorSuccess)
         return status;
-    if (machine.ShouldFail("SetValue", name ? name : ""))
+    if (fails)
         return kErrorAccessDenied;
     std::string valueName = name ? name : "";
     std::string bytes(static_cast<const char*>(data), size);
@@ -153,6 +155,8 @@ long SetValue(RegKey key, const char* name, std::uint32_t type, const void* data
 
 long EnumKey(RegKey key, std::uint32_t index, char* name, std::uint32_t size) {
     auto& machine = sim::Machine::Active();
+    if (machine.CallFails("EnumKey", std::to_string(index)))
+        return kErrorAccessDenied;
     std::shared_ptr<sim::RegNode> node;
     if (long status = KeyFor(machine, key, kKeyEnumerateSubKeys, false, &node);
         status != kErrorSuccess)
@@ -173,6 +177,7 @@ long EnumKey(RegKey key, std::uint32_t index, char* name, std::uint32_t size) {
 
 long DeleteKey(RegKey key, const char* subKey) {
     auto& machine = sim::Machine::Active();
+    const bool fails = machine.CallFails("DeleteKey", subKey ? subKey : "");
     if (subKey == nullptr || *subKey == '\0')
         return kErrorAccessDenied; // a handle cannot delete the key it names
     auto parent = machine.RootNode(key);
@@ -181,8 +186,7 @@ long DeleteKey(RegKey key, const char* subKey) {
     auto node = machine.FindKey(key, subKey);
     if (!node)
         return kErrorFileNotFound;
-    if (node->denied || !WriteAllowed(machine, *node) ||
-        machine.ShouldFail("DeleteKey", subKey))
+    if (node->denied || !WriteAllowed(machine, *node) || fails)
         return kErrorAccessDenied;
     for (const auto& child : node->subkeys) {
         if (!child->deleted)
@@ -210,6 +214,8 @@ long DeleteKey(RegKey key, const char* subKey) {
 
 long DeleteValue(RegKey key, const char* name) {
     auto& machine = sim::Machine::Active();
+    if (machine.CallFails("DeleteValue", name ? name : ""))
+        return kErrorAccessDenied;
     std::shared_ptr<sim::RegNode> node;
     if (long status = KeyFor(machine, key, kKeySetValue, true, &node); status != kErrorSuccess)
         return status;
@@ -218,9 +224,10 @@ long DeleteValue(RegKey key, const char* name) {
 }
 
 long CloseKey(RegKey key) {
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("CloseKey");
     if (IsRoot(key))
         return kErrorSuccess;
-    auto& machine = sim::Machine::Active();
     return machine.openKeys.erase(key) == 1 ? kErrorSuccess : kErrorInvalidHandle;
 }
 

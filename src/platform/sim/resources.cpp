@@ -7,7 +7,10 @@
 
 namespace platform {
 
+// The program's own string table is in its image: LoadString of an existing string cannot
+// fail.
 std::string LoadResourceString(unsigned id) {
+    sim::Machine::Active().CallPasses("LoadResourceString", std::to_string(id));
     constexpr unsigned kStringTable = 6;
     // Strings live in blocks of sixteen; block n + 1 holds the ids 16n to 16n + 15.
     auto block = sim::FindResource(kStringTable, (id >> 4) + 1);

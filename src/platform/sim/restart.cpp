@@ -24,6 +24,8 @@ std::string WithoutNtPrefix(const std::string& path) {
 } // namespace
 
 void Machine::Restart() {
+    // Windows does this work itself, not the program: no countdown reaches it.
+    InnerCalls inner(*this);
     for (auto& [letter, root] : drives_)
         EndHolds(*root);
 

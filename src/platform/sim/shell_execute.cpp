@@ -7,7 +7,7 @@ namespace platform {
 
 bool OpenInShell(const std::string& target) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("OpenInShell"))
+    if (machine.CallFails("OpenInShell", target))
         return false;
     machine.runs.opened.push_back(target);
     return true;

@@ -43,7 +43,7 @@ std::string WideToAnsi(const std::wstring& wide) {
 
 HResult InitializeCom() {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("InitializeCom"))
+    if (machine.CallFails("InitializeCom"))
         return kEFail;
     ++machine.system.comInitializeCalls;
     if (machine.system.comInitialized)
@@ -54,7 +54,7 @@ HResult InitializeCom() {
 
 bool AnsiToWide(const std::string& text, std::size_t maxUnits, std::wstring* wide) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("AnsiToWide", text))
+    if (machine.CallFails("AnsiToWide", text))
         return false;
     std::wstring units;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -77,14 +77,17 @@ struct ShellLink::Impl {
 };
 
 ShellLink::~ShellLink() {
+    if (impl_ != nullptr && sim::Machine::HasActive())
+        sim::Machine::Active().CallPasses("ShellLink::Release");
     delete impl_;
 }
 
 HResult ShellLink::Create() {
     auto& machine = sim::Machine::Active();
+    const bool fails = machine.CallFails("ShellLink::Create");
     if (!machine.system.comInitialized)
         return kCoENotInitialized;
-    if (machine.ShouldFail("ShellLink::Create"))
+    if (fails)
         return kEFail;
     delete impl_;
     impl_ = new Impl;
@@ -92,28 +95,30 @@ HResult ShellLink::Create() {
 }
 
 HResult ShellLink::QueryPersistFile() {
-    if (impl_ == nullptr || sim::Machine::Active().ShouldFail("ShellLink::QueryPersistFile"))
+    if (sim::Machine::Active().CallFails("ShellLink::QueryPersistFile") || impl_ == nullptr)
         return kENoInterface;
     impl_->persistFile = true;
     return kSOk;
 }
 
 HResult ShellLink::SetPath(const std::string& target) {
-    if (impl_ == nullptr || sim::Machine::Active().ShouldFail("ShellLink::SetPath"))
+    if (sim::Machine::Active().CallFails("ShellLink::SetPath", target) || impl_ == nullptr)
         return kEFail;
     impl_->shortcut.target = target;
     return kSOk;
 }
 
 HResult ShellLink::SetDescription(const std::string& description) {
-    if (impl_ == nullptr || sim::Machine::Active().ShouldFail("ShellLink::SetDescription"))
+    if (sim::Machine::Active().CallFails("ShellLink::SetDescription", description) ||
+        impl_ == nullptr)
         return kEFail;
     impl_->shortcut.description = description;
     return kSOk;
 }
 
 HResult ShellLink::SetWorkingDirectory(const std::string& folder) {
-    if (impl_ == nullptr || sim::Machine::Active().ShouldFail("ShellLink::SetWorkingDirectory"))
+    if (sim::Machine::Active().CallFails("ShellLink::SetWorkingDirectory", folder) ||
+        impl_ == nullptr)
         return kEFail;
     impl_->shortcut.workingDirectory = folder;
     return kSOk;
@@ -121,10 +126,10 @@ HResult ShellLink::SetWorkingDirectory(const std::string& folder) {
 
 HResult ShellLink::Save(const std::wstring& path, bool /*remember*/) {
     auto& machine = sim::Machine::Active();
-    if (impl_ == nullptr || !impl_->persistFile)
-        return kEFail;
     const std::string ansi = WideToAnsi(path);
-    if (machine.ShouldFail("ShellLink::Save", ansi))
+    if (machine.CallFails("ShellLink::Save", ansi))
+        return kEAccessDenied;
+    if (impl_ == nullptr || !impl_->persistFile)
         return kEFail;
     auto resolved = machine.Resolve(ansi);
     if (!resolved || machine.FindParentFolder(*resolved) == nullptr)
@@ -132,6 +137,7 @@ HResult ShellLink::Save(const std::wstring& path, bool /*remember*/) {
     const sim::FsNode* existing = machine.Node(*resolved);
     if (existing != nullptr && existing->folder)
         return kEAccessDenied;
+    sim::Machine::InnerCalls inner(machine);
     auto file = StreamFile::Open(ansi, "wb");
     if (!file)
         return kEAccessDenied;
@@ -145,10 +151,10 @@ HResult ShellLink::Save(const std::wstring& path, bool /*remember*/) {
 
 HResult ShellLink::Load(const std::wstring& path) {
     auto& machine = sim::Machine::Active();
-    if (impl_ == nullptr || !impl_->persistFile)
-        return kEFail;
     const std::string ansi = WideToAnsi(path);
-    if (machine.ShouldFail("ShellLink::Load", ansi))
+    if (machine.CallFails("ShellLink::Load", ansi))
+        return kEAccessDenied;
+    if (impl_ == nullptr || !impl_->persistFile)
         return kEFail;
     const sim::FsNode* node = machine.Find(ansi);
     if (node == nullptr || node->folder)
@@ -167,7 +173,7 @@ HResult ShellLink::Load(const std::wstring& path) {
 }
 
 HResult ShellLink::GetPath(std::string* target) {
-    if (impl_ == nullptr || sim::Machine::Active().ShouldFail("ShellLink::GetPath"))
+    if (sim::Machine::Active().CallFails("ShellLink::GetPath") || impl_ == nullptr)
         return kEFail;
     *target = impl_->shortcut.target;
     return kSOk;

@@ -5,6 +5,10 @@
 
 namespace platform {
 
-void NotifyAssociationsChanged() { ++sim::Machine::Active().associationChangeNotices; }
+void NotifyAssociationsChanged() {
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("NotifyAssociationsChanged");
+    ++machine.associationChangeNotices;
+}
 
 } // namespace platform

@@ -1,6 +1,8 @@
 // The small Windows services of the simulated machine: the temporary folder, environment
 // variables, the WOW64 answer, loading modules by name and message boxes.
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/message_box.h"
@@ -13,11 +15,12 @@ namespace platform {
 
 std::string TempFolder() {
     auto& machine = sim::Machine::Active();
-    return machine.ShouldFail("TempFolder") ? std::string() : machine.system.tempFolder;
+    return machine.CallFails("TempFolder") ? std::string() : machine.system.tempFolder;
 }
 
 std::optional<std::string> GetEnvironmentValue(const std::string& name) {
     auto& machine = sim::Machine::Active();
+    machine.CallPasses("GetEnvironmentValue", name);
     for (const auto& [key, value] : machine.system.environment) {
         if (machine.Lower(key) == machine.Lower(name))
             return value;
@@ -26,12 +29,14 @@ std::optional<std::string> GetEnvironmentValue(const std::string& name) {
 }
 
 bool HasIsWow64Process() {
-    return sim::Machine::Active().system.hasIsWow64Process;
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("HasIsWow64Process");
+    return machine.system.hasIsWow64Process;
 }
 
 bool AskIsWow64Process(bool* wow64) {
     auto& machine = sim::Machine::Active();
-    if (!machine.system.hasIsWow64Process || machine.ShouldFail("AskIsWow64Process"))
+    if (machine.CallFails("AskIsWow64Process") || !machine.system.hasIsWow64Process)
         return false;
     *wow64 = machine.system.is64Bit;
     return true;
@@ -65,7 +70,7 @@ bool CanLoad(sim::Machine& machine, const std::string& name) {
 
 ScopedModule ScopedModule::Load(const std::string& name) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("ScopedModule::Load", name) || !CanLoad(machine, name))
+    if (machine.CallFails("ScopedModule::Load", name) || !CanLoad(machine, name))
         return ScopedModule();
     const std::uintptr_t handle = nextModule += 0x10000;
     machine.system.loadedModules[std::to_string(handle)] = name;
@@ -73,16 +78,52 @@ ScopedModule ScopedModule::Load(const std::string& name) {
 }
 
 void ScopedModule::Release() {
-    if (handle_ != 0 && sim::Machine::HasActive())
-        sim::Machine::Active().system.loadedModules.erase(std::to_string(handle_));
+    if (handle_ != 0 && sim::Machine::HasActive()) {
+        auto& machine = sim::Machine::Active();
+        auto& loaded = machine.system.loadedModules;
+        const auto module = loaded.find(std::to_string(handle_));
+        machine.CallPasses("ScopedModule::Release",
+                           module == loaded.end() ? std::string() : module->second);
+        if (module != loaded.end())
+            loaded.erase(module);
+    }
     handle_ = 0;
 }
 
 // ---- Message boxes ----
 
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) {
-    auto& system = sim::Machine::Active().system;
+    return sim::AnswerMessageBox(sim::Machine::Active().CallFails("ShowMessageBox", text), text,
+                                 caption, type);
+}
+
+} // namespace platform
+
+namespace sim {
+namespace {
+
+// The button that Enter chooses: the one MB_DEFBUTTON2 or 3 names, else the first.
+int DefaultButton(unsigned type) {
+    using namespace platform;
+    static const std::vector<int> kButtons[] = {{kIdOk},         {kIdOk, kIdCancel},
+                                                {3, 4, 5},       {kIdYes, kIdNo, kIdCancel},
+                                                {kIdYes, kIdNo}, {4, kIdCancel}};
+    const unsigned kind = type & kMbTypeMask;
+    if (kind >= std::size(kButtons))
+        return kIdOk;
+    const std::size_t index = (type >> 8) & 0x0F;
+    return index < kButtons[kind].size() ? kButtons[kind][index] : kButtons[kind][0];
+}
+
+} // namespace
+
+int AnswerMessageBox(bool failing, const std::string& text, const std::string& caption,
+                     unsigned type) {
+    using namespace platform;
+    auto& system = Machine::Active().system;
     system.messageBoxes.push_back({type, caption, text});
+    if (failing)
+        return DefaultButton(type);
     if (!system.messageBoxAnswers.empty()) {
         const int answer = system.messageBoxAnswers.front();
         system.messageBoxAnswers.pop_front();
@@ -101,4 +142,4 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
     }
 }
 
-} // namespace platform
+} // namespace sim

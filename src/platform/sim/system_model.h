@@ -56,6 +56,15 @@ struct SystemModel {
     // Answers the user gives, in order. With none left the box is answered with its first
     // button (OK, Yes, Abort, Retry), the default that Enter chooses.
     std::deque<int> messageBoxAnswers;
+
+    // The file the program's run is traced into (its full path), empty when it is not.
+    std::string traceFile;
 };
+
+// Records a message box shown now and gives the user's answer: the default button when the
+// box's call fails (the box could not wait for the user), else the next queued answer, else
+// the first button.
+int AnswerMessageBox(bool failing, const std::string& text, const std::string& caption,
+                     unsigned type);
 
 } // namespace sim

@@ -2,8 +2,8 @@
 // from the same compiled dialog templates that setup.exe carries, and driven by the test's
 // scripted user.
 #include <algorithm>
+#include <string>
 
-#include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/sim/dialog_template.h"
 #include "platform/sim/machine.h"
@@ -35,7 +35,7 @@ int MulDiv(int value, int numerator, int denominator) {
 }
 
 bool IsButtonOfType(const UiWindow& w, std::uint32_t a, std::uint32_t b) {
-    if (platform::LowerCase(w.className) != "button")
+    if (Machine::Active().Lower(w.className) != "button")
         return false;
     const std::uint32_t type = w.style & kButtonTypeMask;
     return type == a || type == b;
@@ -95,7 +95,7 @@ WindowHandle UiModel::Create(unsigned templateId, WindowHandle parent,
         control.y = MulDiv(c.y, kBaseUnitY, 8);
         control.width = MulDiv(c.width, kBaseUnitX, 4);
         control.height = MulDiv(c.height, kBaseUnitY, 8);
-        if (platform::LowerCase(c.className) == "static" &&
+        if (Machine::Active().Lower(c.className) == "static" &&
             (c.style & kStaticTypeMask) == kSsBitmap) {
             control.text.clear();
             BitmapSize(c.textResource, &control.width, &control.height);
@@ -294,6 +294,14 @@ using sim::UiModel;
 
 namespace {
 
+// The gate for a call on a window: one that Windows can fail, or one it never fails.
+bool WindowCallFails(const char* call, WindowHandle window) {
+    return sim::Machine::Active().CallFails(call, std::to_string(window));
+}
+void WindowCallPasses(const char* call, WindowHandle window) {
+    sim::Machine::Active().CallPasses(call, std::to_string(window));
+}
+
 // Destroys the modal dialog's window however its loop ends.
 struct ModalWindowGuard {
     WindowHandle window;
@@ -325,6 +333,8 @@ void Initialize(WindowHandle dialog, DialogEvents* events) {
 } // namespace
 
 std::intptr_t RunModalDialog(unsigned templateId, WindowHandle parent, DialogEvents* events) {
+    if (sim::Machine::Active().CallFails("RunModalDialog", std::to_string(templateId)))
+        return -1;
     auto& ui = Ui();
     const WindowHandle dialog = ui.Create(templateId, parent, events);
     if (dialog == 0)
@@ -347,6 +357,8 @@ std::intptr_t RunModalDialog(unsigned templateId, WindowHandle parent, DialogEve
 }
 
 WindowHandle CreateModelessDialog(unsigned templateId, WindowHandle parent, DialogEvents* events) {
+    if (sim::Machine::Active().CallFails("CreateModelessDialog", std::to_string(templateId)))
+        return 0;
     auto& ui = Ui();
     const WindowHandle dialog = ui.Create(templateId, parent, events);
     if (dialog != 0)
@@ -355,6 +367,7 @@ WindowHandle CreateModelessDialog(unsigned templateId, WindowHandle parent, Dial
 }
 
 void EndModalDialog(WindowHandle dialog, std::intptr_t result) {
+    WindowCallPasses("EndModalDialog", dialog);
     auto& ui = Ui();
     if (ui.windows.count(dialog) == 0)
         return;
@@ -363,6 +376,7 @@ void EndModalDialog(WindowHandle dialog, std::intptr_t result) {
 }
 
 bool DestroyWindowOf(WindowHandle window) {
+    WindowCallPasses("DestroyWindowOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return false;
@@ -371,6 +385,7 @@ bool DestroyWindowOf(WindowHandle window) {
 }
 
 WindowHandle DialogItem(WindowHandle dialog, int id) {
+    WindowCallPasses("DialogItem", dialog);
     auto& ui = Ui();
     if (ui.windows.count(dialog) == 0)
         return 0;
@@ -382,6 +397,7 @@ WindowHandle DialogItem(WindowHandle dialog, int id) {
 }
 
 WindowHandle NextSiblingOf(WindowHandle window) {
+    WindowCallPasses("NextSiblingOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0 || ui.windows.count(ui.Window(window).parent) == 0)
         return 0;
@@ -391,21 +407,26 @@ WindowHandle NextSiblingOf(WindowHandle window) {
 }
 
 std::uint32_t WindowStyleOf(WindowHandle window) {
+    WindowCallPasses("WindowStyleOf", window);
     auto& ui = Ui();
     return ui.windows.count(window) ? ui.Window(window).style : 0;
 }
 
 std::string WindowClassOf(WindowHandle window) {
+    WindowCallPasses("WindowClassOf", window);
     auto& ui = Ui();
     return ui.windows.count(window) ? ui.Window(window).className : std::string();
 }
 
 std::string GetWindowTextOf(WindowHandle window) {
+    WindowCallPasses("GetWindowTextOf", window);
     auto& ui = Ui();
     return ui.windows.count(window) ? ui.Window(window).text : std::string();
 }
 
 bool SetWindowTextOf(WindowHandle window, const std::string& text) {
+    if (sim::Machine::Active().CallFails("SetWindowTextOf", text))
+        return false;
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return false;
@@ -417,6 +438,7 @@ bool SetWindowTextOf(WindowHandle window, const std::string& text) {
 }
 
 void ShowWindowOf(WindowHandle window, int command) {
+    WindowCallPasses("ShowWindowOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return;
@@ -427,10 +449,12 @@ void ShowWindowOf(WindowHandle window, int command) {
 }
 
 bool IsWindowShown(WindowHandle window) {
+    WindowCallPasses("IsWindowShown", window);
     return Ui().IsShown(window);
 }
 
 void EnableWindowOf(WindowHandle window, bool enable) {
+    WindowCallPasses("EnableWindowOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return;
@@ -445,16 +469,19 @@ void EnableWindowOf(WindowHandle window, bool enable) {
 }
 
 bool IsWindowEnabledOf(WindowHandle window) {
+    WindowCallPasses("IsWindowEnabledOf", window);
     return Ui().IsEnabled(window);
 }
 
 void SetFocusTo(WindowHandle window) {
+    WindowCallPasses("SetFocusTo", window);
     auto& ui = Ui();
     if (ui.windows.count(window) != 0)
         ui.focus = window;
 }
 
 WindowHandle FocusedWindow() {
+    sim::Machine::Active().CallPasses("FocusedWindow");
     return Ui().focus;
 }
 
@@ -473,6 +500,7 @@ void ClientOrigin(const UiModel& ui, WindowHandle window, int* x, int* y) {
 } // namespace
 
 Rect WindowRectOf(WindowHandle window) {
+    WindowCallPasses("WindowRectOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return {};
@@ -490,6 +518,7 @@ Rect WindowRectOf(WindowHandle window) {
 }
 
 void ScreenToClientOf(WindowHandle window, int* x, int* y) {
+    WindowCallPasses("ScreenToClientOf", window);
     int originX = 0, originY = 0;
     ClientOrigin(Ui(), window, &originX, &originY);
     *x -= originX;
@@ -498,6 +527,8 @@ void ScreenToClientOf(WindowHandle window, int* x, int* y) {
 
 bool SetWindowPosOf(WindowHandle window, WindowHandle insertAfter, int x, int y, int width,
                     int height, unsigned flags) {
+    if (WindowCallFails("SetWindowPosOf", window))
+        return false;
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return false;
@@ -519,6 +550,7 @@ bool SetWindowPosOf(WindowHandle window, WindowHandle insertAfter, int x, int y,
 }
 
 void UpdateWindowOf(WindowHandle window) {
+    WindowCallPasses("UpdateWindowOf", window);
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return;
@@ -532,6 +564,7 @@ void UpdateWindowOf(WindowHandle window) {
 
 std::intptr_t SendWindowMessage(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                 std::intptr_t lParam) {
+    sim::Machine::Active().CallPasses("SendWindowMessage", std::to_string(message));
     auto& ui = Ui();
     if (ui.windows.count(window) == 0)
         return 0;
@@ -567,6 +600,7 @@ std::intptr_t SendWindowMessage(WindowHandle window, std::uint32_t message, std:
 }
 
 void SetSystemCursor(SystemCursor cursor) {
+    sim::Machine::Active().CallPasses("SetSystemCursor");
     auto& ui = Ui();
     ui.cursor = cursor;
     ui.cursorChanges.push_back(cursor);
@@ -574,14 +608,15 @@ void SetSystemCursor(SystemCursor cursor) {
 
 int ShowOwnedMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                         unsigned type) {
+    const bool fails = sim::Machine::Active().CallFails("ShowOwnedMessageBox", text);
     Ui().messageBoxOwners.push_back(owner);
-    return ShowMessageBox(text, caption, type);
+    return sim::AnswerMessageBox(fails, text, caption, type);
 }
 
 ItemList BrowseForFolder(const BrowseRequest& request) {
     auto& machine = sim::Machine::Active();
     auto& ui = Ui();
-    if (machine.ShouldFail("BrowseForFolder"))
+    if (machine.CallFails("BrowseForFolder", request.title))
         return 0;
     sim::UiWindow browser;
     browser.handle = ui.nextHandle += 0x10;
@@ -625,6 +660,8 @@ ItemList BrowseForFolder(const BrowseRequest& request) {
 }
 
 bool PathFromItemList(ItemList items, std::string* path) {
+    if (sim::Machine::Active().CallFails("PathFromItemList", std::to_string(items)))
+        return false;
     auto& ui = Ui();
     auto it = ui.itemLists.find(items);
     if (it == ui.itemLists.end() || !it->second || it->second->size() >= kBrowsePathSize)
@@ -634,6 +671,7 @@ bool PathFromItemList(ItemList items, std::string* path) {
 }
 
 void FreeItemList(ItemList items) {
+    sim::Machine::Active().CallPasses("FreeItemList", std::to_string(items));
     Ui().itemLists.erase(items);
 }
 

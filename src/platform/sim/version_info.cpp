@@ -48,7 +48,7 @@ namespace platform {
 bool ReadFixedFileVersion(const std::string& path, std::uint32_t* versionMS,
                           std::uint32_t* versionLS) {
     auto& machine = sim::Machine::Active();
-    if (machine.ShouldFail("ReadFixedFileVersion", path))
+    if (machine.CallFails("ReadFixedFileVersion", path))
         return false;
     const sim::FsNode* node = machine.Find(path);
     if (node == nullptr || node->folder)

@@ -1,0 +1,473 @@
+// The sweep itself: the fault-free reference of a scenario, every faulted run and its checks,
+// and the outcomes that the program's documented behaviour explains.
+#include "places.h"
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+namespace sweep {
+namespace {
+
+using platform::kClassesRoot;
+using platform::kCurrentUser;
+using Kind = sim::Change::Kind;
+using What = sim::Change::What;
+
+// What a fault-free run gives: its count of calls, the machine after it and a restart, the
+// same after each documented variant, and the manifest's versions of every installed file.
+struct Reference {
+    std::uint64_t calls = 0;
+    std::uint64_t allCalls = 0; // those that never fail too
+    sim::Snapshot restarted;
+    std::vector<std::pair<std::string, sim::Snapshot>> variants;
+    // The files that the manifest installs, by folded path, with every content the new
+    // manifest can put under each name.
+    std::map<std::string, std::set<std::string>> versions;
+    std::set<std::string> installed;
+};
+
+bool Is(const sim::Machine& machine, const std::string& path, const std::string& expected) {
+    return machine.Lower(path) == machine.Lower(expected);
+}
+
+// Every content that the package's manifest installs under each name of the install folder:
+// the package's file of that name and, for a line "source > target", the source.
+std::map<std::string, std::set<std::string>> ManifestVersions(const sim::Machine& machine) {
+    std::map<std::string, std::set<std::string>> versions;
+    const sim::Snapshot snapshot = sim::Snapshot::Of(machine);
+    const std::string package = machine.Lower(kPackage) + "\\";
+    const std::string folder = machine.Lower(kInstall) + "\\";
+    for (const auto& [path, file] : snapshot.files) {
+        if (!file.folder && path.compare(0, package.size(), package) == 0)
+            versions[folder + path.substr(package.size())].insert(file.data);
+    }
+    std::istringstream manifest(machine.FileText(std::string(kPackage) + "\\PictrvUnInst.log"));
+    for (std::string line; std::getline(manifest, line);) {
+        const std::size_t colon = line.find(": ");
+        const std::size_t arrow = line.find(" > ");
+        if (line.rfind("File Copy", 0) != 0 || colon == std::string::npos ||
+            arrow == std::string::npos)
+            continue;
+        std::string target = line.substr(arrow + 3);
+        while (!target.empty() && (target.back() == '\r' || target.back() == ' '))
+            target.pop_back();
+        const std::string source =
+            package + machine.Lower(line.substr(colon + 2, arrow - colon - 2));
+        if (auto file = snapshot.files.find(source); file != snapshot.files.end())
+            versions[folder + machine.Lower(target)].insert(file->second.data);
+    }
+    return versions;
+}
+
+std::vector<sim::Change> WithoutWinInit(const sim::Machine& machine,
+                                        std::vector<sim::Change> changes) {
+    // On Windows NT the "rename" section of WININIT.INI is a record for another family of
+    // Windows; entries the program added there stay, and nothing ever takes them away.
+    const std::string winInit = machine.system.windowsFolder + "\\WININIT.INI";
+    changes.erase(std::remove_if(
+                      changes.begin(), changes.end(),
+                      [&](const sim::Change& change) { return Is(machine, change.path, winInit); }),
+                  changes.end());
+    return changes;
+}
+
+// Runs the command on a fresh machine, once shaped by the variant's failures and once more
+// without them, and gives the machine after a restart.
+sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Reference* counts,
+                        ScenarioResult& result) {
+    World world;
+    scenario.prepare(world);
+    sim::Machine& machine = world.machine;
+    const sim::Footprint footprint = ProductFootprint(world);
+    const sim::Snapshot before = sim::Snapshot::Of(machine);
+    if (variant != nullptr) {
+        for (const auto& [call, path] : variant->failures)
+            machine.FailCalls(call, path);
+    }
+    machine.SetCountdown(0, false);
+    const RunEnd end = scenario.command(world);
+    if (counts != nullptr) {
+        counts->calls = machine.CountedCalls();
+        counts->allCalls = machine.CallsSinceSet();
+    }
+    if (variant != nullptr) {
+        for (const auto& [call, path] : variant->failures)
+            machine.StopFailing(call);
+    }
+    const std::string label = scenario.name + (variant ? " (" + variant->name + ")" : "");
+    if (!end.EndedWell())
+        throw std::runtime_error(label + ": the run without faults " + end.Describe());
+    if (variant == nullptr) {
+        for (const auto& change :
+             footprint.Outside(sim::Compare(before, sim::Snapshot::Of(machine))))
+            result.violations.push_back(
+                {0, false, "nothing outside the footprint changes", change.Describe()});
+        machine.Restart();
+        const sim::Snapshot restarted = sim::Snapshot::Of(machine);
+        // The same command once more must end where the first left the machine: else
+        // healing could not be judged at all.
+        const RunEnd again = scenario.command(world);
+        machine.Restart();
+        if (again.kind != RunEnd::Kind::NotStarted && !again.EndedWell())
+            result.violations.push_back(
+                {0, false, "a second run without faults changes nothing", again.Describe()});
+        for (const auto& change :
+             WithoutWinInit(machine, sim::Compare(restarted, sim::Snapshot::Of(machine))))
+            result.violations.push_back(
+                {0, false, "a second run without faults changes nothing", change.Describe()});
+        return restarted;
+    }
+    const RunEnd heal = scenario.command(world);
+    if (!heal.EndedWell())
+        throw std::runtime_error(label + ": the second run " + heal.Describe());
+    machine.Restart();
+    return sim::Snapshot::Of(machine);
+}
+
+Reference MakeReference(const Scenario& scenario, ScenarioResult& result) {
+    Reference reference;
+    reference.restarted = HealedEnd(scenario, nullptr, &reference, result);
+    for (const auto& variant : scenario.variants)
+        reference.variants.emplace_back(variant.name,
+                                        HealedEnd(scenario, &variant, nullptr, result));
+    World world;
+    BaseMachine(world);
+    reference.versions = ManifestVersions(world.machine);
+    // What a fault-free run leaves in the install folder, but for the install log, the
+    // settings file and the user's own files.
+    const std::string folder = world.machine.Lower(kInstall) + "\\";
+    std::set<std::string> excluded = {folder + "pictrvuninst.log", folder + "pictrv6.ini"};
+    for (const char* name : kUserFiles)
+        excluded.insert(folder + world.machine.Lower(name));
+    for (const auto& [path, file] : reference.restarted.files) {
+        if (!file.folder && path.compare(0, folder.size(), folder) == 0 && !excluded.count(path))
+            reference.installed.insert(path);
+    }
+    return reference;
+}
+
+// ---- Documented outcomes: each a named behaviour and a precise test ----
+
+// The uninstall gave an image type back to the program that had it, and could not delete the
+// value in which the product had kept that program's name: nothing takes it away later (an
+// association that does not name the product is left alone).
+bool KeptAssociationStayed(const sim::Machine& machine, const sim::Change& change) {
+    if (change.kind != Kind::Added || change.what != What::Value || change.name != "PictrvOld")
+        return false;
+    const std::string key = machine.Lower(change.path);
+    for (const char* extension : kImageExtensions) {
+        const std::string users = std::string(kFileExts) + "\\" + extension;
+        const bool user = key == "hkey_users\\" + machine.Lower(machine.currentUserSid) + "\\" +
+                                     machine.Lower(users);
+        const bool classes =
+            key == "hkey_local_machine\\software\\classes\\" + std::string(extension);
+        if (!user && !classes)
+            continue;
+        const auto given = user ? machine.GetRegString(kCurrentUser, users, "Application")
+                                : machine.GetRegString(kClassesRoot, extension, nullptr);
+        return given && given->find("Pictrv6.exe") == std::string::npos;
+    }
+    return false;
+}
+
+// The module check moves the setup's own copy of a module aside under ".toinst" while it asks
+// Windows for the module, and moves it back after; a fault between the two moves leaves it
+// aside (the next run moves it back).
+bool ModuleLeftAside(const sim::Machine& machine, const sim::Snapshot& before,
+                     const sim::Change& change) {
+    const std::string module = std::string(kPackage) + "\\PvCodec.dll";
+    if (change.kind == Kind::Removed && Is(machine, change.path, module))
+        return true;
+    const auto moved = before.files.find(machine.Lower(module));
+    return change.kind == Kind::Added && Is(machine, change.path, module + ".toinst") &&
+           moved != before.files.end();
+}
+
+// A shell folder that reads as empty is used as read: the program group or a shortcut lands
+// at the root of the current drive, and the install log records it for the uninstaller.
+bool AtTheDrivesRoot(const World& world, const sim::Change& change) {
+    const sim::Machine& machine = world.machine;
+    const std::string root = "c:\\";
+    const std::string path = machine.Lower(change.path);
+    if (change.kind != Kind::Added || path.compare(0, root.size(), root) != 0)
+        return false;
+    const std::string named = path.substr(root.size() - 1); // "\Group\Name.lnk"
+    std::set<std::string> folders = world.InstallFolders();
+    folders.insert(machine.Lower(kInstall));
+    for (const auto& folder : folders) {
+        const std::string log = machine.Lower(machine.FileText(folder + "\\PictrvUnInst.log"));
+        for (const std::string& line :
+             {"shell link: " + named + "\r\n", "made dir: " + named + "\r\n",
+              "shell link: " + named + "\\"}) {
+            if (log.find(line) != std::string::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The browsed folder's entries could not be counted, so it counted as empty and the product
+// went into it directly: only additions, and only when that was the install folder.
+bool AddedToTheBrowsedFolder(const World& world, const sim::Change& change) {
+    const sim::Machine& machine = world.machine;
+    const std::string folder = machine.Lower(kBrowsed);
+    const std::string path = machine.Lower(change.path);
+    return change.kind == Kind::Added && world.InstallFolders().count(folder) != 0 &&
+           path.compare(0, folder.size() + 1, folder + "\\") == 0;
+}
+
+// The old file of a replacement kept under its aside name (moved aside, then its deletion at
+// the restart could not be scheduled or its name could not be taken back) or the new one
+// under its staging name (its deletion scheduled, its rename not).
+bool KeptBeside(const sim::Snapshot& after, const std::string& path, const std::string& old,
+                const std::set<std::string>& fresh) {
+    for (const char* aside : {".old", ".old2"}) {
+        auto kept = after.files.find(path + aside);
+        if (kept != after.files.end() && kept->second.data == old)
+            return true;
+    }
+    auto staged = after.files.find(path + ".new");
+    return staged != after.files.end() && fresh.count(staged->second.data) != 0;
+}
+
+constexpr char kModuleAside[] = "the module check's copy stayed aside";
+constexpr char kRootShortcut[] =
+    "a shell folder read as empty: the group or a shortcut at the drive's root";
+constexpr char kIntoBrowsed[] = "the chosen folder could not be read: installed in it directly";
+constexpr char kKeptBeside[] = "a replaced file kept under its aside or staging name";
+constexpr char kOtherVersion[] = "another version the manifest installs under that name";
+constexpr char kStagedEarlier[] = "a file staged for the restart by an earlier line or run";
+constexpr char kKeptAssociation[] =
+    "a kept association that could not be deleted stays beside the one given back";
+constexpr char kTempCopy[] = "the uninstaller's temporary copy that could not be started stays";
+constexpr char kNotRepeatable[] =
+    "the uninstaller had removed itself: installed again and uninstalled";
+
+// The differences between a healed machine and the reference that the documented
+// replacement of files in use explains; the rest are returned.
+std::vector<sim::Change>
+ExplainReplacements(const sim::Machine& machine, const sim::Snapshot& before,
+                    const sim::Snapshot& healed, const Reference& reference,
+                    const std::vector<sim::Change>& differences, std::vector<std::string>* names) {
+    std::vector<sim::Change> rest;
+    for (const auto& change : differences) {
+        const std::string folded = machine.Lower(change.path);
+        auto endsWith = [&](const char* suffix) {
+            const std::string s = suffix;
+            return folded.size() > s.size() &&
+                   folded.compare(folded.size() - s.size(), s.size(), s) == 0;
+        };
+        auto versions = reference.versions.end();
+        std::string base;
+        for (const char* suffix : {".old2", ".old", ".new"}) {
+            if (endsWith(suffix)) {
+                base = folded.substr(0, folded.size() - std::string(suffix).size());
+                break;
+            }
+        }
+        if (change.kind == Kind::Added && change.what == What::File && !base.empty()) {
+            // An aside copy with the old bytes, or a staged copy with new ones, that stayed.
+            auto old = before.files.find(base);
+            auto now = healed.files.find(folded);
+            versions = reference.versions.find(base);
+            const bool oldKept = old != before.files.end() && now != healed.files.end() &&
+                                 now->second.data == old->second.data;
+            const bool newKept = versions != reference.versions.end() &&
+                                 now != healed.files.end() &&
+                                 versions->second.count(now->second.data) != 0;
+            if (oldKept || newKept) {
+                names->push_back(kKeptBeside);
+                continue;
+            }
+        }
+        if (change.kind == Kind::Changed && change.what == What::File) {
+            // A file that a staging waits to replace: still the old one, or the content
+            // another line staged for it.
+            auto old = before.files.find(folded);
+            auto now = healed.files.find(folded);
+            versions = reference.versions.find(folded);
+            if (now != healed.files.end() && old != before.files.end() &&
+                now->second.data == old->second.data && healed.files.count(folded + ".new") != 0) {
+                names->push_back(kStagedEarlier);
+                continue;
+            }
+            if (now != healed.files.end() && versions != reference.versions.end() &&
+                versions->second.count(now->second.data) != 0) {
+                names->push_back(kStagedEarlier);
+                continue;
+            }
+        }
+        rest.push_back(change);
+    }
+    return rest;
+}
+
+void RunWithFault(const Scenario& scenario, const Reference& reference, std::uint64_t k,
+                  bool persistent, ScenarioResult& result) {
+    World world;
+    scenario.prepare(world);
+    sim::Machine& machine = world.machine;
+    const sim::Footprint footprint = ProductFootprint(world);
+    const sim::Snapshot before = sim::Snapshot::Of(machine);
+    auto violation = [&](const char* invariant, const std::string& detail) {
+        result.violations.push_back({k, persistent, invariant, detail});
+    };
+    // The documented outcomes of this run: each counts once, with every detail listed.
+    std::set<std::string> outcomes;
+    auto documented = [&](const std::string& name, const std::string& detail) {
+        outcomes.insert(name);
+        result.documentedDetails.push_back({k, persistent, name, detail});
+    };
+    struct CountOutcomes {
+        std::set<std::string>& names;
+        ScenarioResult& result;
+        ~CountOutcomes() {
+            for (const auto& name : names)
+                ++result.documented[name];
+        }
+    } countOutcomes{outcomes, result};
+
+    machine.SetCountdown(k, persistent);
+    // Far more calls than the run makes without faults: the program is looping.
+    machine.callLimit = 10 * reference.allCalls + 10000;
+    const RunEnd end = scenario.command(world);
+    const bool faultMade = machine.CountedCalls() >= k;
+    machine.StopCountdown();
+    machine.callLimit = 0;
+    ++result.runs;
+    ++result.ends[end.Describe().substr(0, end.Describe().find(" ("))];
+
+    // No crash (one ends the sweep itself), no hang, no exception but the program's own end.
+    const bool userLeft = end.kind == RunEnd::Kind::UserLeft && scenario.wizard && faultMade;
+    if (end.kind == RunEnd::Kind::Hung || end.kind == RunEnd::Kind::Threw ||
+        end.kind == RunEnd::Kind::NotStarted || (end.kind == RunEnd::Kind::UserLeft && !userLeft))
+        violation("no crash, hang or exception", end.Describe());
+
+    // Nothing outside the footprint.
+    const sim::Snapshot after = sim::Snapshot::Of(machine);
+    for (const auto& change : footprint.Outside(sim::Compare(before, after))) {
+        if (ModuleLeftAside(machine, before, change))
+            documented(kModuleAside, change.Describe());
+        else if (AtTheDrivesRoot(world, change))
+            documented(kRootShortcut, change.Describe());
+        else if (AddedToTheBrowsedFolder(world, change))
+            documented(kIntoBrowsed, change.Describe());
+        else
+            violation("nothing outside the footprint changes", change.Describe());
+    }
+
+    // The user's own files in the install folder.
+    if (scenario.upgrade) {
+        for (const char* name : kUserFiles) {
+            const std::string path = machine.Lower(std::string(kInstall) + "\\" + name);
+            auto now = after.files.find(path);
+            if (now == after.files.end() || now->second.data != before.files.at(path).data)
+                violation("the user's files in the install folder stay", name);
+        }
+    }
+
+    // Every file the manifest installs in its old or its new version: after the run of an
+    // upgrade, and again after the restart.
+    auto checkInstalled = [&](const sim::Snapshot& now, const char* invariant) {
+        for (const auto& path : reference.installed) {
+            static const std::set<std::string> kNone;
+            const auto known = reference.versions.find(path);
+            const std::set<std::string>& versions =
+                known == reference.versions.end() ? kNone : known->second;
+            auto old = before.files.find(path);
+            auto file = now.files.find(path);
+            const bool present = file != now.files.end();
+            const bool isOld = old == before.files.end()
+                                   ? !present
+                                   : present && file->second.data == old->second.data;
+            const bool isNew =
+                present && file->second.data == reference.restarted.files.at(path).data;
+            if (isOld || isNew)
+                continue;
+            if (present && versions.count(file->second.data) != 0)
+                documented(kOtherVersion, path);
+            else if (old != before.files.end() && KeptBeside(now, path, old->second.data, versions))
+                documented(kKeptBeside, path);
+            else
+                violation(invariant, path + (present ? ": other bytes" : ": missing"));
+        }
+    };
+    if (scenario.upgrade)
+        checkInstalled(after, "every installed file is old or new");
+    if (scenario.restartAfter) {
+        machine.Restart();
+        checkInstalled(sim::Snapshot::Of(machine),
+                       "after the restart every installed file is old or new");
+    }
+
+    // Healing: the same command without faults ends where a fault-free run ends.
+    RunEnd heal = scenario.command(world);
+    if (heal.kind == RunEnd::Kind::NotStarted && scenario.uninstall) {
+        documented(kNotRepeatable, heal.Describe());
+        const RunEnd install = UnattendedInstall(world);
+        heal = install.EndedWell() ? scenario.command(world) : install;
+    }
+    if (!heal.EndedWell())
+        violation("a run without faults afterwards heals", "it " + heal.Describe());
+    machine.Restart();
+    const sim::Snapshot healed = sim::Snapshot::Of(machine);
+    std::vector<sim::Change> differences =
+        WithoutWinInit(machine, sim::Compare(reference.restarted, healed));
+    if (differences.empty())
+        return;
+    for (const auto& [name, end] : reference.variants) {
+        if (WithoutWinInit(machine, sim::Compare(end, healed)).empty()) {
+            documented(name, "");
+            return;
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto& change :
+         ExplainReplacements(machine, before, healed, reference, differences, &names)) {
+        const std::string path = machine.Lower(change.path);
+        const std::string temp = machine.Lower(machine.system.tempFolder) + "uni";
+        const bool tempCopy = scenario.uninstall && change.kind == Kind::Added &&
+                              path.rfind(temp, 0) == 0 && path.size() > 4 &&
+                              path.compare(path.size() - 4, 4, ".tmp") == 0;
+        if (tempCopy)
+            documented(kTempCopy, change.Describe());
+        else if (KeptAssociationStayed(machine, change))
+            documented(kKeptAssociation, change.Describe());
+        else
+            violation("a run without faults afterwards heals", change.Describe());
+    }
+    for (const auto& name : names)
+        documented(name, "");
+}
+
+} // namespace
+
+void Trace(const Scenario& scenario,
+           const std::function<void(const sim::Machine::PlatformCall&)>& observer) {
+    World world;
+    scenario.prepare(world);
+    world.machine.SetCountdown(0, false);
+    world.machine.callObserver = observer;
+    scenario.command(world);
+    world.machine.callObserver = nullptr;
+}
+
+ScenarioResult Sweep(const Scenario& scenario, const SweepOptions& options) {
+    ScenarioResult result;
+    result.name = scenario.name;
+    result.stride = options.stride == 0 ? 1 : options.stride;
+    const Reference reference = MakeReference(scenario, result);
+    result.calls = reference.calls;
+    for (std::uint64_t k = 1; k <= reference.calls; k += result.stride) {
+        for (bool persistent : {false, true})
+            RunWithFault(scenario, reference, k, persistent, result);
+        if (options.progress)
+            options.progress(scenario.name + ": k = " + std::to_string(k) + " of " +
+                             std::to_string(reference.calls) + ", " +
+                             std::to_string(result.violations.size()) + " violations");
+    }
+    return result;
+}
+
+} // namespace sweep

@@ -1,0 +1,148 @@
+// The fault sweep: the real program, run on a simulated machine, with the countdown failing
+// its k-th platform call (transient) or every call from the k-th on (persistent), for every k
+// of a scenario, and the machine checked after every run.
+//
+// A scenario is one command that a person or an administrator gives (an unattended install,
+// an upgrade, the wizard, an uninstall) on a machine made ready for it. It runs once without
+// faults to count its calls N and to give the state it should end in; then, for each k, on a
+// fresh machine with the fault, and once more without it on the same machine (healing).
+//
+// Some outcomes under a fault are the program's documented behaviour and cannot be otherwise
+// without changing what it is documented to do (a shell folder read as empty is used as
+// read; the uninstaller deletes its own file before the rest). Each has a name and a precise
+// test in sweep.cpp, and is counted under its name in the result, never passed over.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sim/machine.h"
+#include "platform/sim/snapshot.h"
+
+class COXInstanceManager;
+
+namespace sweep {
+
+// How one run of the program ended.
+struct RunEnd {
+    enum class Kind {
+        Returned,   // InitInstance returned; status is the exit status
+        Exited,     // the program ended itself (exit, or the exec overlay: replaced)
+        NotStarted, // the program's file is not there
+        UserLeft,   // the simulated user could not go on with the wizard and left it
+        Hung,       // the program kept calling, or waited forever
+        Threw,      // an exception other than the program's own end
+    };
+    Kind kind = Kind::Returned;
+    int status = 0;
+    bool replaced = false; // ended by starting its temporary copy in its place
+    std::string what;
+
+    bool EndedWell() const;
+    std::string Describe() const;
+};
+
+// One simulated machine with everything a scenario puts on it: the package, an earlier
+// installation, running copies of the product, files held open, the user's own files.
+class World {
+  public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    sim::Machine machine;
+
+    // A running copy of the product, a member of the instance list with its main window.
+    std::uint32_t StartProductCopy();
+    const std::vector<std::uint32_t>& ProductCopies() const { return copyIds_; }
+
+    // Runs the program as a new process from its file with these arguments (the program's
+    // own path excluded) until it ends, and ends the process. A person starts it from its
+    // own folder.
+    RunEnd RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+    // The same for the process that the last exec overlay started, in the caller's folder.
+    RunEnd RunOverlaidProgram();
+
+    // The install folders that the program's runs on this machine chose.
+    const std::set<std::string>& InstallFolders() const { return installFolders_; }
+
+  private:
+    RunEnd Run(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& currentFolder);
+
+    std::vector<std::uint32_t> copyIds_;
+    std::vector<std::unique_ptr<COXInstanceManager>> copies_;
+    std::set<std::string> installFolders_;
+};
+
+// A documented way for the first run to go, given as failures of named calls during it: when
+// a faulted run and its healing end where this one and its healing end, the fault only took
+// the program down that documented way.
+struct Variant {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> failures; // call, path ("" for every)
+};
+
+struct Scenario {
+    std::string name;
+    // Shapes a fresh machine before the run; its calls are not counted.
+    std::function<void(World&)> prepare;
+    // The command, from its start to the end of every process it makes.
+    std::function<RunEnd(World&)> command;
+    // Over an earlier installation: the files the user put in the install folder must stay.
+    bool upgrade = false;
+    // Windows starts again after the run, and every file the manifest installs must be
+    // there in its old or its new version.
+    bool restartAfter = false;
+    // A scripted user drives the wizard; one who cannot go on under a fault leaves it.
+    bool wizard = false;
+    // Removes the product; its own file goes first, so it may not be run a second time.
+    bool uninstall = false;
+    std::vector<Variant> variants;
+};
+
+// The five scenarios: new install, upgrade, wizard, uninstall, restart after the upgrade.
+const std::vector<Scenario>& Scenarios();
+
+// The part of the machine that the program is allowed to change.
+sim::Footprint ProductFootprint(const World& world);
+
+struct Violation {
+    std::uint64_t k = 0;
+    bool persistent = false;
+    std::string invariant;
+    std::string detail;
+};
+
+struct ScenarioResult {
+    std::string name;
+    std::uint64_t calls = 0; // N, the calls that can fail, of the fault-free run
+    std::uint64_t stride = 1;
+    std::uint64_t runs = 0;                    // faulted runs made
+    std::map<std::string, std::uint64_t> ends; // how the faulted runs ended
+    std::vector<Violation> violations;
+    // Runs whose outcome a documented behaviour explains, by the behaviour's name, and each
+    // such outcome (invariant: the name).
+    std::map<std::string, std::uint64_t> documented;
+    std::vector<Violation> documentedDetails;
+};
+
+struct SweepOptions {
+    std::uint64_t stride = 1; // every stride-th k, from 1
+    std::function<void(const std::string&)> progress;
+};
+
+ScenarioResult Sweep(const Scenario& scenario, const SweepOptions& options);
+
+// Runs the scenario once without faults and tells every platform call it makes, in order.
+void Trace(const Scenario& scenario,
+           const std::function<void(const sim::Machine::PlatformCall&)>& observer);
+
+} // namespace sweep
