@@ -3,6 +3,7 @@
 // the message boxes shown to the user. Held by Machine as its member `system`.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -57,8 +58,8 @@ struct SystemModel {
     // button (OK, Yes, Abort, Retry), the default that Enter chooses.
     std::deque<int> messageBoxAnswers;
 
-    // The file the program's run is traced into (its full path), empty when it is not.
-    std::string traceFile;
+    // The files the traced processes write their traces to (full paths), by process id.
+    std::map<std::uint32_t, std::string> traceFiles;
 };
 
 // Records a message box shown now and gives the user's answer: the default button when the
