@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_image.h"
+#include "platform/sim/snapshot.h"
 #include "pvcheck/pvcheck.h"
 #include "uninstall/uninstall_driver.h"
 
@@ -30,37 +31,23 @@ constexpr char kProductKeyPath[] = "SOFTWARE\\Quillmark\\Pictorva 6";
 constexpr char kAppPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe";
 constexpr char kTempCopy[] = "C:\\Windows\\Temp\\uni1A2B.tmp";
 
-// ---- The whole machine as text: every file with its bytes and marks, every key and value,
-// what Windows keeps for the user and the processes. Two equal texts, two equal machines.
+// ---- What the machine's picture (sim::Snapshot) leaves out, as text: how files are held and
+// opened, what Windows keeps for the user, the processes' messages and kernel objects.
 
-void DescribeFolder(const sim::FsNode& node, const std::string& path, std::ostringstream& out) {
-    out << path << (node.folder ? "\\" : "") << " attr=" << node.attributes
-        << " hold=" << static_cast<int>(node.hold) << " streams=" << node.openStreams
-        << " undeletable=" << node.undeletable;
-    if (!node.folder)
-        out << " data=" << *node.data;
-    out << "\n";
+void DescribeOpenFiles(const sim::FsNode& node, const std::string& path, std::ostringstream& out) {
+    if (node.hold != sim::Hold::None || node.openStreams != 0 || node.undeletable)
+        out << path << " hold=" << static_cast<int>(node.hold) << " streams=" << node.openStreams
+            << " undeletable=" << node.undeletable << "\n";
     for (const auto& [key, child] : node.children)
-        DescribeFolder(*child, path + "\\" + child->name, out);
+        DescribeOpenFiles(*child, path + "\\" + child->name, out);
 }
 
-void DescribeKey(const sim::RegNode& node, const std::string& path, std::ostringstream& out) {
-    out << path << " deleted=" << node.deleted << " denied=" << node.denied << "\n";
-    for (const auto& [key, value] : node.values)
-        out << "  " << value.name << " type=" << value.type << " data=" << value.data << "\n";
-    for (const auto& subkey : node.subkeys)
-        DescribeKey(*subkey, path + "\\" + subkey->name, out);
-}
-
-std::string DescribeMachine(sim::Machine& machine) {
+std::string OutsideThePicture(sim::Machine& machine) {
     std::ostringstream out;
     for (char drive = 'A'; drive <= 'Z'; ++drive) {
-        const std::string root = std::string(1, drive) + ":\\";
-        if (const sim::FsNode* node = machine.Find(root))
-            DescribeFolder(*node, std::string(1, drive) + ":", out);
+        if (const sim::FsNode* node = machine.Find(std::string(1, drive) + ":\\"))
+            DescribeOpenFiles(*node, std::string(1, drive) + ":", out);
     }
-    DescribeKey(*machine.RootNode(kLocalMachine), "HKLM", out);
-    DescribeKey(*machine.RootNode(platform::kUsers), "HKU", out);
     out << "current folder " << machine.currentDirectory << "\n";
     out << "association notices " << machine.associationChangeNotices << "\n";
     out << "started " << machine.runs.started.size() << " terminated "
@@ -69,11 +56,9 @@ std::string DescribeMachine(sim::Machine& machine) {
     out << "shortcuts saved " << machine.system.shortcuts.size() << " boxes shown "
         << machine.system.messageBoxes.size() << " modules loaded "
         << machine.system.loadedModules.size() << "\n";
-    for (const auto& [name, value] : machine.system.environment)
-        out << "env " << name << "=" << value << "\n";
     sim::ProcessTable& processes = machine.Processes();
-    out << "windows " << processes.windows.size() << " posted " << processes.posted.size()
-        << " handles " << processes.handles.size() << " views " << processes.views.size() << "\n";
+    out << "posted " << processes.posted.size() << " handles " << processes.handles.size()
+        << " views " << processes.views.size() << "\n";
     for (const auto& [name, mutex] : processes.mutexes)
         out << "mutex " << name << " owner=" << mutex->owner << "\n";
     for (const auto& [name, mapping] : processes.mappings)
@@ -531,9 +516,12 @@ TEST_F(PvcheckTest, ChangesNothingOnTheMachineEver) {
     for (const auto& state : states) {
         state();
         for (const Strings& command : commands) {
-            const std::string before = DescribeMachine(machine);
+            const sim::Snapshot picture = sim::Snapshot::Of(machine);
+            const std::string rest = OutsideThePicture(machine);
             Check(command);
-            EXPECT_EQ(DescribeMachine(machine), before) << ::testing::PrintToString(command);
+            for (const sim::Change& change : sim::Compare(picture, sim::Snapshot::Of(machine)))
+                ADD_FAILURE() << ::testing::PrintToString(command) << ": " << change.Describe();
+            EXPECT_EQ(OutsideThePicture(machine), rest) << ::testing::PrintToString(command);
         }
     }
 }
