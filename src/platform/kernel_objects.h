@@ -17,6 +17,7 @@ inline constexpr std::uint32_t kWaitFailed = 0xFFFFFFFFu;
 
 inline constexpr long kErrorAlreadyExists = 183;
 
+inline constexpr std::uint32_t kPageReadOnly = 0x02;
 inline constexpr std::uint32_t kPageReadWrite = 0x04;
 inline constexpr std::uint32_t kSecCommit = 0x08000000u;
 inline constexpr std::uint32_t kFileMapWrite = 0x0002;
@@ -40,7 +41,7 @@ KernelHandle CreatePagingFileMapping(std::uint32_t protection, std::uint32_t siz
                                      const std::string& name, long* lastError);
 
 // MapViewOfFile at offset 0: size bytes (0: the whole mapping); null when the mapping is
-// smaller or the view cannot be made.
+// smaller, when access asks to write a mapping made read-only, or the view cannot be made.
 void* MapView(KernelHandle mapping, std::uint32_t access, std::uint32_t size);
 
 // UnmapViewOfFile.

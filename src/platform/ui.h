@@ -84,6 +84,7 @@ void UpdateWindowOf(WindowHandle window);
 
 inline constexpr std::uint32_t kBmGetCheck = 0x00F0;
 inline constexpr std::uint32_t kBmSetCheck = 0x00F1;
+inline constexpr std::uint32_t kEmGetSel = 0x00B0;
 inline constexpr std::uint32_t kEmSetSel = 0x00B1;
 inline constexpr std::uint32_t kEmScrollCaret = 0x00B7;
 inline constexpr std::uint32_t kBffmSetSelectionA = 0x0466;

@@ -24,6 +24,10 @@ class ContractTest : public ::testing::Test {
     // True on the simulated machine (to name a known difference of Wine in a skipped case).
     static bool OnSimulatedMachine();
 
+    // From here on the test runs as a user without administrator rights; false where that
+    // cannot be arranged (Wine runs every program with them).
+    bool ActAsUserWithoutAdministratorRights();
+
     // Writes bytes exactly as given (binary mode) and reads a whole file back.
     void WriteBytes(const std::string& path, const std::string& bytes);
     std::string ReadBytes(const std::string& path);

@@ -12,6 +12,11 @@ bool ContractTest::OnSimulatedMachine() {
     return true;
 }
 
+bool ContractTest::ActAsUserWithoutAdministratorRights() {
+    world_->machine.userIsAdministrator = false;
+    return true;
+}
+
 void ContractTest::SetUp() {
     world_ = std::make_shared<World>();
     folder_ = "C:\\Windows\\Temp\\contract";

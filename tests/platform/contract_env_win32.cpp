@@ -10,6 +10,10 @@ bool ContractTest::OnSimulatedMachine() {
     return false;
 }
 
+bool ContractTest::ActAsUserWithoutAdministratorRights() {
+    return false;
+}
+
 void ContractTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();

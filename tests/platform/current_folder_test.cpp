@@ -23,3 +23,13 @@ TEST_F(CurrentFolderContract, RelativePathsFollowTheCurrentFolder) {
     EXPECT_FALSE(SetCurrentFolder(InFolder("Missing")));
     EXPECT_TRUE(SetCurrentFolder(before));
 }
+
+TEST_F(CurrentFolderContract, TheCurrentFolderCannotBeRemoved) {
+    // The process holds its current folder open: even empty, it goes only once left.
+    const std::string before = CurrentFolder();
+    ASSERT_TRUE(CreateFolder(InFolder("Current")));
+    ASSERT_TRUE(SetCurrentFolder(InFolder("Current")));
+    EXPECT_FALSE(RemoveFolder(InFolder("Current")));
+    ASSERT_TRUE(SetCurrentFolder(before));
+    EXPECT_TRUE(RemoveFolder(InFolder("Current")));
+}

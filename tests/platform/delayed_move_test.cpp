@@ -47,3 +47,12 @@ TEST_F(DelayedMoveContract, PairsAreRecordedInCallOrder) {
     EXPECT_EQ(ReadBytes(InFolder("x")), "old");
     EXPECT_EQ(ReadBytes(InFolder("x.new")), "new");
 }
+
+TEST_F(DelayedMoveContract, AUserWithoutAdministratorRightsCannotSchedule) {
+    // The list lives in the machine's registry, which such a user may not write.
+    WriteBytes(InFolder("x"), "old");
+    if (!ActAsUserWithoutAdministratorRights())
+        GTEST_SKIP() << "Wine runs every program with administrator rights (Windows refuses the "
+                        "delayed move to a user without them)";
+    EXPECT_FALSE(ScheduleDelayedMove(InFolder("x"), nullptr));
+}

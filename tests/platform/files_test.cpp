@@ -40,6 +40,15 @@ TEST_F(FilesContract, RemoveFolderTakesOnlyEmptyFolders) {
     EXPECT_FALSE(RemoveFolder(InFolder("Full\\f")));
 }
 
+TEST_F(FilesContract, AUserWithoutAdministratorRightsCannotChangeProgramFiles) {
+    if (!ActAsUserWithoutAdministratorRights())
+        GTEST_SKIP() << "Wine runs every program with administrator rights and keeps no access "
+                        "rights on files (Windows refuses such a user)";
+    EXPECT_FALSE(CreateFolder("C:\\Program Files\\Pictorva contract"));
+    EXPECT_FALSE(StreamFile::Open("C:\\Program Files\\contract.txt", "w").IsOpen());
+    EXPECT_TRUE(CreateFolder(InFolder("Mine")));
+}
+
 TEST_F(FilesContract, AttributesReadAndWrite) {
     WriteBytes(InFolder("f"), "x");
     EXPECT_EQ(GetFileAttrs(InFolder("missing")), kInvalidAttributes);

@@ -60,6 +60,8 @@ TEST_F(FindFilesContract, NothingMatchingGivesNoSearch) {
     EXPECT_FALSE(FileSearch::Start(InFolder("*.chm"), &entry).IsValid());
     EXPECT_FALSE(FileSearch::Start(InFolder("missing"), &entry).IsValid());
     EXPECT_FALSE(FileSearch::Start(InFolder("NoFolder\\*.*"), &entry).IsValid());
+    // A folder's path with a separator but no name after it is no pattern.
+    EXPECT_FALSE(FileSearch::Start(Folder() + "\\", &entry).IsValid());
 }
 
 TEST_F(FindFilesContract, APatternMayReachIntoASubfolder) {

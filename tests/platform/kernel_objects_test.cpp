@@ -111,6 +111,19 @@ TEST_F(KernelObjectsContract, MappingNameEndsWithItsLastHandle) {
     EXPECT_STREQ(static_cast<const char*>(view.get()), "old");
 }
 
+TEST_F(KernelObjectsContract, AViewAsksNoMoreThanTheMappingAllows) {
+    // A mapping made read-only gives views for reading, none for writing.
+    long error = -1;
+    ScopedKernelHandle readOnly(
+        CreatePagingFileMapping(kPageReadOnly | kSecCommit, 65536, Name("map"), &error));
+    ASSERT_TRUE(readOnly);
+    EXPECT_FALSE(ScopedView(MapView(readOnly.get(), kReadWrite, 0)));
+    EXPECT_FALSE(ScopedView(MapView(readOnly.get(), kFileMapWrite, 0)));
+    ScopedView reading(MapView(readOnly.get(), kFileMapRead, 0));
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(static_cast<const char*>(reading.get())[0], '\0');
+}
+
 TEST_F(KernelObjectsContract, AllocationGranularityIs64KiB) {
     EXPECT_EQ(AllocationGranularity(), 65536u);
 }

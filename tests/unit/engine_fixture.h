@@ -1,5 +1,6 @@
-// A typical machine for the installation engine's tests: shell folders for all users and for
-// the current user, a source folder with its manifest and files, and a fresh settings record.
+// A typical machine for the installation engine's tests: shell folders for all users (which
+// only administrators may change) and for the current user, a source folder with its manifest
+// and files, and a fresh settings record.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,6 +44,9 @@ class EngineTest : public ::testing::Test {
               "C:\\Users\\Ann\\Start Menu\\Programs\\Startup", kCommonPrograms,
               "C:\\Users\\Public\\Desktop", "C:\\ProgramData\\Start Menu\\Programs\\Startup"})
             machine.AddFolder(folder);
+        for (const char* machineWide :
+             {"C:\\ProgramData\\Start Menu", "C:\\Users\\Public\\Desktop"})
+            machine.AddFolder(machineWide).writers = sim::Writers::Administrators;
         machine.system.programFolder = kSource;
         theSetupState.sourceDir = kSource;
         theSetupState.installDir = kInstall;

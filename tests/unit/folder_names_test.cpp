@@ -110,6 +110,13 @@ TEST_F(FolderNames, CreateFolderChainMakesEachLevelInOrder) {
     EXPECT_FALSE(machine.IsFolder("C:\\Menu\\X"));
 }
 
+TEST_F(FolderNames, WithoutAPrefixTheChainStartsAtTheDrive) {
+    // The bare drive name cannot be made and is passed over; every level below it is made,
+    // none of them there before.
+    CreateFolderChain("", "C:\\New\\Sub\\Deep");
+    EXPECT_TRUE(machine.IsFolder("C:\\New\\Sub\\Deep"));
+}
+
 TEST_F(FolderNames, TwoByteCharactersAreNeverSplit) {
     machine.codePage = 932;
     // A name that ends in a character whose second byte is '\' keeps that character.

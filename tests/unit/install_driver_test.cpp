@@ -110,6 +110,20 @@ TEST_F(InstallDriverTest, ANewInstallationFromStartToEnd) {
     EXPECT_EQ(Uninstall("Publisher"), "Quillmark Technology LLC");
     EXPECT_EQ(Uninstall("UninstallString"), Dst("PictrvUnInst.exe"));
     EXPECT_EQ(Uninstall("URLInfoAbout"), "http://www.quillmark.example");
+    // Every value written is a string, stored with its one terminating zero.
+    const std::pair<const char*, std::size_t> keys[] = {
+        {"SOFTWARE\\Quillmark\\Pictorva 6", 2},
+        {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe", 1},
+        {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pictorva 6", 6}};
+    for (const auto& [key, count] : keys) {
+        const auto node = machine.FindKey(platform::kLocalMachine, key);
+        ASSERT_TRUE(node) << key;
+        EXPECT_EQ(node->values.size(), count) << key;
+        for (const auto& [folded, value] : node->values) {
+            EXPECT_EQ(value.type, platform::kRegSz) << key << " " << value.name;
+            EXPECT_EQ(value.data.find('\0'), value.data.size() - 1) << key << " " << value.name;
+        }
+    }
     EXPECT_TRUE(machine.system.messageBoxes.empty());
     EXPECT_TRUE(PendingOperations().empty());
 }
@@ -170,19 +184,26 @@ TEST_F(InstallDriverTest, AProductInUseIsReplacedAtTheNextStart) {
 }
 
 TEST_F(InstallDriverTest, AllUsersNeedsAUsableCommonProgramsFolder) {
-    // A missing or too short "Common Programs" sends every shortcut to the user's folders.
+    // A missing "Common Programs", or one shorter than 4 characters, sends every shortcut to
+    // the user's folders.
     struct Case {
         std::optional<std::string> commonPrograms;
         std::string allUsers;
         std::string groupParent;
         std::string desktop;
+        std::string startup;
     };
+    const std::string commonStartup = std::string(kCommonPrograms) + "\\Startup";
+    const std::string userStartup = std::string(kUserPrograms) + "\\Startup";
+    machine.AddFolder("C:\\P\\Pictorva 6");
     const std::vector<Case> cases = {
-        {kCommonPrograms, "B", kCommonPrograms, "C:\\Users\\Public\\Desktop"},
-        {std::string("C:\\"), "A", kUserPrograms, "C:\\Users\\Ann\\Desktop"},
-        {std::nullopt, "A", kUserPrograms, "C:\\Users\\Ann\\Desktop"},
+        {kCommonPrograms, "B", kCommonPrograms, "C:\\Users\\Public\\Desktop", commonStartup},
+        {std::string("C:\\P"), "B", "C:\\P", "C:\\Users\\Public\\Desktop", commonStartup},
+        {std::string("C:\\"), "A", kUserPrograms, "C:\\Users\\Ann\\Desktop", userStartup},
+        {std::nullopt, "A", kUserPrograms, "C:\\Users\\Ann\\Desktop", userStartup},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.commonPrograms.value_or("missing"));
         sim::Machine::Active().system.shortcuts.clear();
         if (c.commonPrograms)
             machine.SetRegString(platform::kLocalMachine, kShellFolders, "Common Programs",
@@ -198,7 +219,7 @@ TEST_F(InstallDriverTest, AllUsersNeedsAUsableCommonProgramsFolder) {
         ASSERT_EQ(machine.system.shortcuts.size(), 6u);
         EXPECT_EQ(machine.system.shortcuts[0].path, c.groupParent + "\\Pictorva 6\\Pictorva 6.lnk");
         EXPECT_EQ(machine.system.shortcuts[4].path, c.desktop + "\\Pictorva 6.lnk");
-        EXPECT_EQ(machine.system.shortcuts[5].path, c.groupParent + "\\Startup\\Pictorva 6.lnk");
+        EXPECT_EQ(machine.system.shortcuts[5].path, c.startup + "\\Pictorva 6.lnk");
     }
 }
 

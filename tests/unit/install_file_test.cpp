@@ -56,14 +56,21 @@ TEST_F(InstallFileTest, WithinOneFolder) {
 }
 
 TEST_F(InstallFileTest, ARunningFileIsMovedAsideAndTheOldCopyGoesAtRestart) {
-    machine.Find(x)->hold = sim::Hold::RunningImage;
-    EXPECT_TRUE(InstallFile("x.dll", kSource, dest));
-    EXPECT_EQ(machine.FileText(x), "new");
-    EXPECT_EQ(machine.FileText(x + ".old"), "old");
-    EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.old", ""}));
-    machine.Restart();
-    EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
-    EXPECT_TRUE(PendingOperations().empty());
+    // An earlier ".old" file that can be deleted makes way: its name is used again.
+    for (const bool earlierOld : {false, true}) {
+        SCOPED_TRACE(earlierOld ? "earlier .old" : "no .old");
+        machine.AddFile(x, "old").hold = sim::Hold::RunningImage;
+        if (earlierOld)
+            machine.AddFile(x + ".old", "older");
+        EXPECT_TRUE(InstallFile("x.dll", kSource, dest));
+        EXPECT_EQ(machine.FileText(x), "new");
+        EXPECT_EQ(machine.FileText(x + ".old"), "old");
+        EXPECT_FALSE(machine.IsFile(x + ".old2"));
+        EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.old", ""}));
+        machine.Restart();
+        EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
+        EXPECT_TRUE(PendingOperations().empty());
+    }
 }
 
 TEST_F(InstallFileTest, AnUndeletableOldCopyMakesWayForOld2) {
@@ -167,6 +174,18 @@ TEST_F(InstallFileTest, On9xAStagedReplacementGoesIntoWinInit) {
     EXPECT_FALSE(machine.IsFile("C:\\Windows\\WININIT.INI"));
 }
 
+TEST_F(InstallFileTest, OnNtADelayedMoveRefusedGoesIntoWinInit) {
+    // A user who may write the Windows folder but not the machine's list of delayed moves.
+    machine.userIsAdministrator = false;
+    machine.AddFolder("C:\\Windows").writers = sim::Writers::Everyone;
+    machine.Find(x)->hold = sim::Hold::Exclusive;
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_EQ(machine.FileText(x + ".new"), "new");
+    EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\App\\x.dll\r\n"
+                             "C:\\App\\x.dll=C:\\App\\x.dll.new\r\n");
+    EXPECT_TRUE(PendingOperations().empty());
+}
+
 TEST_F(InstallFileTest, On9xDeferredOperationsStartAMissingSection) {
     machine.system.family = sim::WindowsFamily::Win9x;
     EXPECT_TRUE(DeleteFileAtRestart("C:\\Temp\\a.exe"));
@@ -175,21 +194,28 @@ TEST_F(InstallFileTest, On9xDeferredOperationsStartAMissingSection) {
     EXPECT_TRUE(PendingOperations().empty());
 }
 
-TEST_F(InstallFileTest, On9xASectionThatWouldOverflowIsLeftAsItIs) {
-    // The block holds 16384 bytes with its final zero: an entry that would pass that is
-    // refused and nothing of the section is lost.
+TEST_F(InstallFileTest, On9xAnEntryIsAddedOnlyWhereTheBlockHoldsIt) {
+    // The block holds 16384 bytes with its final zero: an entry that fills it exactly is
+    // added; one byte more is refused, and the section stays as it was, nothing lost.
     machine.system.family = sim::WindowsFamily::Win9x;
     const std::string path = "C:\\" + std::string(200, 'p');
     std::string text = "[rename]\r\n";
-    std::size_t used = 0;
+    std::size_t used = 0; // the entries' bytes with their zeros
     while (used + 205 + 1 <= 16384 - 300) {
         text += "NUL=" + path + "\r\n";
         used += 4 + path.size() + 1;
     }
-    machine.AddFile("C:\\Windows\\WININIT.INI", text);
     const std::size_t room = 16384 - 1 - used; // bytes left for one entry and its zero
-    EXPECT_TRUE(DeleteFileAtRestart("C:\\" + std::string(room - 1 - 4 - 3, 'f')));
-    const std::string full = machine.FileText("C:\\Windows\\WININIT.INI");
+    for (const std::size_t extra : {1u, 0u}) {
+        SCOPED_TRACE(extra);
+        machine.AddFile("C:\\Windows\\WININIT.INI", text);
+        // "NUL=", "C:\\", the name and the entry's zero.
+        const std::string target = "C:\\" + std::string(room - 4 - 3 - 1 + extra, 'f');
+        EXPECT_EQ(DeleteFileAtRestart(target), extra == 0);
+        EXPECT_EQ(WinInitText(), extra == 0 ? text + "NUL=" + target + "\r\n" : text);
+    }
+    // The full block takes nothing more.
+    const std::string full = WinInitText();
     EXPECT_FALSE(DeleteFileAtRestart("C:\\x"));
-    EXPECT_EQ(machine.FileText("C:\\Windows\\WININIT.INI"), full);
+    EXPECT_EQ(WinInitText(), full);
 }

@@ -19,6 +19,26 @@ const std::string kListMutex = "COXInstanceManager_InstanceList_Mutex_Quillmark.
 const std::string kAdditionalMutex = "COXInstanceManager_Additional_Mutex_Quillmark.Vistorel.v4";
 const std::string kMapping = "COXInstanceManager_FileMap_Quillmark.Vistorel.v4";
 
+// The list region as the product lays it out, read and written as bytes of the mapping:
+// 32-bit little-endian words, the marker at offset 0, the count at 4, the process ids from 8.
+constexpr std::size_t kMarkerAt = 0;
+constexpr std::size_t kCountAt = 4;
+constexpr std::size_t SlotAt(int i) {
+    return 8 + 4 * static_cast<std::size_t>(i);
+}
+
+std::uint32_t WordAt(const std::vector<unsigned char>& bytes, std::size_t offset) {
+    return static_cast<std::uint32_t>(bytes.at(offset)) |
+           static_cast<std::uint32_t>(bytes.at(offset + 1)) << 8 |
+           static_cast<std::uint32_t>(bytes.at(offset + 2)) << 16 |
+           static_cast<std::uint32_t>(bytes.at(offset + 3)) << 24;
+}
+
+void SetWordAt(std::vector<unsigned char>& bytes, std::size_t offset, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes.at(offset + i) = static_cast<unsigned char>(value >> (8 * i));
+}
+
 // Who received which notification about which process.
 using Post = std::tuple<std::uint32_t /*queue*/, std::uint32_t /*message*/, std::intptr_t>;
 
@@ -51,15 +71,18 @@ class InstanceListTest : public ::testing::Test {
         processes.End(copy.id);
     }
 
-    SharedInstanceList& List() {
+    std::vector<unsigned char>& Bytes() {
         auto* mapping = processes.Mapping(kMapping);
-        if (mapping == nullptr || mapping->bytes.size() < sizeof(SharedInstanceList))
+        if (mapping == nullptr)
             throw std::logic_error("no list region");
-        return *reinterpret_cast<SharedInstanceList*>(mapping->bytes.data());
+        return mapping->bytes;
     }
+    std::uint32_t Word(std::size_t offset) { return WordAt(Bytes(), offset); }
     std::vector<std::uint32_t> Listed() {
-        auto& list = List();
-        return std::vector<std::uint32_t>(list.processIds, list.processIds + list.count);
+        std::vector<std::uint32_t> ids;
+        for (int i = 0; i < static_cast<std::int32_t>(Word(kCountAt)); ++i)
+            ids.push_back(Word(SlotAt(i)));
+        return ids;
     }
     std::vector<Post> Posts() const {
         std::vector<Post> result;
@@ -86,15 +109,19 @@ TEST_F(InstanceListTest, FirstProcessMakesTheListAndIsItsOnlyMember) {
     EXPECT_STREQ(manager.GetRuntimeClassName(), "COXInstanceManager");
     ASSERT_NE(processes.Mapping(kMapping), nullptr);
     EXPECT_EQ(processes.Mapping(kMapping)->bytes.size(), 131072u);
+    // Committed and read/write; every view of the list region for reading and writing.
+    EXPECT_EQ(processes.Mapping(kMapping)->protection, 0x08000004u);
+    ASSERT_FALSE(processes.Mapping(kMapping)->viewAccess.empty());
+    for (const std::uint32_t access : processes.Mapping(kMapping)->viewAccess)
+        EXPECT_EQ(access, 6u);
     EXPECT_EQ(processes.mutexes.count(kListMutex), 1u);
     EXPECT_EQ(processes.mutexes.count(kAdditionalMutex), 1u);
 
-    auto& list = List();
-    EXPECT_EQ(list.marker, 1);
-    EXPECT_EQ(list.count, 1);
-    EXPECT_EQ(list.processIds[0], setup);
+    EXPECT_EQ(Word(kMarkerAt), 1u);
+    EXPECT_EQ(Word(kCountAt), 1u);
+    EXPECT_EQ(Word(SlotAt(0)), setup);
     for (int i = 1; i < kMaxInstances; ++i)
-        ASSERT_EQ(list.processIds[i], 0u) << i;
+        ASSERT_EQ(Word(SlotAt(i)), 0u) << i;
     EXPECT_TRUE(processes.posted.empty());
     EXPECT_EQ(manager.GetInstanceCount(), 1);
     ExpectIdle();
@@ -168,7 +195,7 @@ TEST_F(InstanceListTest, CopyLeavingFromTheMiddleTellsTheOthers) {
 
     EndNormally(b);
     EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{a.id, setup}));
-    EXPECT_EQ(List().processIds[2], 0u);
+    EXPECT_EQ(Word(SlotAt(2)), 0u);
     EXPECT_EQ(Posts(), (std::vector<Post>{{a.id, WM_INSTANCE_REMOVED, b.id},
                                           {b.id, WM_INSTANCE_REMOVED, b.id}}));
     EXPECT_EQ(processes.posted[1].window, 0u);
@@ -181,7 +208,7 @@ TEST_F(InstanceListTest, LastMemberLeavingEmptiesTheListAndClosesEverything) {
         COXInstanceManager manager;
         EXPECT_TRUE(manager.RemoveInstance(setup));
         EXPECT_EQ(manager.GetInstanceCount(), 0);
-        EXPECT_EQ(List().processIds[0], 0u);
+        EXPECT_EQ(Word(SlotAt(0)), 0u);
         EXPECT_FALSE(manager.RemoveInstance(setup));
         std::vector<std::uint32_t> ids = {9};
         EXPECT_TRUE(manager.GetInstanceList(ids));
@@ -208,15 +235,14 @@ TEST_F(InstanceListTest, FullListTakesNoMore) {
     // 999 entries take one more into the last slot; 1000 take none and nobody is told.
     auto a = StartProduct();
     COXInstanceManager manager;
-    auto& list = List();
     for (int i = 2; i < 999; ++i)
-        list.processIds[i] = 10000 + i;
-    list.count = 999;
+        SetWordAt(Bytes(), SlotAt(i), 10000 + i);
+    SetWordAt(Bytes(), kCountAt, 999);
     processes.posted.clear();
 
     EXPECT_TRUE(manager.AddInstance(500));
-    EXPECT_EQ(list.count, 1000);
-    EXPECT_EQ(list.processIds[999], 500u);
+    EXPECT_EQ(Word(kCountAt), 1000u);
+    EXPECT_EQ(Word(SlotAt(999)), 500u);
     EXPECT_EQ(processes.PostsReceivedBy(a.id).size(), 1u);
 
     processes.posted.clear();
@@ -243,7 +269,7 @@ TEST_F(InstanceListTest, ListWithImpossibleCountIsNeitherReadNorWritten) {
             product = std::make_unique<COXInstanceManager>();
         }
         auto& bytes = table.Mapping(kMapping)->bytes;
-        reinterpret_cast<SharedInstanceList*>(bytes.data())->count = count;
+        SetWordAt(bytes, kCountAt, static_cast<std::uint32_t>(count));
         const std::vector<unsigned char> before = bytes;
 
         COXInstanceManager manager;
@@ -313,9 +339,9 @@ TEST_F(InstanceListTest, MissingMutexKeepsTheSetupOutOfTheList) {
             std::vector<std::uint32_t> ids;
             EXPECT_FALSE(manager.GetInstanceList(ids)) << name;
         }
-        auto* list = reinterpret_cast<SharedInstanceList*>(table.Mapping(kMapping)->bytes.data());
-        EXPECT_EQ(list->count, 1) << name;
-        EXPECT_EQ(list->processIds[0], a) << name;
+        const auto& bytes = table.Mapping(kMapping)->bytes;
+        EXPECT_EQ(WordAt(bytes, kCountAt), 1u) << name;
+        EXPECT_EQ(WordAt(bytes, SlotAt(0)), a) << name;
         EXPECT_TRUE(table.posted.empty()) << name;
         EXPECT_EQ(table.HandleCount(table.current), 0) << name;
         sim::ProcessTable::As as(table, a);
@@ -382,7 +408,7 @@ TEST_F(InstanceListTest, ListLivesAcrossCopiesComingAndGoing) {
     processes.posted.clear();
 
     auto c = StartProduct();
-    EXPECT_EQ(List().marker, 1);
+    EXPECT_EQ(Word(kMarkerAt), 1u);
     EXPECT_EQ(Listed(), std::vector<std::uint32_t>{c.id});
     EXPECT_TRUE(processes.posted.empty());
 }

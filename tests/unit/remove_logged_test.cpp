@@ -37,11 +37,20 @@ TEST_F(RemoveLoggedTest, ShortcutsGoThenMadeFoldersAndTheParentsTheyLeaveEmpty) 
 }
 
 TEST_F(RemoveLoggedTest, AMadeFolderThatHoldsAFileStaysWithItsParents) {
+    // Its shortcut goes, but the user's file keeps the folder and so its parents; a missing
+    // folder changes nothing; the lines after them are still acted on.
     const std::string group = std::string(kUserPrograms) + "\\Tools\\Pictorva 6";
+    const std::string other = std::string(kUserPrograms) + "\\Other\\Sub";
     machine.AddFile(group + "\\notes.txt", "n");
-    WriteLog({"Made Dir: " + group, "Made Dir: C:\\Nowhere\\At All"});
+    machine.AddFile(group + "\\Pictorva 6.lnk", "l");
+    machine.AddFolder(other);
+    WriteLog({"Made Dir: " + group, "Made Dir: C:\\Nowhere\\At All", "Made Dir: " + other,
+              "Shell Link: " + group + "\\Pictorva 6.lnk"});
     RemoveLinksAndMadeFolders(log);
-    EXPECT_TRUE(machine.IsFile(group + "\\notes.txt"));
+    EXPECT_EQ(machine.List(group), Strings{"notes.txt"});
+    EXPECT_TRUE(machine.IsFolder(std::string(kUserPrograms) + "\\Tools"));
+    EXPECT_FALSE(machine.IsFolder(std::string(kUserPrograms) + "\\Other"));
+    EXPECT_TRUE(machine.IsFolder(kUserPrograms));
 }
 
 TEST_F(RemoveLoggedTest, ListedFilesGoFromTheFolder) {
@@ -89,16 +98,20 @@ TEST_F(RemoveLoggedTest, NestedMakeDirFoldersAllGo) {
 }
 
 TEST_F(RemoveLoggedTest, WhatCannotGoStaysAndNothingUnnamedIsTouched) {
+    // A file in use or protected stays, and so does its folder. A line whose target is empty
+    // names nothing, not the file before its ">"; overlong lines and names name nothing.
     machine.AddFile(Dst("held.dll"), "h").hold = sim::Hold::RunningImage;
     machine.AddFile(Dst("Help\\locked.chm"), "l").undeletable = true;
-    machine.AddFile("C:\\Program Files\\Quillmark\\other.dll", "o");
+    machine.AddFile(Dst("named.dll"), "n");
+    machine.AddFile(Dst("other.dll"), "o");
     WriteLog({"File Copy: held.dll", "File Copy: Help\\*.chm", "File Copy: nothing\\*.*",
-              "File Copy: ..\\*.dll > ", "Make Dir: Help", "File Copy: " + std::string(400, 'q'),
+              "File Copy: named.dll >", "File Copy: *.dll > ", "Make Dir: Help",
+              "File Copy: " + std::string(400, 'q'),
               "File Del: " + std::string(600, 'r') + "other.dll"});
     RemoveListedFiles(log, kInstall);
-    EXPECT_TRUE(machine.IsFile(Dst("held.dll")));
+    EXPECT_EQ(machine.List(kInstall),
+              (Strings{"held.dll", "Help", "named.dll", "other.dll", "PictrvUnInst.log"}));
     EXPECT_TRUE(machine.IsFile(Dst("Help\\locked.chm")));
-    EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Quillmark\\other.dll"));
 }
 
 TEST_F(RemoveLoggedTest, DeleteMatchingCountsFilesOnly) {
@@ -115,7 +128,8 @@ TEST_F(RemoveLoggedTest, DeleteMatchingCountsFilesOnly) {
 TEST_F(RemoveLoggedTest, ASweepLeavesTheFolderAndItsParentAsTheyAre) {
     const std::string group = std::string(kUserPrograms) + "\\Pictorva 6";
     machine.AddFile(group + "\\Pictorva 6.lnk", "l");
-    machine.AddFolder(kUserPrograms).attributes = platform::kAttrReadOnly | platform::kAttrDirectory;
+    machine.AddFolder(kUserPrograms).attributes =
+        platform::kAttrReadOnly | platform::kAttrDirectory;
     machine.AddFolder(group).attributes = platform::kAttrHidden | platform::kAttrDirectory;
     EXPECT_EQ(DeleteMatchingFiles("*.*", group), 1);
     EXPECT_EQ(platform::GetFileAttrs(kUserPrograms),

@@ -100,11 +100,25 @@ TEST_F(SelfRemoval, CopysRunUninstallsAndSchedulesItsOwnDeletion) {
     EXPECT_FALSE(machine.IsFile("C:\\Windows\\Temp\\uni1A2B.tmp"));
 }
 
-TEST_F(SelfRemoval, SilentRunShowsNothingAndAnUndeletableUninstallerStays) {
-    theSetupState.silent = 1;
-    machine.Find(kUninstaller)->hold = sim::Hold::RunningImage;
-    EXPECT_THROW(RunSelfRemoval(kUninstaller), sim::ProgramEnded);
-    EXPECT_TRUE(machine.system.messageBoxes.empty());
-    EXPECT_TRUE(machine.IsFile(kUninstaller));
-    EXPECT_TRUE(machine.IsFolder("C:\\Program Files\\Pictorva 6"));
+TEST_F(SelfRemoval, TheRunDeletesTheUninstallerItIsGivenAndUninstallsEitherWay) {
+    // The uninstaller named after "-delself" goes, whatever its name (no log names it here);
+    // one still in use stays, with its folder, and the rest is uninstalled all the same.
+    const std::string folder = "C:\\Apps\\P6";
+    const std::string uninstaller = folder + "\\Remove P6.exe";
+    for (const bool inUse : {false, true}) {
+        SCOPED_TRACE(inUse ? "in use" : "not in use");
+        machine.AddFile(uninstaller, "uninstaller").hold =
+            inUse ? sim::Hold::RunningImage : sim::Hold::None;
+        machine.AddFile(folder + "\\Pictrv6.exe", "exe");
+        machine.AddFile(folder + "\\PictrvUnInst.log", "File Copy: Pictrv6.exe\r\n");
+        machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
+                             folder);
+        theSetupState.silent = 1;
+        EXPECT_THROW(RunSelfRemoval(uninstaller), sim::ProgramEnded);
+        EXPECT_TRUE(machine.system.messageBoxes.empty());
+        EXPECT_EQ(machine.List(folder),
+                  inUse ? std::vector<std::string>{"Remove P6.exe"} : std::vector<std::string>{});
+        EXPECT_EQ(machine.IsFolder(folder), inUse);
+        EXPECT_FALSE(machine.KeyExists(platform::kLocalMachine, "SOFTWARE\\Quillmark"));
+    }
 }

@@ -2,6 +2,7 @@
 // ends, and where it hands over.
 #include "engine_fixture.h"
 
+#include <functional>
 #include <memory>
 
 #include "app/setup_app.h"
@@ -33,10 +34,12 @@ class SetupProgram : public EngineTest {
         machine.AddFile(machine.programPath, sim::ProgramImageWithoutVersion());
     }
 
-    // A running copy of the product with its main window, listed before the setup starts.
-    void StartProductCopy() {
+    // A running copy of the product, with its main window unless told otherwise, joined to
+    // the list.
+    void StartProductCopy(bool withWindow = true) {
         const std::uint32_t id = processes.Start();
-        processes.AddWindow(id, "Pictorva 6");
+        if (withWindow)
+            processes.AddWindow(id, "Pictorva 6");
         sim::ProcessTable::As as(processes, id);
         copies.push_back(std::make_unique<COXInstanceManager>());
         copyIds.push_back(id);
@@ -63,12 +66,16 @@ class SetupProgram : public EngineTest {
         bool wizardShown = false; // reached the wizard, for which no user acts here
     };
 
-    Outcome Run(std::vector<std::string> arguments) {
+    // Runs the program; afterJoining acts right after the setup has joined the list.
+    Outcome Run(std::vector<std::string> arguments,
+                const std::function<void()>& afterJoining = nullptr) {
         arguments.insert(arguments.begin(), machine.programPath);
         std::vector<char*> argv;
         for (auto& argument : arguments)
             argv.push_back(&argument[0]);
         COXInstanceManager instances;
+        if (afterJoining)
+            afterJoining();
         CSetupApp app(instances);
         Outcome outcome;
         try {
@@ -93,6 +100,14 @@ class SetupProgram : public EngineTest {
     void Answer(std::initializer_list<int> answers) {
         for (int answer : answers)
             machine.system.messageBoxAnswers.push_back(answer);
+    }
+    // Whether the copy's main window was asked to close as the setup asks it.
+    bool CloseAsked(std::uint32_t id) const {
+        for (const auto& post : processes.PostsReceivedBy(id)) {
+            if (post.message == kCloseMessage && post.wParam == 1001 && post.lParam == 0)
+                return true;
+        }
+        return false;
     }
 };
 
@@ -125,12 +140,8 @@ TEST_F(SetupProgram, ConfirmedUninstallEndsTheCopiesWithoutAskingAndHandsOver) {
     EXPECT_TRUE(outcome.replaced);
     EXPECT_EQ(Texts(), std::vector<std::string>{kConfirmUninstall});
     EXPECT_EQ(machine.runs.terminated, copyIds);
-    for (std::uint32_t id : copyIds) {
-        bool closeAsked = false;
-        for (const auto& post : processes.PostsReceivedBy(id))
-            closeAsked |= post.message == kCloseMessage && post.wParam == 1001 && post.lParam == 0;
-        EXPECT_TRUE(closeAsked) << id;
-    }
+    for (std::uint32_t id : copyIds)
+        EXPECT_TRUE(CloseAsked(id)) << id;
     EXPECT_EQ(machine.runs.millisecondsWaited, 20u);
     ASSERT_EQ(machine.runs.started.size(), 1u);
     EXPECT_EQ(machine.runs.started[0].commandLine,
@@ -150,6 +161,8 @@ TEST_F(SetupProgram, ModeComesFromTheFirstArgumentOrTheProgramsName) {
         {"C:\\Source\\PictrvUnInst.exe", {"-INSTALL"}, true},
         {"C:\\Source\\PictrvUnInst.exe", {}, false},
         {"C:\\Source\\PictrvUnInst.exe", {"-delself"}, false},
+        // "-delself" is compared case-sensitively: this is no self-removal run.
+        {"C:\\Source\\PictrvUnInst.exe", {"-DELSELF", "C:\\Apps\\P6\\PictrvUnInst.exe"}, false},
         {"C:\\Source\\PictrvUnInst.exe", {"x", "-install"}, false},
         // The trace's "-log" and its file are read first and taken out: what follows them is
         // first, and the file is never a switch; "-LOG" is no trace switch.
@@ -184,14 +197,16 @@ TEST_F(SetupProgram, RunningCopiesQuestionInInstallMode) {
         int copies;
         std::vector<std::string> arguments;
         const char* question; // nullptr: not asked
+        bool wizard;          // not asked: the wizard follows, else the unattended install
     } kCases[] = {
-        {1, {}, "1 instance of Pictorva is currently opened."},
-        {2, {}, "2 instances of Pictorva are currently opened."},
-        {1, {"-s"}, "1 instance of Pictorva is currently opened."},
-        {1, {"-install", "-s"}, nullptr},
-        {1, {"-install", "/S"}, nullptr},
-        {1, {"-x", "-S"}, nullptr},
-        {0, {"-s"}, nullptr},
+        {1, {}, "1 instance of Pictorva is currently opened.", false},
+        {2, {}, "2 instances of Pictorva are currently opened.", false},
+        {1, {"-s"}, "1 instance of Pictorva is currently opened.", false},
+        {1, {"-install", "-s"}, nullptr, false},
+        // "/s" spares the question but, unlike "-s", does not make the run unattended.
+        {1, {"-install", "/S"}, nullptr, true},
+        {1, {"-x", "-S"}, nullptr, false},
+        {0, {"-s"}, nullptr, false},
     };
     for (const auto& c : kCases) {
         machine.system.messageBoxes.clear();
@@ -209,7 +224,10 @@ TEST_F(SetupProgram, RunningCopiesQuestionInInstallMode) {
             for (const auto& text : Texts())
                 EXPECT_EQ(text.find("currently opened"), std::string::npos) << label;
             EXPECT_EQ(machine.runs.terminated, copyIds) << label;
-            EXPECT_TRUE(outcome.wizardShown || outcome.initResult == 0) << label;
+            EXPECT_EQ(outcome.wizardShown, c.wizard) << label;
+            if (!c.wizard) {
+                EXPECT_EQ(outcome.initResult, 0) << label;
+            }
             continue;
         }
         ASSERT_EQ(machine.system.messageBoxes.size(), 2u) << label;
@@ -275,6 +293,9 @@ TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
         const char* question; // nullptr: an upgrade without a question
     } kCases[] = {
         {{6, 10, 0, 5}, {6, 20, 0, 0}, nullptr},
+        // The recorded folder no longer holds Pictrv6.exe: the installed version reads as
+        // 0.0.0.0, older than any, and the setup upgrades that folder without a question.
+        {{0, 0, 0, 0}, {6, 20, 0, 0}, nullptr},
         {{6, 20, 0, 0},
          {6, 20, 0, 0},
          "Pictorva ver. 6.20.00.00 is already installed on this machine.\n\nWould you like to run "
@@ -290,9 +311,11 @@ TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
         fresh.AddFile("C:\\Source\\Pictrv6.exe",
                       sim::ProgramImage(c.ours[0], c.ours[1], c.ours[2], c.ours[3]));
         fresh.AddFile("C:\\Source\\PictrvUnInst.log", "File Copy: Pictrv6.exe\r\n");
-        fresh.AddFile(
-            "C:\\Apps\\P6\\Pictrv6.exe",
-            sim::ProgramImage(c.installed[0], c.installed[1], c.installed[2], c.installed[3]));
+        fresh.AddFolder("C:\\Apps\\P6");
+        if (c.installed[0] != 0)
+            fresh.AddFile(
+                "C:\\Apps\\P6\\Pictrv6.exe",
+                sim::ProgramImage(c.installed[0], c.installed[1], c.installed[2], c.installed[3]));
         fresh.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
                            "C:\\Apps\\P6");
         fresh.system.messageBoxAnswers.push_back(platform::kIdNo);
@@ -312,6 +335,7 @@ TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
         }
         if (c.question == nullptr) {
             EXPECT_EQ(result, 0);
+            EXPECT_EQ(theSetupState.newInstall, 0);
             EXPECT_EQ(theSetupState.upgradeInstall, 1);
             EXPECT_TRUE(fresh.system.messageBoxes.empty());
             EXPECT_EQ(fresh.runs.opened, std::vector<std::string>{kMakerInstalledPage});
@@ -386,4 +410,88 @@ TEST_F(SetupProgram, CancelledWizardEndsWithoutTheAfterInstallationSteps) {
     EXPECT_TRUE(machine.runs.opened.empty());
     EXPECT_TRUE(machine.runs.started.empty());
     EXPECT_EQ(machine.currentDirectory, "C:\\");
+}
+
+TEST_F(SetupProgram, EveryOtherCopyVisitedIsAskedToCloseAndEnded) {
+    // The list reads A, the setup, B, C, D: four other copies, so the first four entries are
+    // visited. The setup's own entry is passed over and the walk goes on; A, which this user
+    // may not end, stays and the walk goes on too; B has no main window and is ended all the
+    // same; D, fifth, is not reached. The installation follows.
+    StartProductCopy();
+    machine.runs.unterminable.insert(copyIds[0]);
+    const Outcome outcome = Run({"-install", "-s"}, [this] {
+        StartProductCopy(false);
+        StartProductCopy();
+        StartProductCopy();
+    });
+    const std::uint32_t a = copyIds[0], b = copyIds[1], c = copyIds[2], d = copyIds[3];
+    EXPECT_EQ(machine.runs.terminated, (std::vector<std::uint32_t>{b, c}));
+    EXPECT_TRUE(CloseAsked(a));
+    EXPECT_FALSE(CloseAsked(b));
+    EXPECT_TRUE(CloseAsked(c));
+    EXPECT_FALSE(CloseAsked(d));
+    EXPECT_TRUE(processes.IsRunning(a));
+    EXPECT_TRUE(processes.IsRunning(d));
+    EXPECT_TRUE(machine.system.messageBoxes.empty());
+    EXPECT_EQ(outcome.initResult, 0);
+    EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
+}
+
+TEST_F(SetupProgram, OverAnEarlierInstallationItsStoredTypeOverridesAllUsers) {
+    // Only a stored "B", exactly, means all users; "-allusers" changes nothing.
+    machine.AddFile("C:\\Apps\\P6\\Pictrv6.exe", sim::ProgramImage(6, 10, 0, 5));
+    machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
+                         "C:\\Apps\\P6");
+    const struct {
+        const char* stored; // nullptr: no value
+        int allUsers;
+    } kCases[] = {{"B", 1}, {"A", 0}, {"b", 0}, {nullptr, 0}};
+    for (const auto& c : kCases) {
+        const std::string label = c.stored ? c.stored : "none";
+        if (c.stored)
+            machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6",
+                                 "AllUsers", c.stored);
+        else
+            machine.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6")
+                ->values.erase("allusers");
+        ResetSetupState();
+        const Outcome outcome = Run({"-s", "-allusers"});
+        EXPECT_EQ(outcome.initResult, 0) << label;
+        EXPECT_EQ(theSetupState.newInstall, 0) << label;
+        EXPECT_EQ(theSetupState.allUsers, c.allUsers) << label;
+        EXPECT_EQ(machine.GetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6",
+                                       "AllUsers"),
+                  c.allUsers ? "B" : "A")
+            << label;
+    }
+}
+
+TEST_F(SetupProgram, InstdirElsewhereOverAnEarlierInstallationLooksThere) {
+    // The earlier installation's folder gives way to the one named: its product's version is
+    // compared and its log gives the group, and the run stays one over an earlier installation.
+    const std::string otherPrograms = std::string(kUserPrograms) + "\\Tools\\Other";
+    machine.AddFile("C:\\Apps\\P6\\Pictrv6.exe", sim::ProgramImage(6, 10, 0, 5));
+    machine.AddFile("C:\\Apps\\P6\\PictrvUnInst.log", "Shell Link: " + std::string(kUserPrograms) +
+                                                          "\\Apps Group\\Pictorva 6.lnk\r\n");
+    machine.AddFile("C:\\Other\\Pictrv6.exe", sim::ProgramImage(6, 20, 0, 0));
+    machine.AddFile("C:\\Other\\PictrvUnInst.log",
+                    "Shell Link: " + otherPrograms + "\\Pictorva 6.lnk\r\n");
+    machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
+                         "C:\\Apps\\P6");
+    machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "AllUsers",
+                         "A");
+    Answer({platform::kIdYes});
+    for (int page = 0; page < 6; ++page)
+        sim::Ui().Press(1);
+    const Outcome outcome = Run({"-instdir", "C:\\Other"});
+    EXPECT_EQ(outcome.initResult, 0);
+    ASSERT_FALSE(machine.system.messageBoxes.empty());
+    EXPECT_EQ(machine.system.messageBoxes[0].text.rfind("Pictorva ver. 6.20.00.00 is already", 0),
+              0u);
+    EXPECT_EQ(theSetupState.newInstall, 0);
+    EXPECT_EQ(theSetupState.installDir, "C:\\Other");
+    EXPECT_EQ(theSetupState.groupName, "Tools\\Other");
+    EXPECT_TRUE(machine.IsFile(otherPrograms + "\\Pictorva 6.lnk"));
+    EXPECT_EQ(machine.FileText("C:\\Other\\readme.txt"), "read me");
+    EXPECT_EQ(machine.FileText("C:\\Apps\\P6\\Pictrv6.exe"), sim::ProgramImage(6, 10, 0, 5));
 }

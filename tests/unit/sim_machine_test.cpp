@@ -1,9 +1,10 @@
 // The simulated machine behaves like the Windows it stands for where the program's routines
-// rely on it: code pages, path forms and registry rights.
+// rely on it: code pages, path forms, and the rights to the registry and to folders.
 #include <gtest/gtest.h>
 
 #include "common/registry_strings.h"
 #include "platform/codepage.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/sim/machine.h"
 
@@ -79,6 +80,38 @@ TEST(SimRegistry, RightsOfAUserWithoutAdministratorRights) {
         EXPECT_EQ(platform::OpenKey(c.root, c.path.c_str(), platform::kKeyAllAccess, key.out()),
                   c.writable ? platform::kErrorSuccess : platform::kErrorAccessDenied)
             << c.path;
+    }
+}
+
+TEST(SimFiles, AUserWithoutAdministratorRightsChangesNothingMachineWide) {
+    // Program Files and the Windows folder keep what they hold; the temporary folder under
+    // Windows, and folders of no rule, are everyone's. Administrators may change them all.
+    struct Case {
+        const char* folder;
+        bool userMay;
+    };
+    for (const Case& c : {Case{"C:\\Program Files\\Pictorva 6", false}, Case{"C:\\Windows", false},
+                          Case{"C:\\Windows\\Temp", true}, Case{"C:\\Users\\Ann", true}}) {
+        for (const bool administrator : {false, true}) {
+            sim::Machine machine;
+            const std::string f = c.folder;
+            machine.AddFile(f + "\\file.txt", "x");
+            machine.AddFile(f + "\\moved.txt", "x");
+            machine.AddFolder(f + "\\Empty");
+            machine.userIsAdministrator = administrator;
+            const bool may = administrator || c.userMay;
+            SCOPED_TRACE(f + (administrator ? ", administrator" : ", user"));
+            EXPECT_EQ(platform::CreateFolder(f + "\\New"), may);
+            EXPECT_EQ(platform::RemoveFolder(f + "\\Empty"), may);
+            EXPECT_EQ(platform::StreamFile::Open(f + "\\made.txt", "w").IsOpen(), may);
+            EXPECT_EQ(platform::StreamFile::Open(f + "\\file.txt", "a").IsOpen(), may);
+            EXPECT_TRUE(platform::StreamFile::Open(f + "\\file.txt", "r").IsOpen());
+            EXPECT_EQ(platform::SetFileAttrs(f + "\\file.txt", platform::kAttrNormal), may);
+            EXPECT_EQ(platform::CopyFileTo(f + "\\file.txt", f + "\\copy.txt"), may);
+            EXPECT_EQ(platform::CopyFileTo(f + "\\file.txt", "C:\\Elsewhere.txt"), true);
+            EXPECT_EQ(platform::MoveFileTo(f + "\\moved.txt", f + "\\renamed.txt"), may);
+            EXPECT_EQ(platform::RemoveFile(f + "\\file.txt"), may);
+        }
     }
 }
 

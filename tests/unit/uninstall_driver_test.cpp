@@ -44,6 +44,8 @@ TEST_F(Uninstall, LeavesNothingOfACompleteInstallation) {
     ASSERT_TRUE(machine.IsFile(Dst("Help\\tools.chm")));
     ASSERT_TRUE(machine.IsFolder(std::string(kUserPrograms) + "\\Tools\\Imaging"));
 
+    machine.currentDirectory = kInstall; // the folder the uninstaller was started in
+
     PerformUninstall(kFolder);
 
     EXPECT_FALSE(machine.IsFolder(kInstall)) << "install folder";
@@ -60,6 +62,30 @@ TEST_F(Uninstall, LeavesNothingOfACompleteInstallation) {
         kLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe"));
     // The current folder was moved off the install folder, to the drive's root.
     EXPECT_EQ(machine.currentDirectory, "C:\\");
+}
+
+TEST_F(Uninstall, AnEarlierVersionsLogIsHonouredToo) {
+    // What "install.log" records goes as well: its shortcuts, its made folders and its files.
+    // The log itself goes because the later log names it.
+    InstallProduct("Pictorva 6");
+    const std::string oldGroup = std::string(kUserPrograms) + "\\Pictorva 5";
+    machine.AddFile(oldGroup + "\\Pictorva 5.lnk", "lnk");
+    machine.AddFile("C:\\Users\\Ann\\Desktop\\Pictorva 5.lnk", "lnk");
+    machine.AddFile(Dst("Pictrv5.dll"), "old");
+    machine.AddFile(Dst("Filters\\blur.flt"), "old");
+    machine.AddFile(Dst("install.log"), "File Copy: Pictrv5.dll\r\nMake Dir: Filters\r\n"
+                                        "File Copy: Filters\\*.flt\r\nMade Dir: " +
+                                            oldGroup + "\r\nShell Link: " + oldGroup +
+                                            "\\Pictorva 5.lnk\r\nShell Link: "
+                                            "C:\\Users\\Ann\\Desktop\\Pictorva 5.lnk\r\n");
+    machine.AddFile(Dst("PictrvUnInst.log"),
+                    machine.FileText(Dst("PictrvUnInst.log")) + "File Del: install.log\r\n");
+
+    PerformUninstall(kFolder);
+
+    EXPECT_FALSE(machine.IsFolder(oldGroup));
+    EXPECT_FALSE(machine.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 5.lnk"));
+    EXPECT_FALSE(machine.IsFolder(kInstall));
 }
 
 TEST_F(Uninstall, FileInUseKeepsItselfAndTheInstallFolder) {
@@ -110,6 +136,8 @@ TEST_F(Uninstall, SweepFindsTheFixedNameShortcutsAndGroupsWithoutLogs) {
 }
 
 TEST_F(Uninstall, WithoutAdministratorRightsTheUsersOwnPartGoes) {
+    // The machine's keys, other users' hives, Program Files and the all-users shell folders
+    // are out of this user's reach and keep what they hold; the user's own part goes.
     InstallProduct("Pictorva 6");
     const std::string otherSid = "S-1-5-21-1004336348-1177238915-682003330-1002";
     machine.LoadUserHive(otherSid);
@@ -124,6 +152,10 @@ TEST_F(Uninstall, WithoutAdministratorRightsTheUsersOwnPartGoes) {
     EXPECT_FALSE(machine.KeyExists(kCurrentUser, "SOFTWARE\\Quillmark"));
     EXPECT_TRUE(machine.KeyExists(kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6"));
     EXPECT_TRUE(machine.IsFile("C:\\Users\\Bob\\Desktop\\Pictorva 6.lnk")); // hive not writable
+    EXPECT_TRUE(machine.IsFile("C:\\Users\\Public\\Desktop\\Pictorva 6.lnk"));
+    EXPECT_TRUE(machine.IsFile(Dst("Pictrv6.exe")));
+    EXPECT_TRUE(machine.IsFile(Dst("PictrvUnInst.log")));
     EXPECT_FALSE(machine.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"));
-    EXPECT_FALSE(machine.IsFolder(kInstall));
+    EXPECT_FALSE(machine.IsFile(std::string(kUserPrograms) + "\\Startup\\Pictorva 6.lnk"));
+    EXPECT_FALSE(machine.IsFolder(std::string(kUserPrograms) + "\\Pictorva 6"));
 }

@@ -32,16 +32,39 @@ class FolderPageTest : public WizardTest {
 };
 
 TEST_F(FolderPageTest, BrowseOpensOnTheInstallFolderAndFreesWhatItGets) {
-    Browse(Choose("C:\\Empty"));
-    ASSERT_EQ(ui.browsers.size(), 1u);
-    const auto& shown = ui.browsers.front();
-    EXPECT_EQ(shown.title, "Select the folder where where Pictorva should be installed.");
-    EXPECT_EQ(shown.flags, 0x71u);
-    EXPECT_EQ(shown.selection, kEarlier);
-    EXPECT_NE(shown.owner, 0u);
-    EXPECT_TRUE(ui.itemLists.empty()) << "the item list is freed";
-    EXPECT_TRUE(machine.system.comInitialized) << "COM is started for the browser";
-    EXPECT_FALSE(machine.IsFolder(kEarlier)) << "the folder made for the browser is gone";
+    // The install folder is made for the browser to open on (where its parent exists, else
+    // the browser starts on the desktop) and goes again unless it holds something. The page
+    // owns the browser.
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        const char* selection;
+        bool folderStays;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"no parent", [] {}, "", false},
+             {"parent there", [this] { machine.AddFolder("C:\\Apps"); }, kEarlier, false},
+             {"holds a file",
+              [this] { machine.AddFile(std::string(kEarlier) + "\\notes.txt", "n"); }, kEarlier,
+              true},
+         }) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        theSetupState.installDir = kEarlier;
+        ui.browsers.clear();
+        platform::WindowHandle page = 0;
+        Browse(Choose("C:\\Empty"), [&] { page = ui.Page(); });
+        ASSERT_EQ(ui.browsers.size(), 1u);
+        const auto& shown = ui.browsers.front();
+        EXPECT_EQ(shown.title, "Select the folder where where Pictorva should be installed.");
+        EXPECT_EQ(shown.flags, 0x71u);
+        EXPECT_EQ(shown.selection, c.selection);
+        EXPECT_EQ(shown.owner, page);
+        EXPECT_NE(page, 0u);
+        EXPECT_TRUE(ui.itemLists.empty()) << "the item list is freed";
+        EXPECT_TRUE(machine.system.comInitialized) << "COM is started for the browser";
+        EXPECT_EQ(machine.IsFolder(kEarlier), c.folderStays);
+    }
 }
 
 TEST_F(FolderPageTest, WhatAChosenFolderBecomes) {

@@ -187,6 +187,36 @@ TEST_F(WizardFrameTest, AReadyPageWithoutItsWindowStillInstallsAndFinishes) {
     EXPECT_EQ(theSetupState.runAfter, 0);
 }
 
+TEST_F(WizardFrameTest, WhileTheInstallationRunsTheFrameWaits) {
+    // Seen from a box the installation shows (a shortcut's target cannot be set): the page has
+    // been painted with its installing text alone, every button is disabled and the wait
+    // cursor is up; the driver has not finished. Afterwards Finish and the arrow come back.
+    machine.FailCalls("ShellLink::SetPath");
+    bool looked = false;
+    ui.looksAtOwnedMessageBoxes.push_back([&] {
+        looked = true;
+        ASSERT_EQ(ui.paints.size(), 1u);
+        EXPECT_EQ(ui.paints[0].shownTexts,
+                  std::vector<std::string>{"Installing Pictorva, please wait..."});
+        EXPECT_FALSE(ui.Enabled(IDC_BACK));
+        EXPECT_FALSE(ui.Enabled(IDOK));
+        EXPECT_FALSE(ui.Enabled(IDCANCEL));
+        EXPECT_EQ(ui.cursor, platform::SystemCursor::Wait);
+        EXPECT_FALSE(machine.KeyExists(platform::kLocalMachine, "SOFTWARE\\Quillmark"));
+    });
+    Next(5);
+    ui.Then([this] {
+        EXPECT_TRUE(ui.Enabled(IDOK));
+        EXPECT_EQ(ui.Text(IDOK), "&Finish >");
+        EXPECT_EQ(ui.cursor, platform::SystemCursor::Arrow);
+        EXPECT_TRUE(machine.KeyExists(platform::kLocalMachine, "SOFTWARE\\Quillmark"));
+    });
+    Next();
+    EXPECT_EQ(RunWizard(), IDOK);
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(MessageTexts().front(), "SetPath failed!");
+}
+
 TEST_F(WizardFrameTest, FinishStoresRunPictorva) {
     // The box's state overwrites whatever runAfter held.
     for (const auto& [before, check, after] :

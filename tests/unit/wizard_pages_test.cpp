@@ -39,6 +39,9 @@ TEST_F(WizardPagesTest, AgreementShowsTheFileByteForByteFromItsStart) {
         EXPECT_EQ(view.selStart, view.selEnd) << "nothing selected";
         EXPECT_EQ(view.selEnd, 0);
         EXPECT_EQ(view.viewStart, 0) << "the view shows the start";
+        // The focus stays on the button the user pressed; the view would select all of its
+        // text on taking it.
+        EXPECT_TRUE(ui.Focused(IDOK));
         // Over the picture, at (4, 4) in the frame's client area.
         const auto page = platform::WindowRectOf(ui.Page());
         int x = page.left, y = page.top;

@@ -52,6 +52,13 @@ class ProbeFrame : public CSetupDlg {
         if (m_pagePosition == 1) {
             Expect(!HasVisibleStyle(m_picture), page + "picture hidden");
             Expect(m_nextButton.GetWindowText() == "Yes", page + "Next reads Yes");
+            // The agreement shows from its start, nothing selected; the focus stays on Yes.
+            CWnd* view = m_currentPage->GetDlgItem(IDC_AGREEMENT_TEXT);
+            std::uint32_t start = 99, end = 99;
+            view->SendMessage(platform::kEmGetSel, reinterpret_cast<std::uintptr_t>(&start),
+                              reinterpret_cast<std::intptr_t>(&end));
+            Expect(start == 0 && end == 0, page + "caret at the start, nothing selected");
+            Expect(platform::FocusedWindow() == m_nextButton.m_hWnd, page + "Yes keeps the focus");
             return;
         }
         CRect picture, placed;

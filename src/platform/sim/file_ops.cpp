@@ -1,5 +1,6 @@
 // Copying, moving and deleting files on the simulated machine, with Windows' refusals: files
-// held open (by another process or by the program's own streams), read-only files, folders.
+// held open (by another process or by the program's own streams), read-only files, folders,
+// and machine-wide folders changed by a user without administrator rights.
 #include "platform/file_ops.h"
 
 #include "platform/files.h"
@@ -35,7 +36,7 @@ bool CopyFileTo(const std::string& source, const std::string& destination) {
         return false;
     std::string key, name;
     sim::FsNode* parent = ParentOf(machine, destination, &key, &name);
-    if (parent == nullptr)
+    if (parent == nullptr || !machine.MayChange(destination))
         return false;
     auto slot = parent->children.find(key);
     if (slot != parent->children.end()) {
@@ -64,7 +65,8 @@ bool MoveFileTo(const std::string& existing, const std::string& newName) {
     std::string fromKey, fromName, toKey, toName;
     sim::FsNode* fromParent = ParentOf(machine, existing, &fromKey, &fromName);
     sim::FsNode* toParent = ParentOf(machine, newName, &toKey, &toName);
-    if (fromParent == nullptr || toParent == nullptr)
+    if (fromParent == nullptr || toParent == nullptr || !machine.MayChange(existing) ||
+        !machine.MayChange(newName))
         return false;
     auto from = fromParent->children.find(fromKey);
     if (from == fromParent->children.end())
@@ -103,7 +105,8 @@ bool RemoveFile(const std::string& path) {
     if (slot == parent->children.end())
         return false;
     const sim::FsNode& node = *slot->second;
-    if (node.folder || InUse(node) || node.undeletable || (node.attributes & kAttrReadOnly))
+    if (node.folder || InUse(node) || node.undeletable || (node.attributes & kAttrReadOnly) ||
+        !machine.MayChange(path))
         return false;
     parent->children.erase(slot);
     return true;

@@ -33,7 +33,7 @@ bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
     if (machine.CallFails("SetFileAttrs", path))
         return false;
     sim::FsNode* node = machine.Find(path);
-    if (node == nullptr)
+    if (node == nullptr || !machine.MayChange(path))
         return false;
     // Only these bits can be set; "normal" alone means none of them.
     constexpr std::uint32_t kSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive |
@@ -51,7 +51,7 @@ bool CreateFolder(const std::string& path) {
     if (!resolved || resolved->parts.empty() || resolved->Text().size() > 247)
         return false;
     sim::FsNode* parent = machine.FindParentFolder(*resolved);
-    if (parent == nullptr)
+    if (parent == nullptr || !machine.MayChange(path))
         return false;
     auto& slot = parent->children[machine.Lower(resolved->parts.back())];
     if (slot)
@@ -77,7 +77,8 @@ bool RemoveFolder(const std::string& path) {
     if (slot == parent->children.end() || !slot->second->folder)
         return false;
     const sim::FsNode& folder = *slot->second;
-    if (!folder.children.empty() || folder.undeletable || (folder.attributes & kAttrReadOnly))
+    if (!folder.children.empty() || folder.undeletable || (folder.attributes & kAttrReadOnly) ||
+        !machine.MayChange(path))
         return false;
     // The current directory of a process cannot be removed.
     auto current = machine.Resolve(machine.currentDirectory);
@@ -119,7 +120,7 @@ StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     if (!resolved || resolved->parts.empty())
         return StreamFile();
     sim::FsNode* node = machine.Node(*resolved);
-    if (node != nullptr && node->folder)
+    if ((node != nullptr && node->folder) || (impl->writing && !machine.MayChange(path)))
         return StreamFile();
     if (node == nullptr) {
         if (kind == 'r')

@@ -85,7 +85,7 @@ bool ReleaseOwnedMutex(KernelHandle mutex) {
     return true;
 }
 
-KernelHandle CreatePagingFileMapping(std::uint32_t /*protection*/, std::uint32_t size,
+KernelHandle CreatePagingFileMapping(std::uint32_t protection, std::uint32_t size,
                                      const std::string& name, long* lastError) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
@@ -101,6 +101,7 @@ KernelHandle CreatePagingFileMapping(std::uint32_t /*protection*/, std::uint32_t
             mapping = std::make_shared<sim::SimMapping>();
             mapping->name = name;
             mapping->bytes.assign(size, 0); // the paging file hands out zeroed pages
+            mapping->protection = protection;
         }
         sim::ProcessTable::HandleEntry entry;
         entry.processId = table.current;
@@ -114,7 +115,7 @@ KernelHandle CreatePagingFileMapping(std::uint32_t /*protection*/, std::uint32_t
     return handle;
 }
 
-void* MapView(KernelHandle mapping, std::uint32_t /*access*/, std::uint32_t size) {
+void* MapView(KernelHandle mapping, std::uint32_t access, std::uint32_t size) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
     if (machine.CallFails("MapView", ObjectName(table, mapping)))
@@ -123,8 +124,12 @@ void* MapView(KernelHandle mapping, std::uint32_t /*access*/, std::uint32_t size
     if (entry == nullptr || !entry->mapping)
         return nullptr;
     auto& bytes = entry->mapping->bytes;
-    if (size > bytes.size())
+    // A view may not ask to write what the mapping was made to keep read-only.
+    constexpr std::uint32_t kWritablePages = kPageReadWrite | 0x40; // or execute-read-write
+    const bool writable = (entry->mapping->protection & kWritablePages) != 0;
+    if (size > bytes.size() || ((access & kFileMapWrite) && !writable))
         return nullptr;
+    entry->mapping->viewAccess.push_back(access);
     sim::ProcessTable::ViewEntry view;
     view.address = bytes.data();
     view.processId = table.current;

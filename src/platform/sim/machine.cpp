@@ -44,8 +44,9 @@ Machine::Machine() {
 
     AddDrive('C');
     AddFolder("C:\\Windows\\System32");
-    AddFolder("C:\\Windows\\Temp");
-    AddFolder("C:\\Program Files");
+    AddFolder("C:\\Windows").writers = Writers::Administrators;
+    AddFolder("C:\\Windows\\Temp").writers = Writers::Everyone;
+    AddFolder("C:\\Program Files").writers = Writers::Administrators;
 
     hklm_ = std::make_shared<RegNode>();
     hklm_->adminOnlyWrite = true;
@@ -274,6 +275,28 @@ FsNode& Machine::AddFile(const std::string& path, const std::string& contents,
     return *slot;
 }
 
+bool Machine::MayChange(const std::string& path) const {
+    if (userIsAdministrator)
+        return true;
+    auto resolved = Resolve(path);
+    if (!resolved)
+        return true; // the call fails for its own reasons
+    auto drive = drives_.find(resolved->drive);
+    if (drive == drives_.end())
+        return true;
+    Writers rule = drive->second->writers;
+    const FsNode* node = drive->second.get();
+    for (const auto& part : resolved->parts) {
+        auto child = node->folder ? node->children.find(Lower(part)) : node->children.end();
+        if (child == node->children.end())
+            break;
+        node = child->second.get();
+        if (node->writers != Writers::AsAbove)
+            rule = node->writers;
+    }
+    return rule != Writers::Administrators;
+}
+
 bool Machine::IsFile(const std::string& path) const {
     const FsNode* node = Find(path);
     return node && !node->folder;
@@ -411,7 +434,7 @@ std::optional<RegValue> Machine::GetRegValue(platform::RegKey root, const std::s
 std::optional<std::string> Machine::GetRegString(platform::RegKey root, const std::string& path,
                                                  const char* name) const {
     auto value = GetRegValue(root, path, name);
-    if (!value)
+    if (!value || value->type != platform::kRegSz)
         return std::nullopt;
     std::string text = value->data;
     auto zero = text.find('\0');

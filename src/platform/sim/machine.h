@@ -31,6 +31,13 @@ enum class Hold {
     RunningImage,
 };
 
+// Who may change a folder's entries and the folder itself, as its access rights say.
+enum class Writers {
+    AsAbove,        // the rule of the folder that holds it
+    Administrators, // machine-wide folders: Program Files, Windows, the all-users shell folders
+    Everyone,
+};
+
 struct FsNode {
     std::string name; // as created (case preserved)
     bool folder = false;
@@ -39,6 +46,7 @@ struct FsNode {
     Hold hold = Hold::None;
     int openStreams = 0;      // streams of the simulated program itself
     bool undeletable = false; // deletion (or removal) fails as with access denied
+    Writers writers = Writers::AsAbove;
     // Children by folded name, so lookups ignore letter case while names keep theirs.
     std::map<std::string, std::unique_ptr<FsNode>> children;
 };
@@ -112,6 +120,10 @@ class Machine {
     FsNode& AddFolder(const std::string& path);
     FsNode& AddFile(const std::string& path, const std::string& contents,
                     std::uint32_t attributes = 0x20);
+    // Whether the user may make, write, move or delete what path names: administrators
+    // anywhere, other users where the nearest rule on the way down to it leaves that to
+    // everyone (no rule at all: everyone).
+    bool MayChange(const std::string& path) const;
     // Test inspection.
     bool IsFile(const std::string& path) const;
     bool IsFolder(const std::string& path) const;
@@ -122,7 +134,8 @@ class Machine {
     // HKEY_USERS; HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\SOFTWARE\Classes.
     std::string currentUserSid = "S-1-5-21-1004336348-1177238915-682003330-1001";
     // Without administrator rights, machine keys and other users' hives open for reading
-    // only; creating keys or writing values there fails with access denied.
+    // only; creating keys or writing values there fails with access denied, and so does
+    // changing what the machine-wide folders hold (FsNode::writers).
     bool userIsAdministrator = true;
 
     std::shared_ptr<RegNode> RootNode(platform::RegKey root) const;
@@ -137,7 +150,8 @@ class Machine {
                      std::uint32_t type, const std::string& bytes);
     std::optional<RegValue> GetRegValue(platform::RegKey root, const std::string& path,
                                         const char* name) const;
-    // Text of a string value without its terminating zero; nullopt when absent.
+    // Text of a string value (REG_SZ) without its terminating zero; nullopt when absent or
+    // of another type.
     std::optional<std::string> GetRegString(platform::RegKey root, const std::string& path,
                                             const char* name) const;
     bool KeyExists(platform::RegKey root, const std::string& path) const;

@@ -43,7 +43,9 @@ struct SimMutex {
 
 struct SimMapping {
     std::string name;
-    std::vector<unsigned char> bytes; // never resized once made
+    std::vector<unsigned char> bytes;      // never resized once made
+    std::uint32_t protection = 0;          // as its maker asked: page protection and section flags
+    std::vector<std::uint32_t> viewAccess; // the access each view was mapped with, in order
 };
 
 class ProcessTable {

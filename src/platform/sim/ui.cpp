@@ -29,6 +29,8 @@ constexpr std::uint32_t kSsBitmap = 0x0E;
 constexpr std::uint32_t kButtonTypeMask = 0x0F;
 constexpr std::uint32_t kBsCheckBox = 0x02, kBsAutoCheckBox = 0x03;
 constexpr std::uint32_t kBsRadioButton = 0x04, kBsAutoRadioButton = 0x09;
+// A dialog made to sit inside another one, as a page.
+constexpr std::uint32_t kDsControl = 0x0400;
 
 int MulDiv(int value, int numerator, int denominator) {
     return (value * numerator + denominator / 2) / denominator;
@@ -320,13 +322,30 @@ WindowHandle FirstTabStop(const UiModel& ui, WindowHandle dialog) {
     return 0;
 }
 
+// The dialog manager moving the focus into a dialog: to its first tab stop, whose whole text
+// is selected when it is an edit control.
+void FocusFirstControl(UiModel& ui, WindowHandle dialog) {
+    const WindowHandle first = FirstTabStop(ui, dialog);
+    if (first == 0)
+        return;
+    ui.focus = first;
+    auto& w = ui.Window(first);
+    if (sim::Machine::Active().Lower(w.className) == "edit") {
+        w.selStart = 0;
+        w.selEnd = static_cast<int>(w.text.size());
+    }
+}
+
+// WM_INITDIALOG; its answer true asks for the default focus, which a page (a dialog made
+// hidden to sit inside another) does not take, even one that shows itself meanwhile.
 void Initialize(WindowHandle dialog, DialogEvents* events) {
+    const std::uint32_t made = Ui().Window(dialog).style;
     if (events != nullptr && events->OnInitDialogMessage(dialog)) {
         auto& ui = Ui();
-        if (ui.windows.count(dialog) != 0) {
-            if (WindowHandle first = FirstTabStop(ui, dialog))
-                ui.focus = first;
-        }
+        if (ui.windows.count(dialog) == 0)
+            return;
+        if ((made & sim::kDsControl) == 0 || (made & kWsVisible) != 0)
+            FocusFirstControl(ui, dialog);
     }
 }
 
@@ -476,7 +495,12 @@ bool IsWindowEnabledOf(WindowHandle window) {
 void SetFocusTo(WindowHandle window) {
     WindowCallPasses("SetFocusTo", window);
     auto& ui = Ui();
-    if (ui.windows.count(window) != 0)
+    if (ui.windows.count(window) == 0)
+        return;
+    // A dialog passes the focus on to its first control.
+    if (ui.Window(window).IsDialog())
+        FocusFirstControl(ui, window);
+    else
         ui.focus = window;
 }
 
@@ -575,6 +599,12 @@ std::intptr_t SendWindowMessage(WindowHandle window, std::uint32_t message, std:
     case kBmSetCheck:
         w.checked = wParam != 0;
         return 0;
+    case kEmGetSel:
+        if (wParam != 0)
+            *reinterpret_cast<std::uint32_t*>(wParam) = static_cast<std::uint32_t>(w.selStart);
+        if (lParam != 0)
+            *reinterpret_cast<std::uint32_t*>(lParam) = static_cast<std::uint32_t>(w.selEnd);
+        return static_cast<std::intptr_t>((w.selEnd & 0xFFFF) << 16 | (w.selStart & 0xFFFF));
     case kEmSetSel: {
         const int start = static_cast<int>(static_cast<std::intptr_t>(wParam));
         const int end = static_cast<int>(lParam);
@@ -591,7 +621,9 @@ std::intptr_t SendWindowMessage(WindowHandle window, std::uint32_t message, std:
         w.viewStart = std::min(w.viewStart, w.selEnd);
         return 1;
     case kBffmSetSelectionA:
-        if (wParam != 0 && lParam != 0)
+        // Only a folder that exists can be selected; otherwise the selection stays.
+        if (wParam != 0 && lParam != 0 &&
+            sim::Machine::Active().IsFolder(reinterpret_cast<const char*>(lParam)))
             w.text = reinterpret_cast<const char*>(lParam);
         return 0;
     default:
@@ -609,7 +641,13 @@ void SetSystemCursor(SystemCursor cursor) {
 int ShowOwnedMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                         unsigned type) {
     const bool fails = sim::Machine::Active().CallFails("ShowOwnedMessageBox", text);
-    Ui().messageBoxOwners.push_back(owner);
+    auto& ui = Ui();
+    ui.messageBoxOwners.push_back(owner);
+    if (!ui.looksAtOwnedMessageBoxes.empty()) {
+        const auto look = std::move(ui.looksAtOwnedMessageBoxes.front());
+        ui.looksAtOwnedMessageBoxes.pop_front();
+        look();
+    }
     return sim::AnswerMessageBox(fails, text, caption, type);
 }
 

@@ -55,7 +55,7 @@ struct ShownBrowser {
     platform::WindowHandle owner = 0;
     std::string title;
     unsigned flags = 0;
-    std::string selection;            // as BFFM_SETSELECTIONA set it
+    std::string selection; // as BFFM_SETSELECTIONA set it; empty: the desktop, where it starts
     std::vector<int> validateAnswers; // the callback's answers to failed validations
 };
 
@@ -79,6 +79,9 @@ class UiModel {
     std::vector<platform::SystemCursor> cursorChanges;
     std::vector<Paint> paints;
     std::vector<platform::WindowHandle> messageBoxOwners; // owner of every box, in order
+    // Looks at the screen while a box with an owner is shown, one for each such box in order;
+    // the box's answer still comes from SystemModel::messageBoxAnswers.
+    std::deque<std::function<void()>> looksAtOwnedMessageBoxes;
 
     std::deque<BrowserChoice> browserChoices;
     std::vector<ShownBrowser> browsers;
