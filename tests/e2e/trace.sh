@@ -3,13 +3,15 @@
 # install ends as an untraced one does, and its trace names every file copied into the
 # install folder, every registry value written with its data and every shortcut saved, each
 # call with its result. The traced uninstall's temporary copy continues the same file, in a
-# process of its own. A trace that cannot be written changes nothing; the argument after
-# "-log" is never taken for a switch.
+# process of its own. A run that stops in a message box has its trace on disk up to the box.
+# A trace that cannot be written changes nothing; the argument after "-log" is never taken
+# for a switch. Run under xvfb-run: the box needs a display.
 #
 #   trace.sh PACKAGE_DIR
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/e2e.sh"
 e2e_usage 1 'PACKAGE_DIR' "$@"
+e2e_needs_display
 
 e2e_begin trace
 copy_package "$1" Package
@@ -64,6 +66,31 @@ copy_pid="$(sed -n 's/^[0-9:.]* \[\([0-9]*\)\].*/\1/p' <<<"$copy_line")"
 grep -F "[$copy_pid] DeleteFileA(\"$folder\\PictrvUnInst.exe\") = TRUE" <<<"$lines" >/dev/null ||
   fail "the copy's line deleting the uninstaller is not in the trace"
 grep -F "[$copy_pid] RegDeleteKeyA(" <<<"$lines" >/dev/null || fail "the copy's registry clean-up is not in the trace"
+
+# A run that waits in a message box (a package without its manifest) has written its trace up
+# to the box: each line is on disk as soon as its call has returned.
+copy_package "$1" Damaged
+rm "$prefix/drive_c/Damaged/PictrvUnInst.log"
+wine 'C:\Damaged\setup.exe' -install -s -log 'C:\damaged.txt' >"$prefix/damaged.out" 2>&1 </dev/null &
+setup=$!
+damaged="$prefix/drive_c/damaged.txt"
+if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 60; then
+  grep -qF '_access("C:\Damaged\PictrvUnInst.log", 0) = -1, error 2' "$damaged" &&
+    echo "ok: the trace is on disk while the box waits" ||
+    fail "while the box waits, the trace lacks the failed look for the manifest"
+  grep -qF 'MessageBoxA(' "$damaged" && fail "the box's line is written before the box has gone"
+  box="$(xdotool search --name '^Pictorva Setup$' | head -n 1)"
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key --window "$box" Return
+else
+  fail "the damaged package showed no message box"
+fi
+timeout 60 tail --pid="$setup" -f /dev/null
+# After the box: its line with the answer, then the end with status 1 (the program's static
+# objects still leave the instance list after it).
+after="$(tr -d '\r' <"$damaged" | sed -n '/MessageBoxA(/,$p')"
+grep -q '^[0-9:.]* \[[0-9]*\] MessageBoxA(.*) = 1$' <<<"$after" && grep -qF 'exit(1) ...' <<<"$after" ||
+  fail "the trace lacks the box's answer and the end after it: $(tail -n 5 "$damaged")"
 
 # A trace that cannot be written: the install is the same, and nothing is left over.
 rm -f "$trace"
