@@ -75,9 +75,11 @@ wine 'C:\Damaged\setup.exe' -install -s -log 'C:\damaged.txt' >"$prefix/damaged.
 setup=$!
 damaged="$prefix/drive_c/damaged.txt"
 if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 60; then
-  grep -qF '_access("C:\Damaged\PictrvUnInst.log", 0) = -1, error 2' "$damaged" &&
-    echo "ok: the trace is on disk while the box waits" ||
+  if grep -qF '_access("C:\Damaged\PictrvUnInst.log", 0) = -1, error 2' "$damaged"; then
+    echo "ok: the trace is on disk while the box waits"
+  else
     fail "while the box waits, the trace lacks the failed look for the manifest"
+  fi
   grep -qF 'MessageBoxA(' "$damaged" && fail "the box's line is written before the box has gone"
   box="$(xdotool search --name '^Pictorva Setup$' | head -n 1)"
   xdotool windowfocus --sync "$box" 2>/dev/null
