@@ -11,6 +11,12 @@ set -u
 e2e_usage 2 'PACKAGE_DIR PVCHECK_EXE' "$@"
 
 e2e_begin pvcheck
+# Wine links a user's desktop to the home folder, which every prefix shares, and tests beside
+# this one put shortcuts there: this prefix gets a desktop of its own, so that what pvcheck
+# finds there is this test's.
+for desktop in "$prefix"/drive_c/users/*/Desktop; do
+  if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
+done
 copy_package "$1" Package
 mkdir -p "$prefix/drive_c/Tools"
 cp "$2" "$prefix/drive_c/Tools/pvcheck.exe"
