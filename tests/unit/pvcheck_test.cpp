@@ -408,7 +408,7 @@ class PvcheckLeftover : public PvcheckTest, public ::testing::WithParamInterface
                                      "FileExts";
         const std::string user = "HKU\\S-1-5-21-1004336348-1177238915-682003330-1001";
         return {
-            {"a file held open in the install folder",
+            {"a file left in the install folder",
              [](sim::Machine& m) { m.AddFile(Dst("readme.txt"), "kept"); },
              {std::string("install folder: ") + kInstall, "file: " + Dst("readme.txt")}},
             {"a file moved aside, deleted at the next start",
