@@ -24,6 +24,13 @@ inline std::string ParentFolder(const std::string& path) {
 // a bare file name gives the empty text.
 std::string DriveAndFolder(const std::string& path);
 
+// The form in which every spelling of one folder reads alike, as Windows takes a path: a
+// relative path (or one rooted without a drive) taken against the current folder, '/' read as
+// '\', empty and "." components dropped, ".." stepping back, trailing dots and blanks of a
+// name dropped, lower case, no trailing separator. "C:\Menu\Programs", "c:/menu//PROGRAMS/"
+// and "C:\Menu\Programs\Tools\.." give one identity, "c:\menu\programs"; a drive's root is "c:".
+std::string FolderIdentity(const std::string& path);
+
 // Creates prefix + path up to every '\' at position 1 or later, from left to right, then
 // prefix + path itself. Failures (folders that exist, a bare drive) are passed over.
 void CreateFolderChain(const std::string& prefix, const std::string& path);

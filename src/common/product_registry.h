@@ -1,11 +1,7 @@
-// Where the product lives in the registry and in the shell folders: the names that the
-// install writes, the next run reads back, the uninstall removes and the health check reads.
+// Where the product lives in the registry and in the shell folders (whose key is in
+// common/registry_strings.h): the names that the install writes, the next run reads back,
+// the uninstall removes and the health check reads.
 #pragma once
-
-// The shell folders of all users (under HKEY_LOCAL_MACHINE) and of a user (under the user's
-// hive), by the value names below.
-inline constexpr char kShellFoldersKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // The maker's and the product's key names; the product's key is SOFTWARE\maker\product.
 inline constexpr char kMakerKeyName[] = "Quillmark";

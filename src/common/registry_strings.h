@@ -6,6 +6,11 @@
 
 #include "platform/registry.h"
 
+// The key whose values name the shell's folders (Programs, Desktop, Startup, ...), under
+// HKEY_CURRENT_USER for the user and HKEY_LOCAL_MACHINE ("Common ...") for all users.
+inline constexpr char kShellFoldersKey[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
 // Values are read through a buffer of this many bytes: 259 characters and the terminating
 // zero at most; longer data read as empty text.
 inline constexpr unsigned kRegistryStringBufferSize = 260;

@@ -29,8 +29,11 @@ std::string TrimLeadingWhiteSpace(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-// A file entry: every match of a name or pattern, or one file installed under a target.
+// A file entry: every match of a name or pattern, or one file installed under a target. An
+// entry whose name or target leaves the source or install folder copies nothing.
 void CopyEntry(const std::string& entry) {
+    if (!FileEntryStaysInside(entry))
+        return;
     const std::size_t arrow = FindChar(entry, '>');
     if (arrow == std::string::npos) {
         CopyMatchingFiles(entry, theSetupState.installDir, theSetupState.sourceDir);
@@ -41,7 +44,10 @@ void CopyEntry(const std::string& entry) {
 }
 
 // True when Windows loads the module by its name alone while the setup's own copy is hidden
-// under another name; the copy gets its name back in every case.
+// under another name; the copy gets its name back in every case. Since the setup takes
+// libraries from the system folder only, the question is whether the system folder (or the
+// side-by-side store) holds the module, which every program finds wherever it is started;
+// where Windows lacks that restriction, hiding the copy keeps it out of the answer.
 bool WindowsHasModule(const std::string& entry) {
     std::string name = entry;
     const std::size_t arrow = FindChar(entry, '>');
@@ -72,12 +78,14 @@ void CopyManifestFiles(const std::string& manifestPath) {
         } else if (wow64 && HasPrefix(line, kFileCopyX64Prefix)) {
             CopyEntry(line.substr(std::strlen(kFileCopyX64Prefix)));
         } else if (HasPrefix(line, kFileCopyIndPrefix)) {
+            // Judged before the check, which renames the file that the entry names.
             const std::string entry = line.substr(std::strlen(kFileCopyIndPrefix));
-            if (!WindowsHasModule(entry))
+            if (FileEntryStaysInside(entry) && !WindowsHasModule(entry))
                 CopyEntry(entry);
         } else if (HasPrefix(line, kMakeDirPrefix)) {
-            platform::CreateFolder(theSetupState.installDir + "\\" +
-                                   line.substr(std::strlen(kMakeDirPrefix)));
+            const std::string folder = line.substr(std::strlen(kMakeDirPrefix));
+            if (StaysInsideFolder(folder))
+                platform::CreateFolder(theSetupState.installDir + "\\" + folder);
         }
     }
 }

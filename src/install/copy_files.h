@@ -9,7 +9,9 @@ bool RunningUnderWow64();
 // Walks the manifest from first line to last: "File Copy: " entries are copied,
 // "File Copy x64: " ones only on 64-bit Windows, "File Copy ind: " ones only when Windows
 // cannot load a module of that name from elsewhere; "Make Dir: " folders are made under the
-// install folder. Failures are passed over. A missing manifest copies nothing.
+// install folder. A line whose name or target leaves the source or install folder (rooted, a
+// drive, a ".." step) is passed over. Failures are passed over. A missing manifest copies
+// nothing.
 void CopyManifestFiles(const std::string& manifestPath);
 
 // Installs every file of source that matches pattern (which may start with a subfolder part)

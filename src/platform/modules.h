@@ -23,8 +23,9 @@ class ScopedModule {
     }
     ~ScopedModule() { Release(); }
 
-    // LoadLibraryA with the name as given: a bare name is looked for by Windows' own search
-    // order (the program's folder, the system folders, the current folder, PATH).
+    // LoadLibraryA with the name as given: a bare name is looked for by Windows' own search.
+    // In setup.exe that is the system folder alone where Windows offers the restriction (the
+    // program sets it at its start), else the program's folder, the system folders and PATH.
     static ScopedModule Load(const std::string& name);
 
     bool IsLoaded() const { return handle_ != 0; }

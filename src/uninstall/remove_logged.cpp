@@ -5,6 +5,7 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
+#include "common/registry_strings.h"
 #include "install/install_file.h"
 #include "install/log_format.h"
 #include "platform/file_ops.h"
@@ -18,6 +19,40 @@ constexpr char kWhiteSpace[] = " \t\r\n\v\f";
 constexpr const char* kFilePrefixes[] = {kFileCopyPrefix, kFileCopyX64Prefix, kFileCopyIndPrefix,
                                          kFileOverwritePrefix, kFileDelPrefix};
 
+// The shell's own folders, of the current user and of all users, as the shell names them.
+constexpr struct {
+    platform::RegKey root;
+    const char* value;
+} kShellFolderValues[] = {
+    {platform::kCurrentUser, "Programs"},         {platform::kCurrentUser, "Start Menu"},
+    {platform::kCurrentUser, "Desktop"},          {platform::kCurrentUser, "Startup"},
+    {platform::kLocalMachine, "Common Programs"}, {platform::kLocalMachine, "Common Start Menu"},
+    {platform::kLocalMachine, "Common Desktop"},  {platform::kLocalMachine, "Common Startup"},
+};
+
+std::vector<std::string> ShellFolderIdentities() {
+    std::vector<std::string> identities;
+    for (const auto& shellFolder : kShellFolderValues) {
+        const std::string path =
+            ReadRegistryString(shellFolder.root, kShellFoldersKey, shellFolder.value);
+        if (!path.empty())
+            identities.push_back(FolderIdentity(path));
+    }
+    return identities;
+}
+
+// A log names the group folder it made, but the climb from there must stop below the shell's
+// own folders: an empty Programs or Start Menu folder is still the user's.
+bool IsShellFolderOrAbove(const std::string& folder, const std::vector<std::string>& shellFolders) {
+    const std::string identity = FolderIdentity(folder);
+    for (const std::string& shellFolder : shellFolders) {
+        if (shellFolder.compare(0, identity.size(), identity) == 0 &&
+            (shellFolder.size() == identity.size() || shellFolder[identity.size()] == '\\'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void RemoveLinksAndMadeFolders(const std::string& logPath) {
@@ -26,15 +61,20 @@ void RemoveLinksAndMadeFolders(const std::string& logPath) {
         return;
     std::string line;
     while (log.Next(line)) {
-        if (HasPrefix(line, kShellLinkPrefix))
-            platform::RemoveFile(line.substr(std::strlen(kShellLinkPrefix)));
+        if (!HasPrefix(line, kShellLinkPrefix))
+            continue;
+        const std::string link = line.substr(std::strlen(kShellLinkPrefix));
+        if (IsShortcutPath(link))
+            platform::RemoveFile(link);
     }
     log.Rewind();
+    const std::vector<std::string> shellFolders = ShellFolderIdentities();
     while (log.Next(line)) {
         if (!HasPrefix(line, kMadeDirPrefix))
             continue;
         for (std::string folder = line.substr(std::strlen(kMadeDirPrefix));
-             !folder.empty() && platform::RemoveFolder(folder);)
+             !folder.empty() && !IsShellFolderOrAbove(folder, shellFolders) &&
+             platform::RemoveFolder(folder);)
             folder = ParentFolder(folder);
     }
 }
@@ -58,6 +98,8 @@ void RemoveListedFiles(const std::string& logPath, const std::string& folder, co
             if (note != std::string::npos)
                 line.resize(note);
             std::string entry = line.substr(std::strlen(candidate));
+            if (!FileEntryStaysInside(entry))
+                break;
             const std::size_t arrow = FindChar(entry, '>');
             if (arrow != std::string::npos) {
                 const std::size_t target = entry.find_first_not_of(kWhiteSpace, arrow + 1);
@@ -72,8 +114,11 @@ void RemoveListedFiles(const std::string& logPath, const std::string& folder, co
     log.Rewind();
     std::vector<std::string> madeFolders;
     while (log.Next(line)) {
-        if (HasPrefix(line, kMakeDirPrefix))
-            madeFolders.push_back(folder + "\\" + line.substr(std::strlen(kMakeDirPrefix)));
+        if (!HasPrefix(line, kMakeDirPrefix))
+            continue;
+        const std::string made = line.substr(std::strlen(kMakeDirPrefix));
+        if (StaysInsideFolder(made))
+            madeFolders.push_back(folder + "\\" + made);
     }
     for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made)
         platform::RemoveFolder(*made);
@@ -95,10 +140,10 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
         subfolderEnd == std::string::npos ? std::string() : pattern.substr(0, subfolderEnd + 1);
     int deleted = 0;
     do {
-        // "." and ".." name the folder itself and its parent, which are never deleted here:
-        // clearing their attributes would only change folders that may not be the product's
-        // (the Programs folder above a program group is read-only for the shell's sake).
-        if (entry.name == "." || entry.name == "..")
+        // ".." is the folder above, which may not be the product's (the Programs folder above
+        // a program group is read-only for the shell's sake). "." is the folder itself: its
+        // marks are cleared so that it can be removed once empty; it fails to go as a file.
+        if (entry.name == "..")
             continue;
         const std::string path = base + subfolder + entry.name;
         if (path.size() > kMaxPathLength)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/product_registry.h"
+#include "common/registry_strings.h"
 #include "install/log_format.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"

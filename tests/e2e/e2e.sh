@@ -95,3 +95,17 @@ wait_for() {
     waited=$((waited + 1))
   done
 }
+
+# Answers the box captioned "Pictorva Setup" with the keys given, once one opens.
+answer_box() {
+  local box
+  if ! wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 60; then
+    fail "no question was asked"
+    return
+  fi
+  box="$(xdotool search --name '^Pictorva Setup$' | head -n 1)"
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key --window "$box" "$@" 2>/dev/null
+  # Wait for that box to close before the next one may open.
+  wait_for "! xdotool getwindowname $box >/dev/null 2>&1" 30
+}

@@ -26,20 +26,6 @@ start_product() { # its Linux process in $product_process
   wait_for "grep -q '^started ' '$messages'" 60 || { fail "the product did not start"; e2e_end; }
 }
 
-# Answers the box captioned "Pictorva Setup" with the keys given, if one opens.
-answer_box() {
-  local box
-  if ! wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 60; then
-    fail "no question was asked"
-    return
-  fi
-  box="$(xdotool search --name '^Pictorva Setup$' | head -n 1)"
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key --window "$box" "$@" 2>/dev/null
-  # Wait for that box to close before the next one may open.
-  wait_for "! xdotool getwindowname $box >/dev/null 2>&1" 30
-}
-
 # The product heard the setup (process $1) join the list; the setup posted WM_CLOSE with
 # 1001 (seen in Wine's trace of its messages, file $3); the product ended. The setup ends
 # the product 10 ms after the request, so on a busy machine the product may not get to

@@ -40,6 +40,18 @@ TEST_F(FilesContract, RemoveFolderTakesOnlyEmptyFolders) {
     EXPECT_FALSE(RemoveFolder(InFolder("Full\\f")));
 }
 
+TEST_F(FilesContract, RemoveFolderRefusesAReadOnlyFolder) {
+    // An empty folder goes only once its read-only mark is cleared.
+    if (!OnSimulatedMachine())
+        GTEST_SKIP() << "Wine removes a read-only folder (Windows refuses with access denied)";
+    ASSERT_TRUE(CreateFolder(InFolder("Locked")));
+    ASSERT_TRUE(SetFileAttrs(InFolder("Locked"), kAttrReadOnly));
+    EXPECT_FALSE(RemoveFolder(InFolder("Locked")));
+    EXPECT_TRUE(PathExists(InFolder("Locked")));
+    ASSERT_TRUE(SetFileAttrs(InFolder("Locked"), kAttrNormal));
+    EXPECT_TRUE(RemoveFolder(InFolder("Locked")));
+}
+
 TEST_F(FilesContract, AUserWithoutAdministratorRightsCannotChangeProgramFiles) {
     if (!ActAsUserWithoutAdministratorRights())
         GTEST_SKIP() << "Wine runs every program with administrator rights and keeps no access "

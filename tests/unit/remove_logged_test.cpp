@@ -115,7 +115,7 @@ TEST_F(RemoveLoggedTest, WhatCannotGoStaysAndNothingUnnamedIsTouched) {
 }
 
 TEST_F(RemoveLoggedTest, DeleteMatchingCountsFilesOnly) {
-    // Subfolders pass through the deletion and are not counted; "." and ".." are passed over.
+    // Subfolders and "." pass through the deletion and are not counted.
     machine.AddFile(Dst("a.txt"), "a");
     machine.AddFile(Dst("b"), "b", 0x21);
     machine.AddFolder(Dst("Sub"));
@@ -125,16 +125,18 @@ TEST_F(RemoveLoggedTest, DeleteMatchingCountsFilesOnly) {
     EXPECT_EQ(DeleteMatchingFiles("*.*", "C:\\Missing"), 0);
 }
 
-TEST_F(RemoveLoggedTest, ASweepLeavesTheFolderAndItsParentAsTheyAre) {
+TEST_F(RemoveLoggedTest, ASweepClearsTheFolderItselfButLeavesItsParentAsItIs) {
+    // "." is the group, cleared so that it can be removed; ".." is the Programs folder.
     const std::string group = std::string(kUserPrograms) + "\\Pictorva 6";
     machine.AddFile(group + "\\Pictorva 6.lnk", "l");
     machine.AddFolder(kUserPrograms).attributes =
         platform::kAttrReadOnly | platform::kAttrDirectory;
-    machine.AddFolder(group).attributes = platform::kAttrHidden | platform::kAttrDirectory;
+    machine.AddFolder(group).attributes =
+        platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrDirectory;
     EXPECT_EQ(DeleteMatchingFiles("*.*", group), 1);
     EXPECT_EQ(platform::GetFileAttrs(kUserPrograms),
               platform::kAttrReadOnly | platform::kAttrDirectory);
-    EXPECT_EQ(platform::GetFileAttrs(group), platform::kAttrHidden | platform::kAttrDirectory);
+    EXPECT_EQ(platform::GetFileAttrs(group), platform::kAttrDirectory);
 }
 
 TEST_F(RemoveLoggedTest, PathsBeyondTheBufferAreRefusedWhole) {

@@ -74,6 +74,7 @@ ScopedModule ScopedModule::Load(const std::string& name) {
         return ScopedModule();
     const std::uintptr_t handle = nextModule += 0x10000;
     machine.system.loadedModules[std::to_string(handle)] = name;
+    machine.system.loadHistory.push_back(name);
     return ScopedModule(handle);
 }
 

@@ -38,12 +38,14 @@ struct SystemModel {
 
     std::string windowsFolder = "C:\\Windows";
     std::string tempFolder = "C:\\Windows\\Temp\\";
-    // The folder of the running program, searched first when a module is loaded by name.
+    // The folder of the running program, searched first when a module is loaded by name, as
+    // Windows does where a program cannot restrict its library search to the system folder.
     std::string programFolder = "C:\\Source";
     // Modules Windows can load by name (lower case) whatever the folders hold.
     std::set<std::string> loadableModules = {"kernel32.dll", "user32.dll", "ole32.dll",
                                              "shell32.dll"};
     std::map<std::string, std::string> loadedModules; // handle (as text) -> name
+    std::vector<std::string> loadHistory; // every name loaded, in order, released or not
 
     // The program's environment; names are matched without regard to letter case.
     std::map<std::string, std::string> environment = {{"windir", "C:\\Windows"},

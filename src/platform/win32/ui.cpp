@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 
 #include "platform/win32/call_trace.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/windows_api.h"
 
 #include <commctrl.h>
@@ -24,14 +25,50 @@ WindowHandle Handle(HWND window) {
     return reinterpret_cast<WindowHandle>(window);
 }
 
+// The common controls, which are no known system library. The manifest's activation context
+// maps their name to version 6 in the side-by-side store, never to a file beside the program,
+// and a full path would bypass that mapping; only without the mapping (no side-by-side store)
+// are they loaded from the system folder by full path.
+HMODULE CommonControls() {
+    using FindSectionFunction =
+        BOOL(WINAPI*)(DWORD, const GUID*, ULONG, LPCSTR, PACTCTX_SECTION_KEYED_DATA);
+    constexpr char kName[] = "comctl32.dll";
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    trace::Call("GetModuleHandleA", {"kernel32.dll"},
+                trace::Result::Handle(kernel, kernel == nullptr));
+    auto findSection =
+        platform::win32::LibraryFunction<FindSectionFunction>(kernel, "FindActCtxSectionStringA");
+    ACTCTX_SECTION_KEYED_DATA mapping = {};
+    mapping.cbSize = sizeof mapping;
+    if (findSection != nullptr) {
+        const BOOL mapped =
+            findSection(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, kName, &mapping);
+        trace::Call("FindActCtxSectionStringA",
+                    {trace::Arg::Number(0), nullptr,
+                     trace::Arg::Symbol("ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION"), kName},
+                    trace::Result::Bool(mapped));
+        if (mapped) {
+            HMODULE library = LoadLibraryA(kName);
+            trace::Call("LoadLibraryA", {kName},
+                        trace::Result::Handle(library, library == nullptr));
+            return library;
+        }
+    }
+    return platform::win32::SystemLibrary(kName);
+}
+
 // Loads version 6 of the common controls once, as the manifest asks.
 void InitControls() {
     static bool done = false;
     if (!done) {
+        using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_STANDARD_CLASSES};
-        const BOOL ok = InitCommonControlsEx(&controls);
-        trace::Call("InitCommonControlsEx", {trace::Arg::Symbol("ICC_STANDARD_CLASSES")},
-                    trace::Result::Bool(ok));
+        if (auto init = platform::win32::LibraryFunction<InitFunction>(CommonControls(),
+                                                                       "InitCommonControlsEx")) {
+            const BOOL ok = init(&controls);
+            trace::Call("InitCommonControlsEx", {trace::Arg::Symbol("ICC_STANDARD_CLASSES")},
+                        trace::Result::Bool(ok));
+        }
         done = true;
     }
 }
