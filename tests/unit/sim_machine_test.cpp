@@ -1,12 +1,15 @@
 // The simulated machine behaves like the Windows it stands for where the program's routines
-// rely on it: code pages, path forms, and the rights to the registry and to folders.
+// rely on it: code pages, path forms, the rights to the registry and to folders, and the
+// record of file calls.
 #include <gtest/gtest.h>
 
 #include "common/registry_strings.h"
 #include "platform/codepage.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/process_control.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/processes.h"
 
 using platform::kCurrentUser;
 using platform::kLocalMachine;
@@ -123,4 +126,75 @@ TEST(SimRegistry, CurrentUserIsTheUsersOwnLoadedHive) {
     // HKEY_CLASSES_ROOT shows the machine's classes.
     WriteRegistryString(kLocalMachine, "SOFTWARE\\Classes\\.png", nullptr, "pngfile");
     EXPECT_EQ(ReadRegistryString(platform::kClassesRoot, ".png", nullptr), "pngfile");
+}
+
+TEST(SimFiles, FileCallsAreRecordedWithWindowsErrorsAndTheLinesRead) {
+    sim::Machine machine;
+    machine.AddFile("C:\\Src\\a.txt", "a");
+    machine.AddFile("C:\\Src\\list.log", "one\r\ntwo");
+    machine.AddFile("C:\\Dst\\held.txt", "held").hold = sim::Hold::Exclusive;
+    machine.recordFileCalls = true;
+    EXPECT_TRUE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Dst\\a.txt"));
+    EXPECT_FALSE(platform::CopyFileTo("C:\\Src\\missing.txt", "C:\\Dst\\m.txt"));
+    EXPECT_FALSE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Nowhere\\a.txt"));
+    EXPECT_FALSE(platform::RemoveFile("C:\\Dst\\held.txt"));
+    {
+        auto stream = platform::StreamFile::Open("C:\\Src\\list.log", "r");
+        char line[16];
+        while (stream.GetLine(line, sizeof line)) {
+        }
+        stream.Rewind();
+        stream.GetLine(line, sizeof line);
+    }
+    machine.recordFileCalls = false;
+    EXPECT_TRUE(platform::RemoveFile("C:\\Dst\\a.txt"));
+
+    struct Expected {
+        const char* call;
+        const char* other;
+        bool ok;
+        std::uint32_t error;
+    };
+    const Expected kExpected[] = {
+        {"CopyFileTo", "C:\\Dst\\a.txt", true, 0},
+        {"CopyFileTo", "C:\\Dst\\m.txt", false, sim::kErrorFileNotFound},
+        {"CopyFileTo", "C:\\Nowhere\\a.txt", false, sim::kErrorPathNotFound},
+        {"RemoveFile", "", false, sim::kErrorSharingViolation},
+        {"GetLine", "one\n", true, 0},
+        {"GetLine", "two", true, 0},
+        {"GetLine", "", false, 0}, // the end of the file
+        {"GetLine", "one\n", true, 0},
+    };
+    ASSERT_EQ(machine.fileCalls.size(), std::size(kExpected));
+    for (std::size_t i = 0; i < std::size(kExpected); ++i) {
+        EXPECT_EQ(machine.fileCalls[i].call, kExpected[i].call) << i;
+        EXPECT_EQ(machine.fileCalls[i].other, kExpected[i].other) << i;
+        EXPECT_EQ(machine.fileCalls[i].ok, kExpected[i].ok) << i;
+        EXPECT_EQ(machine.fileCalls[i].error, kExpected[i].error) << i;
+    }
+    // A rewind starts a new pass, numbered apart from the first.
+    EXPECT_EQ(machine.fileCalls[4].stream, machine.fileCalls[6].stream);
+    EXPECT_NE(machine.fileCalls[6].stream, machine.fileCalls[7].stream);
+    // A copy over a file of the same name is told from one that makes the file.
+    machine.recordFileCalls = true;
+    machine.fileCalls.clear();
+    EXPECT_TRUE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Src\\b.txt"));
+    EXPECT_TRUE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Src\\b.txt"));
+    ASSERT_EQ(machine.fileCalls.size(), 2u);
+    EXPECT_FALSE(machine.fileCalls[0].overwrote);
+    EXPECT_TRUE(machine.fileCalls[1].overwrote);
+}
+
+TEST(SimFiles, AProgramsHoldOnItsFileEndsWithTheProgram) {
+    sim::Machine machine;
+    const std::uint32_t product = machine.Processes().Start();
+    sim::FsNode& image = machine.AddFile("C:\\App\\Pictrv6.exe", "exe");
+    image.hold = sim::Hold::RunningImage;
+    image.holder = product;
+    machine.AddFile("C:\\App\\other.dll", "dll").hold = sim::Hold::Exclusive;
+    EXPECT_FALSE(platform::RemoveFile("C:\\App\\Pictrv6.exe"));
+    EXPECT_TRUE(platform::TerminateProcessById(product));
+    EXPECT_TRUE(platform::RemoveFile("C:\\App\\Pictrv6.exe"));
+    // A hold that no process is named for lasts until Windows starts again.
+    EXPECT_FALSE(platform::RemoveFile("C:\\App\\other.dll"));
 }

@@ -6,8 +6,9 @@
 
 namespace platform {
 
-bool ScheduleDelayedMove(const std::string& existing, const char* newName) {
-    auto& machine = sim::Machine::Active();
+namespace {
+
+bool Schedule(sim::Machine& machine, const std::string& existing, const char* newName) {
     if (machine.CallFails("ScheduleDelayedMove", existing, newName ? newName : ""))
         return false;
     if (machine.system.family != sim::WindowsFamily::NT || !machine.userIsAdministrator)
@@ -30,6 +31,16 @@ bool ScheduleDelayedMove(const std::string& existing, const char* newName) {
     data += "\\??\\" + from->Text() + std::string(1, '\0') + to + std::string(2, '\0');
     machine.SetRegValue(kLocalMachine, kSessionManagerKey, kPendingRenamesValue, kRegMultiSz, data);
     return true;
+}
+
+} // namespace
+
+bool ScheduleDelayedMove(const std::string& existing, const char* newName) {
+    auto& machine = sim::Machine::Active();
+    const bool ok = Schedule(machine, existing, newName);
+    machine.RecordFileCall(
+        {"ScheduleDelayedMove", existing, newName ? newName : "", ok, ok ? 0u : 1u, 0});
+    return ok;
 }
 
 } // namespace platform

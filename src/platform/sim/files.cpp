@@ -42,50 +42,75 @@ bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
     return true;
 }
 
-bool CreateFolder(const std::string& path) {
-    auto& machine = sim::Machine::Active();
-    if (machine.CallFails("CreateFolder", path))
-        return false;
+namespace {
+
+constexpr std::uint32_t kErrorDirNotEmpty = 145;
+constexpr std::uint32_t kErrorFilenameTooLong = 206;
+
+std::uint32_t CreateFolderError(sim::Machine& machine, const std::string& path) {
     auto resolved = machine.Resolve(path);
+    if (!resolved || resolved->parts.empty())
+        return sim::kErrorPathNotFound;
     // CreateDirectoryA takes at most 248 characters, leaving room for a file name.
-    if (!resolved || resolved->parts.empty() || resolved->Text().size() > 247)
-        return false;
+    if (resolved->Text().size() > 247)
+        return kErrorFilenameTooLong;
     sim::FsNode* parent = machine.FindParentFolder(*resolved);
-    if (parent == nullptr || !machine.MayChange(path))
-        return false;
-    auto& slot = parent->children[machine.Lower(resolved->parts.back())];
-    if (slot)
-        return false; // already there, as a file or a folder
+    if (parent == nullptr)
+        return sim::kErrorPathNotFound;
+    const std::string key = machine.Lower(resolved->parts.back());
+    if (parent->children.count(key) != 0)
+        return sim::kErrorAlreadyExists; // as a file or a folder
+    if (!machine.MayChange(path))
+        return sim::kErrorAccessDenied;
+    auto& slot = parent->children[key];
     slot = std::make_unique<sim::FsNode>();
     slot->name = resolved->parts.back();
     slot->folder = true;
     slot->attributes = kAttrDirectory;
-    return true;
+    return 0;
+}
+
+std::uint32_t RemoveFolderError(sim::Machine& machine, const std::string& path) {
+    auto resolved = machine.Resolve(path);
+    if (!resolved || resolved->parts.empty())
+        return sim::kErrorPathNotFound;
+    sim::FsNode* parent = machine.FindParentFolder(*resolved);
+    if (parent == nullptr)
+        return sim::kErrorPathNotFound;
+    auto slot = parent->children.find(machine.Lower(resolved->parts.back()));
+    if (slot == parent->children.end() || !slot->second->folder)
+        return sim::kErrorFileNotFound;
+    const sim::FsNode& folder = *slot->second;
+    if (!folder.children.empty())
+        return kErrorDirNotEmpty;
+    if (folder.undeletable || (folder.attributes & kAttrReadOnly) || !machine.MayChange(path))
+        return sim::kErrorAccessDenied;
+    // The current directory of a process cannot be removed.
+    auto current = machine.Resolve(machine.currentDirectory);
+    if (current && machine.Lower(current->Text()) == machine.Lower(resolved->Text()))
+        return sim::kErrorSharingViolation;
+    parent->children.erase(slot);
+    return 0;
+}
+
+} // namespace
+
+bool CreateFolder(const std::string& path) {
+    auto& machine = sim::Machine::Active();
+    const std::uint32_t error = machine.CallFails("CreateFolder", path)
+                                    ? sim::kErrorAccessDenied
+                                    : CreateFolderError(machine, path);
+    machine.RecordFileCall({"CreateFolder", path, "", error == 0, error, 0});
+    return error == 0;
 }
 
 bool RemoveFolder(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    if (machine.CallFails("RemoveFolder", path))
-        return false;
-    auto resolved = machine.Resolve(path);
-    if (!resolved || resolved->parts.empty())
-        return false;
-    sim::FsNode* parent = machine.FindParentFolder(*resolved);
-    if (parent == nullptr)
-        return false;
-    auto slot = parent->children.find(machine.Lower(resolved->parts.back()));
-    if (slot == parent->children.end() || !slot->second->folder)
-        return false;
-    const sim::FsNode& folder = *slot->second;
-    if (!folder.children.empty() || folder.undeletable || (folder.attributes & kAttrReadOnly) ||
-        !machine.MayChange(path))
-        return false;
-    // The current directory of a process cannot be removed.
-    auto current = machine.Resolve(machine.currentDirectory);
-    if (current && machine.Lower(current->Text()) == machine.Lower(resolved->Text()))
-        return false;
-    parent->children.erase(slot);
-    return true;
+    const std::uint32_t error = machine.CallFails("RemoveFolder", path)
+                                    ? sim::kErrorAccessDenied
+                                    : RemoveFolderError(machine, path);
+    machine.RecordFileCall({"RemoveFolder", path, "", error == 0, error, 0});
+    return error == 0;
 }
 
 // ---- Stream files ----
@@ -100,6 +125,7 @@ struct StreamFile::Impl {
     bool writing = false;
     bool append = false;
     bool atEnd = false; // a text-mode read met the end-of-file byte
+    int stream = 0;     // its number in the record of file calls: one per open and rewind
 };
 
 StreamFile StreamFile::Open(const std::string& path, const char* mode) {
@@ -143,6 +169,7 @@ StreamFile StreamFile::Open(const std::string& path, const char* mode) {
         node->data->clear();
     ++node->openStreams;
     impl->path = path;
+    impl->stream = machine.nextStream++;
     impl->node = node;
     impl->data = node->data;
     return StreamFile(impl.release());
@@ -197,6 +224,9 @@ std::size_t WriteBytes(StreamFile::Impl& stream, const void* data, std::size_t s
 void SeekTo(StreamFile::Impl& stream, std::size_t position) {
     stream.position = position;
     stream.atEnd = false;
+    // Back at the start, a reader begins a new pass over the lines.
+    if (position == 0 && sim::Machine::HasActive())
+        stream.stream = sim::Machine::Active().nextStream++;
 }
 
 } // namespace
@@ -214,9 +244,15 @@ bool StreamFile::GetLine(char* buffer, int size) {
         if (c == '\n')
             break;
     }
-    if (count == 0)
+    if (count == 0) {
+        // The end of the file is recorded too: whatever follows is no longer the line's.
+        sim::Machine::Active().RecordFileCall(
+            {"GetLine", impl_->path, "", false, 0, impl_->stream});
         return false;
+    }
     buffer[count] = '\0';
+    sim::Machine::Active().RecordFileCall(
+        {"GetLine", impl_->path, std::string(buffer, count), true, 0, impl_->stream});
     return true;
 }
 

@@ -51,12 +51,8 @@ std::uint32_t AttributesOf(const sim::FsNode& node) {
     return node.attributes == 0 ? kAttrNormal : node.attributes;
 }
 
-} // namespace
-
-FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
-    auto& machine = sim::Machine::Active();
-    if (machine.CallFails("FileSearch::Start", pattern))
-        return FileSearch();
+// The matching entries in the order the file system lists them; empty when none match.
+std::vector<FoundEntry> MatchingEntries(sim::Machine& machine, const std::string& pattern) {
     // Split at the last separator, by characters of the code page.
     std::size_t split = std::string::npos;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -70,7 +66,7 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
     const std::string namePattern =
         split == std::string::npos ? pattern : pattern.substr(split + 1);
     if (namePattern.empty())
-        return FileSearch();
+        return {};
 
     std::vector<FoundEntry> entries;
     if (namePattern.find_first_of("*?") == std::string::npos) {
@@ -81,7 +77,7 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
         auto folderPath = machine.Resolve(folderText);
         const sim::FsNode* folder = folderPath ? machine.Node(*folderPath) : nullptr;
         if (folder == nullptr || !folder->folder)
-            return FileSearch();
+            return {};
         const std::string folded = machine.Lower(namePattern);
         if (!folderPath->parts.empty()) {
             for (const char* dots : {".", ".."}) {
@@ -94,6 +90,18 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
                 entries.push_back({child->name, AttributesOf(*child)});
         }
     }
+    return entries;
+}
+
+} // namespace
+
+FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
+    auto& machine = sim::Machine::Active();
+    std::vector<FoundEntry> entries;
+    if (!machine.CallFails("FileSearch::Start", pattern))
+        entries = MatchingEntries(machine, pattern);
+    machine.RecordFileCall({"FileSearch::Start", pattern, "", !entries.empty(),
+                            entries.empty() ? sim::kErrorFileNotFound : 0u, 0});
     if (entries.empty())
         return FileSearch();
     *entry = entries.front();

@@ -468,6 +468,29 @@ void Machine::StopFailing(const std::string& call) {
     failures_.erase(call);
 }
 
+namespace {
+
+void EndHoldsBelow(FsNode& node, std::uint32_t processId) {
+    if (processId == 0 || node.holder == processId) {
+        node.hold = Hold::None;
+        node.holder = 0;
+    }
+    for (auto& [key, child] : node.children)
+        EndHoldsBelow(*child, processId);
+}
+
+} // namespace
+
+void Machine::EndHolds(std::uint32_t processId) {
+    for (auto& [letter, root] : drives_)
+        EndHoldsBelow(*root, processId);
+}
+
+void Machine::RecordFileCall(FileCall call) {
+    if (recordFileCalls)
+        fileCalls.push_back(std::move(call));
+}
+
 bool Machine::ShouldFail(const std::string& call, const std::string& path) const {
     auto range = failures_.equal_range(call);
     if (range.first == range.second)

@@ -44,6 +44,7 @@ struct FsNode {
     std::shared_ptr<std::string> data = std::make_shared<std::string>();
     std::uint32_t attributes = 0;
     Hold hold = Hold::None;
+    std::uint32_t holder = 0; // the process that holds it, when the test names one
     int openStreams = 0;      // streams of the simulated program itself
     bool undeletable = false; // deletion (or removal) fails as with access denied
     Writers writers = Writers::AsAbove;
@@ -78,6 +79,26 @@ struct ResolvedPath {
 
 class ProcessTable;
 class UiModel;
+
+// Windows' error codes of the file calls, as GetLastError would give them.
+inline constexpr std::uint32_t kErrorFileNotFound = 2;
+inline constexpr std::uint32_t kErrorPathNotFound = 3;
+inline constexpr std::uint32_t kErrorAccessDenied = 5;
+inline constexpr std::uint32_t kErrorSharingViolation = 32;
+inline constexpr std::uint32_t kErrorAlreadyExists = 183;
+
+// One file call of the program, as recorded while Machine::recordFileCalls is set.
+struct FileCall {
+    std::string call;  // "CopyFileTo", "MoveFileTo", "RemoveFile", "CreateFolder",
+                       // "RemoveFolder", "ScheduleDelayedMove", "WriteIniSection",
+                       // "FileSearch::Start", "ScopedModule::Load", "GetLine"
+    std::string path;  // as the program passed it
+    std::string other; // the second path; for GetLine the bytes read, line feed included
+    bool ok = false;
+    std::uint32_t error = 0; // why a copy, move, deletion or folder call failed
+    int stream = 0;          // GetLine: one number per open (and per rewind) of the file
+    bool overwrote = false;  // CopyFileTo: a file of the destination's name was replaced
+};
 
 // The program went on making platform calls past the machine's call limit: it is taken as
 // hung.
@@ -180,11 +201,21 @@ class Machine {
     // "rename" section of WININIT.INI on 95/98/Me) and their record is cleared.
     void Restart();
 
+    // Other processes' holds on files end: those of one process (when it ends), or all (0).
+    void EndHolds(std::uint32_t processId);
+
     // ---- Failures injected by a test: every call of the named platform function fails,
     // or only those whose path equals the one given (resolved, letter case aside).
     void FailCalls(const std::string& call, const std::string& path = "");
     void StopFailing(const std::string& call);
     bool ShouldFail(const std::string& call, const std::string& path = "") const;
+
+    // ---- The program's file calls in order, recorded while recordFileCalls is set, so that
+    // a tool can tell afterwards what the program did to each file and why a call failed.
+    bool recordFileCalls = false;
+    std::vector<FileCall> fileCalls;
+    void RecordFileCall(FileCall call);
+    int nextStream = 1;
 
     // ---- The gate. Every platform call of the sim build enters it once, first thing, with
     // its name and main argument (a second one where the call has two paths). CallFails is

@@ -24,6 +24,7 @@ bool TerminateProcessById(std::uint32_t processId) {
     if (!processes.IsRunning(processId) || machine.runs.unterminable.count(processId) || fails)
         return false;
     processes.End(processId);
+    machine.EndHolds(processId);
     machine.runs.terminated.push_back(processId);
     return true;
 }

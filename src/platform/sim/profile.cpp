@@ -96,9 +96,10 @@ std::uint32_t ReadIniSection(const char* section, char* buffer, std::uint32_t si
     return static_cast<std::uint32_t>(block.size());
 }
 
-bool WriteIniSection(const char* section, const char* block, const char* file) {
-    auto& machine = sim::Machine::Active();
-    const std::string path = ProfilePath(machine, file);
+namespace {
+
+bool WriteSection(sim::Machine& machine, const std::string& path, const char* section,
+                  const char* block) {
     if (machine.CallFails("WriteIniSection", path) || section == nullptr || block == nullptr)
         return false;
     std::vector<std::string> entries;
@@ -137,6 +138,21 @@ bool WriteIniSection(const char* section, const char* block, const char* file) {
     sim::Machine::InnerCalls inner(machine);
     auto stream = StreamFile::Open(path, "wb");
     return stream && stream.Write(rebuilt.data(), rebuilt.size()) == rebuilt.size();
+}
+
+} // namespace
+
+bool WriteIniSection(const char* section, const char* block, const char* file) {
+    auto& machine = sim::Machine::Active();
+    const std::string path = ProfilePath(machine, file);
+    const bool ok = WriteSection(machine, path, section, block);
+    // The entry a caller adds is the block's last one.
+    std::string last;
+    for (const char* entry = block; entry != nullptr && *entry != '\0';
+         entry += std::strlen(entry) + 1)
+        last = entry;
+    machine.RecordFileCall({"WriteIniSection", path, last, ok, ok ? 0u : 1u, 0});
+    return ok;
 }
 
 } // namespace platform

@@ -11,12 +11,6 @@
 namespace sim {
 namespace {
 
-void EndHolds(FsNode& node) {
-    node.hold = Hold::None;
-    for (auto& [key, child] : node.children)
-        EndHolds(*child);
-}
-
 std::string WithoutNtPrefix(const std::string& path) {
     return path.compare(0, 4, "\\??\\") == 0 ? path.substr(4) : path;
 }
@@ -24,10 +18,23 @@ std::string WithoutNtPrefix(const std::string& path) {
 } // namespace
 
 void Machine::Restart() {
-    // Windows does this work itself, not the program: no countdown reaches it.
+    // Windows does this work itself, not the program: no countdown reaches it, its calls are
+    // not the program's to record, and it has every right.
     InnerCalls inner(*this);
-    for (auto& [letter, root] : drives_)
-        EndHolds(*root);
+    struct Suspend {
+        Machine& m;
+        bool admin, record;
+        explicit Suspend(Machine& machine)
+            : m(machine), admin(machine.userIsAdministrator), record(machine.recordFileCalls) {
+            m.userIsAdministrator = true;
+            m.recordFileCalls = false;
+        }
+        ~Suspend() {
+            m.userIsAdministrator = admin;
+            m.recordFileCalls = record;
+        }
+    } suspend(*this);
+    EndHolds(0);
 
     if (system.family == WindowsFamily::NT) {
         auto key = FindKey(platform::kLocalMachine, platform::kSessionManagerKey);

@@ -70,7 +70,10 @@ bool CanLoad(sim::Machine& machine, const std::string& name) {
 
 ScopedModule ScopedModule::Load(const std::string& name) {
     auto& machine = sim::Machine::Active();
-    if (machine.CallFails("ScopedModule::Load", name) || !CanLoad(machine, name))
+    const bool loadable = !machine.CallFails("ScopedModule::Load", name) && CanLoad(machine, name);
+    machine.RecordFileCall({"ScopedModule::Load", name, "", loadable,
+                            loadable ? 0u : 126u /* ERROR_MOD_NOT_FOUND */, 0});
+    if (!loadable)
         return ScopedModule();
     const std::uintptr_t handle = nextModule += 0x10000;
     machine.system.loadedModules[std::to_string(handle)] = name;

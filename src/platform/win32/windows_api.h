@@ -1,6 +1,6 @@
 // The one way Windows' own headers enter the program: lean, without min/max macros.
 // Must contain only Win32 specific code, and only files under src/platform/win32 (and the
-// stub product) include it.
+// stub product and the Windows-only tools) include it.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# pvpack from the command line: each exit status means one thing, --json mirrors the text,
+# --strict turns warnings into errors, and a package with errors gets no bundle.
+#
+#   pvpack_cli.sh PVPACK SAMPLE_PACKAGE_FILES
+set -u
+[ $# -eq 2 ] || { echo "usage: $(basename "$0") PVPACK SAMPLE_PACKAGE_FILES" >&2; exit 2; }
+pvpack="$1"
+work="$(mktemp -d "${TMPDIR:-/tmp}/pvpack-cli.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# expect_status WHAT EXPECTED COMMAND...: runs the command, its output in $work/out.
+expect_status() {
+  local what="$1" expected="$2"
+  shift 2
+  "$@" >"$work/out" 2>&1
+  local status=$?
+  if [ "$status" -eq "$expected" ]; then echo "ok: $what: status $status"; else
+    fail "$what: status $status, expected $expected"; cat "$work/out"; fi
+}
+
+# A package whose programs are stand-ins: lint reads only their version resource.
+package="$work/package"
+cp -r "$2" "$package"
+printf 'MZ setup' >"$package/setup.exe"
+cp "$package/setup.exe" "$package/PictrvUnInst.exe"
+cp "$package/setup.exe" "$package/PvCodec.dll"
+# A fixed file version block 6.20.0.0, as in a version resource.
+printf 'MZ\xbd\x04\xef\xfe\x00\x00\x01\x00\x14\x00\x06\x00\x00\x00\x00\x00' >"$package/Pictrv6.exe"
+
+expect_status "lint, clean" 0 "$pvpack" lint "$package"
+expect_status "lint of a folder that is not there" 2 "$pvpack" lint "$work/none"
+expect_status "lint without a folder" 2 "$pvpack" lint
+printf 'notes\r\n' >"$package/notes.txt"
+expect_status "lint, one warning" 0 "$pvpack" lint "$package"
+grep -q "notes.txt: warning: .*\[unused-file\]" "$work/out" || fail "no warning for notes.txt"
+expect_status "lint --strict, one warning" 1 "$pvpack" lint --strict "$package"
+grep -q "notes.txt: error: " "$work/out" || fail "--strict did not make the warning an error"
+rm "$package/notes.txt"
+
+broken="$work/broken"
+cp -r "$package" "$broken"
+printf 'File Copy: Missing.dll\r\n' >>"$broken/PictrvUnInst.log"
+line="$(grep -c '' "$broken/PictrvUnInst.log")"
+expect_status "lint, one error" 1 "$pvpack" lint "$broken"
+grep -q "^$broken/PictrvUnInst.log:$line: error: .*\[missing-source\]$" "$work/out" ||
+  fail "the error is not reported on line $line: $(cat "$work/out")"
+grep -q "^    File Copy: Missing.dll$" "$work/out" || fail "the line is not quoted"
+expect_status "lint --json" 1 "$pvpack" lint --json "$broken"
+python3 - "$work/out" "$broken" "$line" <<'PY' || fail "lint --json does not mirror the text"
+import json, sys
+doc = json.load(open(sys.argv[1]))
+finding, = doc["findings"]
+assert doc["errors"] == 1 and doc["warnings"] == 0
+assert finding == {"file": sys.argv[2] + "/PictrvUnInst.log", "line": int(sys.argv[3]),
+                   "severity": "error", "code": "missing-source", "text": "File Copy: Missing.dll",
+                   "message": finding["message"]}
+PY
+
+expect_status "plan, as expected" 0 "$pvpack" plan "$package" --windows 32
+grep -q "passed over: a 64-bit file" "$work/out" || fail "plan on 32-bit Windows: the x64 line"
+expect_status "plan --json" 0 "$pvpack" plan "$package" --json
+python3 -c 'import json, sys; assert json.load(open(sys.argv[1]))["asExpected"] is True' \
+  "$work/out" || fail "plan --json is no JSON document of a run as expected"
+expect_status "plan, a file failed" 1 "$pvpack" plan "$broken"
+expect_status "plan with an unknown Windows" 2 "$pvpack" plan "$package" --windows 7
+
+printf 'MZ extractor' >"$work/extractor.exe"
+expect_status "bundle of a package with errors" 1 \
+  "$pvpack" bundle "$broken" -o "$work/broken.exe" --extractor "$work/extractor.exe"
+[ ! -e "$work/broken.exe" ] || fail "a bundle was written for a package with errors"
+expect_status "bundle without an extractor" 2 \
+  "$pvpack" bundle "$package" -o "$work/p.exe" --extractor "$work/none.exe"
+expect_status "bundle" 0 "$pvpack" bundle "$package" -o "$work/p.exe" --extractor "$work/extractor.exe"
+[ "$(head -c 12 "$work/p.exe")" = "MZ extractor" ] || fail "the bundle does not begin with the extractor"
+expect_status "help" 0 "$pvpack" --help
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,455 @@
+// The bundle's extractor, a Windows program of its own (this file holds Win32 code only).
+// Run as Pictorva6Setup.exe, it checks the package appended to it before anything else,
+// unpacks it into a new folder under the temporary folder, runs the package's setup.exe
+// there with its own arguments unchanged and "sfxname" naming itself, waits, removes the
+// folder whatever the result, and ends with the setup's exit status.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "bundle_format.h"
+#include "platform/win32/system_library.h"
+#include "platform/win32/windows_api.h"
+
+namespace {
+
+constexpr char kCaption[] = "Pictorva Setup";
+constexpr char kDamagedText[] =
+    "This setup file is damaged or incomplete: Pictorva 6 cannot be installed from it.\n\n"
+    "Please download it again and re-run the setup.";
+constexpr int kFailureStatus = 1;
+// The progress window shows only when unpacking takes longer than this.
+constexpr DWORD kProgressDelay = 500;
+constexpr std::size_t kChunk = 64 * 1024;
+// A program that has just ended may keep its files for a moment.
+constexpr int kRemovalTries = 50;
+constexpr DWORD kRemovalPause = 100;
+
+bool IsSilent() {
+    for (int i = 1; i < __argc; ++i) {
+        if (lstrcmpiA(__argv[i], "-s") == 0 || lstrcmpiA(__argv[i], "/s") == 0)
+            return true;
+    }
+    return false;
+}
+
+void ShowMessage(const std::string& text) {
+    MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONHAND | MB_SETFOREGROUND);
+}
+
+std::string SystemErrorText(DWORD error) {
+    char text[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                   text, sizeof text, nullptr);
+    std::string result = text;
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
+        result.pop_back();
+    if (result.empty())
+        result = "Windows error " + std::to_string(error) + ".";
+    return result;
+}
+
+void ShowTemporaryFolderProblem(const std::string& folder, const std::string& why) {
+    ShowMessage("Pictorva Setup could not unpack its files into the temporary folder\n" + folder +
+                "\n\n" + why +
+                "\n\nFree some space there, or set the TEMP variable to a folder you can write "
+                "to, and run the setup again.");
+}
+
+class Handle {
+  public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { Close(); }
+    HANDLE get() const { return handle_; }
+    bool IsValid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    void Close() {
+        if (IsValid())
+            CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+    void Reset(HANDLE handle) {
+        Close();
+        handle_ = handle;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+bool ReadAt(HANDLE file, std::uint64_t offset, void* buffer, DWORD size) {
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD read = 0;
+    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) &&
+           ReadFile(file, buffer, size, &read, nullptr) && read == size;
+}
+
+// The appendix of this program's own file, checked whole against its CRC-32.
+struct Appendix {
+    bundle::Trailer trailer;
+    std::uint64_t payloadStart = 0;
+};
+
+bool CheckAppendix(HANDLE file, Appendix* appendix) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size))
+        return false;
+    return bundle::CheckAppendix(
+        static_cast<std::uint64_t>(size.QuadPart),
+        [file](std::uint64_t offset, void* buffer, std::size_t bytes) {
+            return ReadAt(file, offset, buffer, static_cast<DWORD>(bytes));
+        },
+        &appendix->trailer, &appendix->payloadStart);
+}
+
+// ---- The progress window ----
+
+class ProgressWindow {
+  public:
+    ProgressWindow(bool allowed, std::uint64_t total)
+        : allowed_(allowed), total_(total), started_(GetTickCount()) {}
+    ~ProgressWindow() {
+        if (window_ != nullptr)
+            DestroyWindow(window_);
+    }
+
+    void Update(std::uint64_t done) {
+        done_ = done;
+        if (window_ == nullptr && allowed_ && GetTickCount() - started_ >= kProgressDelay)
+            Open();
+        if (window_ == nullptr)
+            return;
+        InvalidateRect(window_, nullptr, FALSE);
+        for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+
+  private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<ProgressWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message == WM_PAINT && self != nullptr) {
+            self->Paint(window);
+            return 0;
+        }
+        if (message == WM_CLOSE)
+            return 0; // unpacking cannot be cancelled half-way
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+
+    void Open() {
+        allowed_ = false;
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = Procedure;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT));
+        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        windowClass.lpszClassName = "PictorvaSetupUnpacking";
+        RegisterClassA(&windowClass);
+        const int width = 380;
+        const int height = 120;
+        window_ = CreateWindowExA(WS_EX_TOPMOST, windowClass.lpszClassName, kCaption,
+                                  WS_POPUP | WS_CAPTION | WS_BORDER,
+                                  (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+        if (window_ == nullptr)
+            return;
+        SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ShowWindow(window_, SW_SHOWNORMAL);
+        UpdateWindow(window_);
+    }
+
+    void Paint(HWND window) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        RECT text = {16, 14, client.right - 16, 34};
+        DrawTextA(dc, "Unpacking the Pictorva 6 setup files...", -1, &text,
+                  DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        RECT bar = {16, 44, client.right - 16, 64};
+        FrameRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWFRAME));
+        InflateRect(&bar, -2, -2);
+        const std::uint64_t total = total_ == 0 ? 1 : total_;
+        const std::uint64_t done = done_ > total ? total : done_;
+        bar.right = bar.left + static_cast<LONG>((bar.right - bar.left) * done / total);
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_HIGHLIGHT));
+        EndPaint(window, &paint);
+    }
+
+    bool allowed_;
+    std::uint64_t total_;
+    std::uint64_t done_ = 0;
+    DWORD started_;
+    HWND window_ = nullptr;
+};
+
+// ---- Unpacking ----
+
+// Writes the entries into the folder; the first failure keeps its Windows error.
+class FolderWriter : public bundle::EntrySink {
+  public:
+    FolderWriter(std::string folder, ProgressWindow& progress)
+        : folder_(std::move(folder)), progress_(progress) {}
+
+    bool Folder(const std::string& name) override {
+        return CreateDirectoryA((folder_ + "\\" + name).c_str(), nullptr) || Failed();
+    }
+    bool BeginFile(const std::string& name, std::uint32_t) override {
+        file_.Reset(CreateFileA((folder_ + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file_.IsValid() || Failed();
+    }
+    bool FileData(const char* data, std::size_t size) override {
+        DWORD written = 0;
+        if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
+            written != size)
+            return Failed();
+        written_ += size;
+        progress_.Update(written_);
+        return true;
+    }
+    bool EndFile() override {
+        const bool closed = CloseHandle(file_.get()) != 0;
+        file_.Reset(INVALID_HANDLE_VALUE);
+        return closed || Failed();
+    }
+
+    void Finish() { file_.Close(); }
+    DWORD Error() const { return error_; }
+
+  private:
+    bool Failed() {
+        error_ = GetLastError();
+        if (error_ == 0)
+            error_ = ERROR_WRITE_FAULT;
+        return false;
+    }
+
+    std::string folder_;
+    ProgressWindow& progress_;
+    Handle file_;
+    std::uint64_t written_ = 0;
+    DWORD error_ = 0;
+};
+
+enum class UnpackResult { Done, Damaged, WriteFailed };
+
+UnpackResult Unpack(HANDLE file, const Appendix& appendix, const std::string& folder, bool silent,
+                    DWORD* error) {
+    ProgressWindow progress(!silent, appendix.trailer.unpackedSize);
+    FolderWriter writer(folder, progress);
+    bundle::EntryReader reader(writer);
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK)
+        return UnpackResult::Damaged;
+    std::unique_ptr<z_stream, int (*)(z_stream*)> cleanup(&stream, inflateEnd);
+    std::vector<char> input(kChunk);
+    std::vector<char> output(kChunk);
+    std::uint64_t offset = appendix.payloadStart;
+    int status = Z_OK;
+    for (std::uint32_t left = appendix.trailer.payloadSize; left > 0 && status != Z_STREAM_END;) {
+        const DWORD piece = left < kChunk ? left : static_cast<DWORD>(kChunk);
+        if (!ReadAt(file, offset, input.data(), piece))
+            return UnpackResult::Damaged;
+        offset += piece;
+        left -= piece;
+        stream.next_in = reinterpret_cast<Bytef*>(input.data());
+        stream.avail_in = piece;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(output.data());
+            stream.avail_out = static_cast<uInt>(output.size());
+            status = inflate(&stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                return UnpackResult::Damaged;
+            const std::size_t produced = output.size() - stream.avail_out;
+            if (!reader.Feed(output.data(), produced)) {
+                writer.Finish();
+                *error = writer.Error();
+                return *error != 0 ? UnpackResult::WriteFailed : UnpackResult::Damaged;
+            }
+        } while (stream.avail_out == 0 && status != Z_STREAM_END);
+    }
+    writer.Finish();
+    if (status != Z_STREAM_END || !reader.Finished() ||
+        reader.EntriesRead() != appendix.trailer.entryCount)
+        return UnpackResult::Damaged;
+    return UnpackResult::Done;
+}
+
+// ---- The folder of its own ----
+
+std::string TemporaryFolder() {
+    char path[MAX_PATH + 1];
+    const DWORD length = GetTempPathA(sizeof path, path);
+    if (length == 0 || length >= sizeof path)
+        return std::string();
+    std::string folder(path, length);
+    if (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
+    return folder;
+}
+
+// A new folder under the temporary folder that no one else has: created, never reused.
+bool MakeOwnFolder(const std::string& temporary, std::string* folder, DWORD* error) {
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "\\PictorvaSetup.%lx.%u",
+                      static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+        *folder = temporary + name;
+        if (CreateDirectoryA(folder->c_str(), nullptr))
+            return true;
+        *error = GetLastError();
+        if (*error != ERROR_ALREADY_EXISTS)
+            return false;
+    }
+    return false;
+}
+
+// Deletes a folder and everything in it; true when it is gone.
+bool RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA entry;
+    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = entry.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            const std::string path = folder + "\\" + name;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                // Only what was made read-only needs its mark cleared: a call per file counts.
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+                    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path.c_str());
+            }
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+    return RemoveDirectoryA(folder.c_str()) ||
+           GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveOwnFolder(const std::string& folder) {
+    for (int attempt = 0; attempt < kRemovalTries && !RemoveTree(folder); ++attempt)
+        Sleep(kRemovalPause);
+}
+
+std::string OwnPath() {
+    std::vector<char> path(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return std::string();
+        if (length < path.size())
+            return std::string(path.data(), length);
+        path.resize(path.size() * 2);
+    }
+}
+
+struct SetupRun {
+    bool started = false;
+    DWORD status = 0; // the setup's exit status
+    DWORD error = 0;  // why it could not be started
+};
+
+// Runs setup.exe from the folder with this program's own arguments, passed on as they came,
+// and waits for it to end.
+SetupRun RunSetup(const std::string& folder) {
+    SetupRun run;
+    const std::string program = folder + "\\setup.exe";
+    const std::string arguments = bundle::ArgumentsAfterProgram(GetCommandLineA());
+    std::string commandLine = "\"" + program + "\"";
+    if (!arguments.empty())
+        commandLine += " " + arguments;
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back('\0');
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    // The package's folder is the setup's current folder, as when it is started from there:
+    // the wizard reads its agreement from the current folder.
+    if (!CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &process)) {
+        run.error = GetLastError();
+        return run;
+    }
+    Handle processHandle(process.hProcess);
+    Handle threadHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    run.started = GetExitCodeProcess(process.hProcess, &run.status) != 0;
+    if (!run.started)
+        run.error = GetLastError();
+    return run;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // It runs from download folders: no library is looked for beside it.
+    platform::win32::RestrictLibrarySearch();
+    const bool silent = IsSilent();
+    const std::string self = OwnPath();
+
+    Handle file(CreateFileA(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    Appendix appendix;
+    if (self.empty() || !file.IsValid() || !CheckAppendix(file.get(), &appendix)) {
+        ShowMessage(kDamagedText);
+        return kFailureStatus;
+    }
+
+    const std::string temporary = TemporaryFolder();
+    ULARGE_INTEGER available;
+    if (!temporary.empty() &&
+        GetDiskFreeSpaceExA((temporary + "\\").c_str(), &available, nullptr, nullptr) &&
+        available.QuadPart < appendix.trailer.unpackedSize) {
+        ShowTemporaryFolderProblem(
+            temporary, "It has " + std::to_string(available.QuadPart / 1024) +
+                           " KB free, and the setup files need " +
+                           std::to_string(appendix.trailer.unpackedSize / 1024 + 1) + " KB.");
+        return kFailureStatus;
+    }
+    std::string folder;
+    DWORD error = 0;
+    if (temporary.empty() || !MakeOwnFolder(temporary, &folder, &error)) {
+        ShowTemporaryFolderProblem(temporary.empty() ? "(none)" : temporary,
+                                   SystemErrorText(error));
+        return kFailureStatus;
+    }
+
+    const UnpackResult unpacked = Unpack(file.get(), appendix, folder, silent, &error);
+    file.Close();
+    if (unpacked != UnpackResult::Done) {
+        RemoveOwnFolder(folder);
+        if (unpacked == UnpackResult::Damaged)
+            ShowMessage(kDamagedText);
+        else
+            ShowTemporaryFolderProblem(temporary, SystemErrorText(error));
+        return kFailureStatus;
+    }
+
+    // Settings files placed beside the bundle are found through this name.
+    SetEnvironmentVariableA("sfxname", self.c_str());
+    const SetupRun run = RunSetup(folder);
+    RemoveOwnFolder(folder);
+    if (!run.started) {
+        ShowMessage("Pictorva Setup could not run the setup program it unpacked:\n" +
+                    SystemErrorText(run.error));
+        return kFailureStatus;
+    }
+    return static_cast<int>(run.status);
+}

@@ -1,0 +1,416 @@
+// pvpack, the packager's tool: lint, plan and bundle a package's source folder.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bundle.h"
+#include "json.h"
+#include "lint.h"
+#include "plan.h"
+
+namespace {
+
+constexpr int kStatusOk = 0;
+constexpr int kStatusFailed = 1;
+constexpr int kStatusUnusable = 2;
+
+constexpr char kHelp[] =
+    "usage: pvpack COMMAND FOLDER [options]     FOLDER: a package's source folder\n"
+    "\n"
+    "pvpack lint FOLDER [--strict] [--json]\n"
+    "    Reads the folder as setup.exe reads it and reports, compiler-style, what the setup\n"
+    "    will refuse, fail at or pass over (errors) and what looks meant otherwise (warnings).\n"
+    "    --strict makes warnings errors. Status 0 no error, 1 errors, 2 folder unreadable.\n"
+    "\n"
+    "pvpack plan FOLDER [--windows 32|64|9x] [--over EARLIER_FOLDER] [--in-use NAME]...\n"
+    "                   [--running NAME]... [--user-only] [--json] [-- SETUP_SWITCHES]\n"
+    "    Runs setup.exe -install -s (and SETUP_SWITCHES: -instdir DIR, -allusers,\n"
+    "    -nodeskico, -autostart) on a simulated Windows made for the run, the package at\n"
+    "    C:\\Package; --over installs EARLIER_FOLDER first; --in-use and --running hold an\n"
+    "    installed file open or run it during the run. Then uninstalls. Prints each manifest\n"
+    "    line's fate, the shortcuts, registry values, pending operations and what is left.\n"
+    "    Status 0 as expected, 1 a file failed or something is left, 2 bad arguments.\n"
+    "\n"
+    "pvpack bundle FOLDER -o FILE [--extractor EXE] [--no-lint]\n"
+    "    Writes one file to ship: the extractor (build/win32/extractor.exe) with the package\n"
+    "    appended, zlib-compressed under a CRC-32. The package is linted first and refused\n"
+    "    when it has errors (--no-lint skips that). Status 0 written, 1 refused, 2 unusable.\n"
+    "\n"
+    "--json prints the same findings as a JSON document. docs/packaging.md tells more.\n";
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "pvpack: %s\n(pvpack --help tells how to use it)\n", problem.c_str());
+    return kStatusUnusable;
+}
+
+std::string HostPath(const std::string& folder, const std::string& name) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::string relative = name;
+    for (char& c : relative) {
+        if (c == '\\')
+            c = '/';
+    }
+    return path + "/" + relative;
+}
+
+const char* SeverityName(pvpack::Severity severity) {
+    return severity == pvpack::Severity::Error ? "error" : "warning";
+}
+
+std::string Plural(int count, const char* word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// ---- lint ----
+
+void PrintLintText(const std::string& folder, const pvpack::LintReport& report) {
+    for (const pvpack::Finding& finding : report.findings) {
+        std::string where = HostPath(folder, finding.file);
+        if (finding.line > 0)
+            where += ":" + std::to_string(finding.line);
+        std::printf("%s: %s: %s [%s]\n", where.c_str(), SeverityName(finding.severity),
+                    finding.message.c_str(), finding.code.c_str());
+        if (finding.line > 0)
+            std::printf("    %s\n", finding.text.c_str());
+    }
+    const int errors = report.Count(pvpack::Severity::Error);
+    const int warnings = report.Count(pvpack::Severity::Warning);
+    if (errors + warnings == 0)
+        std::printf("%s: no errors, no warnings\n", folder.c_str());
+    else
+        std::printf("%s: %s, %s\n", folder.c_str(), Plural(errors, "error").c_str(),
+                    Plural(warnings, "warning").c_str());
+}
+
+void PrintLintJson(const std::string& folder, const pvpack::LintReport& report) {
+    std::printf("{\n  \"folder\": %s,\n  \"errors\": %d,\n  \"warnings\": %d,\n  \"findings\": [",
+                pvpack::JsonString(folder).c_str(), report.Count(pvpack::Severity::Error),
+                report.Count(pvpack::Severity::Warning));
+    const char* separator = "\n";
+    for (const pvpack::Finding& finding : report.findings) {
+        std::printf("%s    {\"file\": %s, \"line\": %s, \"severity\": \"%s\", \"code\": \"%s\", "
+                    "\"message\": %s, \"text\": %s}",
+                    separator, pvpack::JsonString(HostPath(folder, finding.file)).c_str(),
+                    finding.line > 0 ? std::to_string(finding.line).c_str() : "null",
+                    SeverityName(finding.severity), finding.code.c_str(),
+                    pvpack::JsonString(finding.message).c_str(),
+                    finding.line > 0 ? pvpack::JsonString(finding.text).c_str() : "null");
+        separator = ",\n";
+    }
+    std::printf("%s]\n}\n", report.findings.empty() ? "" : "\n  ");
+}
+
+int Lint(const std::vector<std::string>& args) {
+    std::string folder;
+    bool strict = false;
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--strict")
+            strict = true;
+        else if (arg == "--json")
+            json = true;
+        else if (!arg.empty() && arg[0] == '-')
+            return Usage("lint: unknown option " + arg);
+        else if (folder.empty())
+            folder = arg;
+        else
+            return Usage("lint: one folder only");
+    }
+    if (folder.empty())
+        return Usage("lint: which folder?");
+    pvpack::LintReport report;
+    std::string error;
+    if (!pvpack::LintFolder(folder, &report, &error)) {
+        std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
+        return kStatusUnusable;
+    }
+    if (strict)
+        pvpack::MakeWarningsErrors(&report);
+    if (json)
+        PrintLintJson(folder, report);
+    else
+        PrintLintText(folder, report);
+    return report.Count(pvpack::Severity::Error) > 0 ? kStatusFailed : kStatusOk;
+}
+
+// ---- plan ----
+
+void PrintRun(const char* what, const pvpack::ProgramOutcome& run) {
+    std::printf("%s: %s\n    exit status %d\n", what, run.commandLine.c_str(), run.status);
+    for (std::uint32_t id : run.ended)
+        std::printf("    ended a running copy of the product (process %u)\n", id);
+    for (const std::string& message : run.messages)
+        std::printf("    message box: %s\n", message.c_str());
+}
+
+void PrintPlanText(const std::string& folder, const pvpack::PlanReport& report) {
+    std::printf("package %s on %s\n", folder.c_str(), report.windows.c_str());
+    for (const std::string& note : report.notes)
+        std::printf("  %s\n", note.c_str());
+    for (const auto& run : report.earlierRuns)
+        PrintRun("\nearlier package", run);
+    for (const auto& run : report.installRuns)
+        PrintRun("\ninstall", run);
+    std::printf("    install folder %s\n", report.installFolder.c_str());
+    std::printf("\nthe manifest, line by line:\n");
+    for (const pvpack::LineOutcome& line : report.lines) {
+        std::printf("PictrvUnInst.log:%d: %s\n", line.line, line.text.c_str());
+        if (!line.note.empty())
+            std::printf("    %s\n", line.note.c_str());
+        for (const pvpack::FileFate& file : line.files)
+            std::printf("    %s: %s%s%s\n", file.path.empty() ? "(no file)" : file.path.c_str(),
+                        file.fate.c_str(), file.detail.empty() ? "" : ": ", file.detail.c_str());
+    }
+    std::printf("\nalso made by the install:\n");
+    for (const std::string& path : report.otherFiles)
+        std::printf("    %s\n", path.c_str());
+    std::printf("\nshortcuts:\n");
+    for (const auto& shortcut : report.shortcuts)
+        std::printf("    %s -> %s%s%s\n", shortcut.path.c_str(), shortcut.target.c_str(),
+                    shortcut.workingFolder.empty() ? "" : ", working folder ",
+                    shortcut.workingFolder.c_str());
+    std::printf("\nregistry values written:\n");
+    for (const auto& entry : report.registry)
+        std::printf("    %s\\%s = %s\n", entry.key.c_str(),
+                    entry.name.empty() ? "(default)" : entry.name.c_str(), entry.data.c_str());
+    std::printf("\npending for the next start of Windows:%s\n",
+                report.pending.empty() ? " none" : "");
+    for (const std::string& operation : report.pending)
+        std::printf("    %s\n", operation.c_str());
+    if (!report.afterRestart.empty()) {
+        std::printf("\nafter a restart of Windows:\n");
+        for (const std::string& line : report.afterRestart)
+            std::printf("    %s\n", line.c_str());
+    }
+    for (const auto& run : report.uninstallRuns)
+        PrintRun("\nuninstall", run);
+    std::printf("\nleft of the product after the uninstall:%s\n",
+                report.leftOvers.empty() ? " nothing" : "");
+    for (const auto& left : report.leftOvers)
+        std::printf("    %s%s%s%s\n", left.what.c_str(), left.note.empty() ? "" : " (",
+                    left.note.c_str(), left.note.empty() ? "" : ")");
+    std::printf("\n%s\n", report.Failed() ? "result: NOT as expected (a file failed, a program "
+                                            "failed or something is left)"
+                                          : "result: as expected");
+}
+
+std::string JsonRuns(const std::vector<pvpack::ProgramOutcome>& runs) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        out += (i ? ", " : "") + std::string("{\"command\": ") +
+               pvpack::JsonString(runs[i].commandLine) +
+               ", \"status\": " + std::to_string(runs[i].status) + ", \"endedProcesses\": [";
+        for (std::size_t e = 0; e < runs[i].ended.size(); ++e)
+            out += (e ? ", " : "") + std::to_string(runs[i].ended[e]);
+        out += "], \"messages\": [";
+        for (std::size_t m = 0; m < runs[i].messages.size(); ++m)
+            out += (m ? ", " : "") + pvpack::JsonString(runs[i].messages[m]);
+        out += "]}";
+    }
+    return out + "]";
+}
+
+std::string JsonStrings(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out += (i ? ", " : "") + pvpack::JsonString(texts[i]);
+    return out + "]";
+}
+
+void PrintPlanJson(const std::string& folder, const pvpack::PlanReport& report) {
+    using pvpack::JsonString;
+    std::string out = "{\n  \"package\": " + JsonString(folder) +
+                      ",\n  \"windows\": " + JsonString(report.windows) +
+                      ",\n  \"notes\": " + JsonStrings(report.notes) +
+                      ",\n  \"earlier\": " + JsonRuns(report.earlierRuns) +
+                      ",\n  \"install\": " + JsonRuns(report.installRuns) +
+                      ",\n  \"installFolder\": " + JsonString(report.installFolder) +
+                      ",\n  \"lines\": [";
+    for (std::size_t i = 0; i < report.lines.size(); ++i) {
+        const pvpack::LineOutcome& line = report.lines[i];
+        out += std::string(i ? "," : "") + "\n    {\"line\": " + std::to_string(line.line) +
+               ", \"text\": " + JsonString(line.text) + ", \"note\": " + JsonString(line.note) +
+               ", \"passedOver\": " + (line.passedOver ? "true" : "false") + ", \"files\": [";
+        for (std::size_t f = 0; f < line.files.size(); ++f)
+            out += (f ? ", " : "") + std::string("{\"path\": ") + JsonString(line.files[f].path) +
+                   ", \"fate\": " + JsonString(line.files[f].fate) +
+                   ", \"detail\": " + JsonString(line.files[f].detail) + "}";
+        out += "]}";
+    }
+    out += "\n  ],\n  \"otherFiles\": " + JsonStrings(report.otherFiles) + ",\n  \"shortcuts\": [";
+    for (std::size_t i = 0; i < report.shortcuts.size(); ++i)
+        out += (i ? ", " : "") + std::string("{\"path\": ") + JsonString(report.shortcuts[i].path) +
+               ", \"target\": " + JsonString(report.shortcuts[i].target) +
+               ", \"workingFolder\": " + JsonString(report.shortcuts[i].workingFolder) + "}";
+    out += "],\n  \"registry\": [";
+    for (std::size_t i = 0; i < report.registry.size(); ++i)
+        out += (i ? ", " : "") + std::string("{\"key\": ") + JsonString(report.registry[i].key) +
+               ", \"name\": " + JsonString(report.registry[i].name) +
+               ", \"data\": " + JsonString(report.registry[i].data) + "}";
+    out += "],\n  \"pending\": " + JsonStrings(report.pending) +
+           ",\n  \"afterRestart\": " + JsonStrings(report.afterRestart) +
+           ",\n  \"uninstall\": " + JsonRuns(report.uninstallRuns) + ",\n  \"leftOvers\": [";
+    for (std::size_t i = 0; i < report.leftOvers.size(); ++i)
+        out += (i ? ", " : "") + std::string("{\"what\": ") + JsonString(report.leftOvers[i].what) +
+               ", \"note\": " + JsonString(report.leftOvers[i].note) +
+               ", \"expected\": " + (report.leftOvers[i].expected ? "true" : "false") + "}";
+    out += "],\n  \"asExpected\": " + std::string(report.Failed() ? "false" : "true") + "\n}\n";
+    std::fputs(out.c_str(), stdout);
+}
+
+int Plan(const std::vector<std::string>& args) {
+    std::string folder;
+    std::string earlierFolder;
+    bool json = false;
+    pvpack::PlanOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--") {
+            options.setupArguments.assign(args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        } else if (arg == "--json") {
+            json = true;
+        } else if (arg == "--user-only") {
+            options.userOnly = true;
+        } else if (arg == "--windows" && hasValue) {
+            const std::string kind = args[++i];
+            if (kind == "32")
+                options.windows = pvpack::WindowsKind::Bits32;
+            else if (kind == "64")
+                options.windows = pvpack::WindowsKind::Bits64;
+            else if (kind == "9x")
+                options.windows = pvpack::WindowsKind::Win9x;
+            else
+                return Usage("plan: --windows takes 32, 64 or 9x");
+        } else if (arg == "--over" && hasValue) {
+            earlierFolder = args[++i];
+        } else if (arg == "--in-use" && hasValue) {
+            options.inUse.push_back(args[++i]);
+        } else if (arg == "--running" && hasValue) {
+            options.running.push_back(args[++i]);
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage("plan: unknown option or missing value: " + arg);
+        } else if (folder.empty()) {
+            folder = arg;
+        } else {
+            return Usage("plan: one folder only (the setup's switches go after --)");
+        }
+    }
+    if (folder.empty())
+        return Usage("plan: which folder?");
+    pvpack::PackageFolder package, earlier;
+    std::string error;
+    if (!pvpack::ReadPackageFolder(folder, &package, &error)) {
+        std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
+        return kStatusUnusable;
+    }
+    if (!earlierFolder.empty() && !pvpack::ReadPackageFolder(earlierFolder, &earlier, &error)) {
+        std::fprintf(stderr, "pvpack: %s: %s\n", earlierFolder.c_str(), error.c_str());
+        return kStatusUnusable;
+    }
+    sim::Machine machine;
+    pvpack::Plan plan(machine, options, package, earlierFolder.empty() ? nullptr : &earlier);
+    plan.InstallEarlier();
+    plan.Install();
+    plan.Restart();
+    plan.Uninstall();
+    if (json)
+        PrintPlanJson(folder, plan.Report());
+    else
+        PrintPlanText(folder, plan.Report());
+    return plan.Report().Failed() ? kStatusFailed : kStatusOk;
+}
+
+// ---- bundle ----
+
+std::string DefaultExtractor() {
+    std::error_code code;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", code);
+    if (code)
+        return "extractor.exe";
+    return (self.parent_path() / ".." / "win32" / "extractor.exe").lexically_normal().string();
+}
+
+int Bundle(const std::vector<std::string>& args) {
+    std::string folder, output, extractor = DefaultExtractor();
+    bool lint = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-o" && i + 1 < args.size())
+            output = args[++i];
+        else if (arg == "--extractor" && i + 1 < args.size())
+            extractor = args[++i];
+        else if (arg == "--no-lint")
+            lint = false;
+        else if (!arg.empty() && arg[0] == '-')
+            return Usage("bundle: unknown option or missing value: " + arg);
+        else if (folder.empty())
+            folder = arg;
+        else
+            return Usage("bundle: one folder only");
+    }
+    if (folder.empty() || output.empty())
+        return Usage("bundle: a folder and -o FILE, please");
+    std::string error;
+    if (lint) {
+        pvpack::LintReport report;
+        if (!pvpack::LintFolder(folder, &report, &error)) {
+            std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
+            return kStatusUnusable;
+        }
+        if (!report.findings.empty())
+            PrintLintText(folder, report);
+        if (report.Count(pvpack::Severity::Error) > 0) {
+            std::fprintf(stderr, "pvpack: %s has errors: no bundle written\n", folder.c_str());
+            return kStatusFailed;
+        }
+    }
+    pvpack::PackageFolder package;
+    if (!pvpack::ReadPackageFolder(folder, &package, &error)) {
+        std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
+        return kStatusUnusable;
+    }
+    if (!package.refusedNames.empty()) {
+        std::fprintf(stderr, "pvpack: %s holds names Windows cannot hold: no bundle written\n",
+                     folder.c_str());
+        return kStatusFailed;
+    }
+    pvpack::BundleSummary summary;
+    if (!pvpack::WriteBundle(package, extractor, output, &summary, &error)) {
+        std::fprintf(stderr, "pvpack: %s\n", error.c_str());
+        return kStatusUnusable;
+    }
+    std::printf("%s: %llu bytes: the extractor (%llu) and %u files and folders (%llu bytes, "
+                "compressed to %llu)\n",
+                output.c_str(), static_cast<unsigned long long>(summary.bundleSize),
+                static_cast<unsigned long long>(summary.extractorSize), summary.entries,
+                static_cast<unsigned long long>(summary.unpackedSize),
+                static_cast<unsigned long long>(summary.bundleSize - summary.extractorSize));
+    return kStatusOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return Usage("a command, please: lint, plan or bundle");
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        std::fputs(kHelp, stdout);
+        return kStatusOk;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "lint")
+        return Lint(args);
+    if (command == "plan")
+        return Plan(args);
+    if (command == "bundle")
+        return Bundle(args);
+    return Usage("unknown command " + command);
+}

@@ -1,0 +1,36 @@
+// A package's source folder, read from the Linux file system and laid on a simulated Windows
+// machine, so that the program's own routines see it as setup.exe would on Windows: names
+// byte for byte in the ANSI code page, letter case aside.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pvpack {
+
+struct PackageFile {
+    std::string name;     // relative, with backslashes: "Filters\Blur.pvf"
+    std::string hostPath; // where it was read
+};
+
+struct PackageFolder {
+    std::string hostFolder;
+    std::vector<PackageFile> files;   // in name order, subfolders' files included
+    std::vector<std::string> folders; // relative, with backslashes
+    // Names Windows cannot hold in one folder: two that differ in letter case only, or one
+    // with a character or form Windows refuses ("a:b", "CON", "name."). Left off the machine.
+    std::vector<std::string> refusedNames;
+    std::vector<std::string> refusalReasons; // one for each refused name
+};
+
+// Reads the folder and everything below it. False, with the reason in *error, when the
+// folder cannot be read.
+bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std::string* error);
+
+// Creates the folder's files and subfolders under `at` (a Windows path) on the active machine.
+void PlacePackage(const PackageFolder& folder, const std::string& at);
+
+// Why Windows refuses a file or folder name ("" when it takes it).
+std::string RefusedNameReason(const std::string& name);
+
+} // namespace pvpack
