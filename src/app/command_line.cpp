@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "common/ansi_text.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ void SetProgramArguments(int argc, char** argv) {
     arguments.clear();
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i] ? argv[i] : "");
+    platform::StartTrace(platform::TakeTraceFile(arguments));
 }
 
 const std::vector<std::string>& ProgramArguments() {

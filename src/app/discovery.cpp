@@ -1,15 +1,13 @@
 #include "app/discovery.h"
 
 #include "common/ansi_text.h"
+#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "platform/program_info.h"
 #include "platform/version_info.h"
 
 namespace {
 
-constexpr char kProductKey[] = "SOFTWARE\\Quillmark\\Pictorva 6";
-constexpr char kAppPathKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe";
 constexpr char kWindowsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
 void DropTrailingBackslash(std::string& folder) {
@@ -20,11 +18,11 @@ void DropTrailingBackslash(std::string& folder) {
 } // namespace
 
 std::string FindInstalledFolder() {
-    std::string folder = ReadRegistryString(platform::kLocalMachine, kProductKey, "Path");
+    std::string folder = ReadRegistryString(platform::kLocalMachine, kProductKey, kPathValue);
     if (folder.empty()) {
         const std::string program =
-            ReadRegistryString(platform::kLocalMachine, kAppPathKey, nullptr);
-        const std::size_t at = FindText(program, "\\Pictrv6.exe");
+            ReadRegistryString(platform::kLocalMachine, kAppPathsKey, nullptr);
+        const std::size_t at = FindText(program, std::string("\\") + kProductExecutableName);
         folder = at == std::string::npos ? std::string() : program.substr(0, at);
     }
     DropTrailingBackslash(folder);

@@ -9,6 +9,7 @@
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
 #include "common/maker.h"
+#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
 #include "install/install_driver.h"
@@ -27,8 +28,6 @@ namespace {
 
 // Lines of the home-page shortcut are read through a buffer of this size.
 constexpr int kUrlLineBufferSize = 260;
-constexpr char kProductKey[] = "SOFTWARE\\Quillmark\\Pictorva 6";
-constexpr char kProductExecutable[] = "\\Pictrv6.exe";
 
 constexpr unsigned kOlderVersionQuestion = 16;
 constexpr unsigned kSameVersionQuestion = 17;
@@ -73,25 +72,25 @@ int RunInstallMainFlow() {
     state.installDir = FindInstalledFolder();
     state.sourceDir = SetupProgramFolder();
     if (state.installDir.empty()) {
-        state.installDir = DefaultProgramFilesFolder() + "\\Pictorva 6";
+        state.installDir = DefaultProgramFilesFolder() + "\\" + kDefaultFolderName;
         state.newInstall = 1;
     }
     ApplyInstallSwitches(ProgramArguments());
     state.groupName = "Pictorva 6";
 
     if (!state.newInstall) {
-        ReadFileVersion(state.installDir + kProductExecutable);
+        ReadFileVersion(state.installDir + "\\" + kProductExecutableName);
         const ProductVersion installed = state.productVersion;
-        ReadFileVersion(state.sourceDir + kProductExecutable);
+        ReadFileVersion(state.sourceDir + "\\" + kProductExecutableName);
         if (state.silent || PackedVersion(installed) < PackedVersion(state.productVersion))
             state.upgradeInstall = 1;
         else if (!ConfirmInstallOver(installed))
             return 1;
         state.allUsers =
-            ReadRegistryString(platform::kLocalMachine, kProductKey, "AllUsers") == "B" ? 1 : 0;
+            ReadRegistryString(platform::kLocalMachine, kProductKey, kAllUsersValue) == "B" ? 1 : 0;
         ReadEarlierProgramGroup();
     } else {
-        ReadFileVersion(state.sourceDir + kProductExecutable);
+        ReadFileVersion(state.sourceDir + "\\" + kProductExecutableName);
     }
 
     if (state.productVersion.major == 0 ||
@@ -200,5 +199,6 @@ void OpenPageAfterInstall() {
 }
 
 void StartInstalledProduct() {
-    platform::StartProcess(theSetupState.installDir + "\\Pictrv6.exe", theSetupState.installDir);
+    platform::StartProcess(theSetupState.installDir + "\\" + kProductExecutableName,
+                           theSetupState.installDir);
 }

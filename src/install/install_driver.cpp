@@ -6,6 +6,7 @@
 
 #include "common/folder_names.h"
 #include "common/maker.h"
+#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
 #include "install/copy_files.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-constexpr char kProductKey[] = "SOFTWARE\\Quillmark\\Pictorva 6";
-constexpr char kAppPathsKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe";
-constexpr char kUninstallKey[] =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pictorva 6";
-constexpr char kPublisher[] = "Quillmark Technology LLC";
 constexpr char kProductWorkingFolder[] = "%APPDATA%";
 // A programs folder shorter than this is taken as unusable.
 constexpr std::size_t kMinProgramsFolderLength = 4;
@@ -74,14 +69,14 @@ void PerformInstall() {
     const std::string group = programs + "\\" + state.groupName;
     AppendLogLine(installLog, kMadeDirPrefix + group);
 
-    const std::string product = state.installDir + "\\Pictrv6.exe";
+    const std::string product = state.installDir + "\\" + kProductExecutableName;
     if (platform::PathExists(group)) {
         CreateShortcut(product, group + LinkName(IDS_PRODUCT_NAME), kProductWorkingFolder);
         CreateShortcut(state.installDir + "\\Pictrv6Man.chm", group + LinkName(IDS_HELP_SHORTCUT),
                        std::nullopt);
         CreateShortcut(state.installDir + "\\readme.txt", group + LinkName(IDS_README_SHORTCUT),
                        std::nullopt);
-        CreateShortcut(state.installDir + "\\PictrvUnInst.exe",
+        CreateShortcut(state.installDir + "\\" + kUninstallerName,
                        group + LinkName(IDS_UNINSTALL_SHORTCUT), std::nullopt);
     }
     if (state.desktopIcon) {
@@ -100,16 +95,16 @@ void PerformInstall() {
         version, sizeof version, "%d.%02d.%02d", static_cast<int>(state.productVersion.major),
         static_cast<int>(state.productVersion.minor), static_cast<int>(state.productVersion.build));
     const auto hklm = platform::kLocalMachine;
-    WriteRegistryString(hklm, kProductKey, "AllUsers", state.allUsers ? "B" : "A");
-    WriteRegistryString(hklm, kProductKey, "Path", state.installDir);
+    WriteRegistryString(hklm, kProductKey, kAllUsersValue, state.allUsers ? "B" : "A");
+    WriteRegistryString(hklm, kProductKey, kPathValue, state.installDir);
     WriteRegistryString(hklm, kAppPathsKey, nullptr, product);
-    WriteRegistryString(hklm, kUninstallKey, "Contact", "Support");
+    WriteRegistryString(hklm, kUninstallKey, "Contact", kSupportContact);
     WriteRegistryString(hklm, kUninstallKey, "DisplayName",
                         platform::LoadResourceString(IDS_PRODUCT_NAME));
     WriteRegistryString(hklm, kUninstallKey, "DisplayVersion", version);
     WriteRegistryString(hklm, kUninstallKey, "Publisher", kPublisher);
     WriteRegistryString(hklm, kUninstallKey, "UninstallString",
-                        state.installDir + "\\PictrvUnInst.exe");
+                        state.installDir + "\\" + kUninstallerName);
     WriteRegistryString(hklm, kUninstallKey, "URLInfoAbout", kMakerHomePage);
 
     // Settings files placed beside the setup package, whose path "sfxname" gives.

@@ -76,6 +76,23 @@ bool FileEntryStaysInside(const std::string& entry) {
            StaysInsideFolder(TrimChars(entry.substr(arrow + 1), kEntryWhiteSpace));
 }
 
+std::string EntrySourceName(const std::string& entry) {
+    const std::size_t arrow = FindChar(entry, '>');
+    if (arrow == std::string::npos)
+        return entry;
+    const std::string name = entry.substr(0, arrow);
+    const std::size_t last = name.find_last_not_of(kEntryWhiteSpace);
+    return last == std::string::npos ? std::string() : name.substr(0, last + 1);
+}
+
+std::string EntryInstalledName(const std::string& entry) {
+    const std::size_t arrow = FindChar(entry, '>');
+    if (arrow == std::string::npos)
+        return entry;
+    const std::size_t first = entry.find_first_not_of(kEntryWhiteSpace, arrow + 1);
+    return first == std::string::npos ? std::string() : entry.substr(first);
+}
+
 bool IsShortcutPath(const std::string& path) {
     const std::size_t dot = FindLastChar(path, '.');
     if (dot == std::string::npos)

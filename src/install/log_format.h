@@ -59,6 +59,13 @@ bool StaysInsideFolder(const std::string& name);
 // trimmed): whether both its parts stay inside the folder.
 bool FileEntryStaysInside(const std::string& entry);
 
+// The parts of a file entry as the copy step takes them: the name in the source folder (the
+// text before the first '>', white space before it trimmed, or the whole entry), and the name
+// it is installed under (the text after that '>', white space after it trimmed, or the
+// name itself, wildcards and all).
+std::string EntrySourceName(const std::string& entry);
+std::string EntryInstalledName(const std::string& entry);
+
 // Whether a "Shell Link: " path names a shortcut file of the kinds the install makes:
 // ".lnk", ".pif" or ".url", letter case aside. Removal passes over every other line.
 bool IsShortcutPath(const std::string& path);

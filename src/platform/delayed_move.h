@@ -5,11 +5,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
 inline constexpr char kSessionManagerKey[] = "SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 inline constexpr char kPendingRenamesValue[] = "PendingFileRenameOperations";
+
+// The strings of such a value's data, each ended by a zero byte, in order, the empty ones
+// included (the list ends with one).
+inline std::vector<std::string> SplitMultiString(const std::string& data) {
+    std::vector<std::string> strings;
+    for (std::size_t start = 0; start < data.size();) {
+        std::size_t end = data.find('\0', start);
+        if (end == std::string::npos)
+            end = data.size();
+        strings.push_back(data.substr(start, end - start));
+        start = end + 1;
+    }
+    return strings;
+}
 
 // Schedules the rename of existing to newName at the next start of Windows, or its deletion
 // when newName is null. An existing file of the new name is not replaced then.

@@ -1,5 +1,6 @@
 // The shell's link object through COM (CLSID_ShellLink with IShellLinkA and IPersistFile):
-// writing shortcut (.lnk) files. Results are HRESULTs: negative on failure.
+// writing shortcut (.lnk) files and reading their targets back. Results are HRESULTs:
+// negative on failure.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +43,13 @@ class ShellLink {
     HResult SetWorkingDirectory(const std::string& folder);
     // IPersistFile::Save of the link to path (UTF-16, zero-terminated as AnsiToWide made it).
     HResult Save(const std::wstring& path, bool remember);
+
+    // IPersistFile::Load of the shortcut file at path, for reading (STGM_READ); the file is
+    // left as it is.
+    HResult Load(const std::wstring& path);
+    // IShellLinkA::GetPath with SLGP_RAWPATH into a 260-character buffer: the target as
+    // stored, environment references unexpanded.
+    HResult GetPath(std::string* target);
 
     struct Impl;
 

@@ -5,23 +5,12 @@
 #include <string>
 
 #include "common/ansi_text.h"
+#include "common/product_registry.h"
 #include "platform/shell_notify.h"
 
 using namespace platform;
 
 namespace {
-
-constexpr char kMakerKeyName[] = "Quillmark";
-constexpr char kProductKeyName[] = "Pictorva 6";
-constexpr char kDocumentType[] = "PV6.Document";
-constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-constexpr char kAppPathsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
-constexpr char kFileExtsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
-constexpr char kProductMark[] = "Pictrv6.exe";
-constexpr char kKeptAssociation[] = "PictrvOld";
-
-const char* const kImageExtensions[] = {".bmp",  ".dib", ".gif", ".jpg", ".jpeg", ".tif",
-                                        ".tiff", ".png", ".cmp", ".tga", ".wpg"};
 
 // Key names and association values pass through buffers of this size.
 constexpr std::uint32_t kNameBufferSize = 512;
@@ -98,11 +87,11 @@ void CleanRegistry() {
     DeleteKeyTree(kClassesRoot, kDocumentType);
 
     ScopedKey uninstall;
-    if (OpenKey(kLocalMachine, kUninstallKey, kKeyAllAccess, uninstall.out()) == kErrorSuccess)
+    if (OpenKey(kLocalMachine, kUninstallRoot, kKeyAllAccess, uninstall.out()) == kErrorSuccess)
         DeleteKey(uninstall.get(), kProductKeyName);
     ScopedKey appPaths;
-    if (OpenKey(kLocalMachine, kAppPathsKey, kKeyAllAccess, appPaths.out()) == kErrorSuccess)
-        DeleteKey(appPaths.get(), kProductMark);
+    if (OpenKey(kLocalMachine, kAppPathsRoot, kKeyAllAccess, appPaths.out()) == kErrorSuccess)
+        DeleteKey(appPaths.get(), kProductExecutableName);
 }
 
 void RestoreImageAssociations() {
@@ -121,7 +110,7 @@ void RestoreImageAssociations() {
             continue;
         std::string program;
         if (!ReadValue(key.get(), association, &program) ||
-            FindText(program, kProductMark) == std::string::npos)
+            FindText(program, kProductExecutableName) == std::string::npos)
             continue;
         changed = true;
         // The kept association goes only once it is back in place: a failed read or write

@@ -12,6 +12,7 @@
 #include "platform/program_info.h"
 #include "platform/resources.h"
 #include "platform/temp_folder.h"
+#include "platform/trace.h"
 #include "uninstall/uninstall_driver.h"
 
 namespace {
@@ -42,6 +43,12 @@ int RelaunchFromTemp() {
     std::vector<std::string> arguments = {program, "-delself", uninstaller};
     if (theSetupState.silent)
         arguments.push_back("-s");
+    // The copy continues this run's trace; a trace file it cannot be given is passed over.
+    std::string trace;
+    if (QuoteIfNeeded(platform::TraceFile(), &trace)) {
+        arguments.push_back(platform::kTraceSwitch);
+        arguments.push_back(trace);
+    }
     return platform::ExecOverlay(tempFile, arguments);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "install/log_format.h"
 #include "platform/current_folder.h"
@@ -14,9 +15,6 @@
 using namespace platform;
 
 namespace {
-
-constexpr char kProductShortcut[] = "\\Pictorva 6.lnk";
-constexpr char kProductGroup[] = "\\Pictorva 6\\";
 
 // Shell-folder paths are read into a buffer of this size, and the shortcut's or group's
 // name is appended in the same buffer.

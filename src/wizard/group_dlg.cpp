@@ -2,6 +2,7 @@
 
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
+#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
 #include "platform/codepage.h"

@@ -28,14 +28,7 @@ std::vector<std::string> PendingStrings() {
         return strings;
     EXPECT_EQ(type, kRegMultiSz);
     data.resize(size);
-    for (std::size_t start = 0; start < data.size();) {
-        std::size_t end = data.find('\0', start);
-        if (end == std::string::npos)
-            end = data.size();
-        strings.push_back(data.substr(start, end - start));
-        start = end + 1;
-    }
-    return strings;
+    return SplitMultiString(data);
 }
 
 } // namespace

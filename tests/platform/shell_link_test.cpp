@@ -9,12 +9,16 @@ using ShellLinkContract = ContractTest;
 
 namespace {
 
+// A link object with its IPersistFile.
+HResult CreateLink(ShellLink& link) {
+    const HResult result = link.Create();
+    return Succeeded(result) ? link.QueryPersistFile() : result;
+}
+
 HResult SaveLink(const std::string& path, const std::string& target) {
     ShellLink link;
-    HResult result = link.Create();
+    HResult result = CreateLink(link);
     if (!Succeeded(result))
-        return result;
-    if (!Succeeded(result = link.QueryPersistFile()))
         return result;
     if (!Succeeded(result = link.SetPath(target)))
         return result;
@@ -28,6 +32,20 @@ HResult SaveLink(const std::string& path, const std::string& target) {
     return link.Save(wide, true);
 }
 
+// The target of a shortcut file as stored, or the failure of the step that failed.
+HResult ReadTarget(const std::string& path, std::string* target) {
+    ShellLink link;
+    HResult result = CreateLink(link);
+    if (!Succeeded(result))
+        return result;
+    std::wstring wide;
+    if (!AnsiToWide(path, 260, &wide))
+        return kEInvalidArg;
+    if (!Succeeded(result = link.Load(wide)))
+        return result;
+    return link.GetPath(target);
+}
+
 } // namespace
 
 TEST_F(ShellLinkContract, ALinkIsSavedAndSavedOverAgain) {
@@ -38,6 +56,21 @@ TEST_F(ShellLinkContract, ALinkIsSavedAndSavedOverAgain) {
     EXPECT_TRUE(Succeeded(SaveLink(InFolder("Pictorva 6.lnk"), InFolder("Target.exe"))));
     // A folder that does not exist cannot take one.
     EXPECT_FALSE(Succeeded(SaveLink(InFolder("No\\Pictorva 6.lnk"), InFolder("Target.exe"))));
+}
+
+TEST_F(ShellLinkContract, ASavedLinkIsReadBackWithItsTarget) {
+    // The target is read as saved, whether or not it exists; a missing file reads as a failure.
+    ASSERT_TRUE(Succeeded(InitializeCom()));
+    const std::string link = InFolder("Pictorva 6.lnk");
+    const std::string target = InFolder("Sub Folder\\Pictrv6.exe");
+    ASSERT_TRUE(Succeeded(SaveLink(link, target)));
+    const std::string saved = ReadBytes(link);
+
+    std::string read;
+    EXPECT_TRUE(Succeeded(ReadTarget(link, &read)));
+    EXPECT_EQ(read, target);
+    EXPECT_EQ(ReadBytes(link), saved);
+    EXPECT_FALSE(Succeeded(ReadTarget(InFolder("Missing.lnk"), &read)));
 }
 
 TEST_F(ShellLinkContract, WidePathsFitTheirBufferOrAreRefused) {

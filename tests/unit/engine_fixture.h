@@ -10,6 +10,7 @@
 
 #include "common/setup_state.h"
 #include "install/shortcuts.h"
+#include "platform/delayed_move.h"
 #include "platform/registry.h"
 #include "platform/sim/machine.h"
 
@@ -88,12 +89,7 @@ class EngineTest : public ::testing::Test {
                                          "PendingFileRenameOperations");
         if (!value)
             return strings;
-        const std::string& data = value->data;
-        for (std::size_t start = 0; start < data.size();) {
-            std::size_t end = data.find('\0', start);
-            strings.push_back(data.substr(start, end - start));
-            start = end + 1;
-        }
+        strings = platform::SplitMultiString(value->data);
         // The list ends with one more zero byte.
         if (!strings.empty() && strings.back().empty())
             strings.pop_back();

@@ -164,6 +164,11 @@ TEST_F(SetupProgram, ModeComesFromTheFirstArgumentOrTheProgramsName) {
         // "-delself" is compared case-sensitively: this is no self-removal run.
         {"C:\\Source\\PictrvUnInst.exe", {"-DELSELF", "C:\\Apps\\P6\\PictrvUnInst.exe"}, false},
         {"C:\\Source\\PictrvUnInst.exe", {"x", "-install"}, false},
+        // The trace's "-log" and its file are read first and taken out: what follows them is
+        // first, and the file is never a switch; "-LOG" is no trace switch.
+        {"C:\\Source\\PictrvUnInst.exe", {"-log", "C:\\trace.txt", "-install"}, true},
+        {"C:\\Source\\PictrvUnInst.exe", {"-log", "-install"}, false},
+        {"C:\\Source\\PictrvUnInst.exe", {"-LOG", "C:\\trace.txt", "-install"}, false},
     };
     for (const auto& c : kCases) {
         sim::Machine fresh;

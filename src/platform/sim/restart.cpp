@@ -42,14 +42,7 @@ void Machine::Restart() {
                                  platform::kPendingRenamesValue);
         if (!key || !value)
             return;
-        std::vector<std::string> strings;
-        for (std::size_t start = 0; start < value->data.size();) {
-            std::size_t end = value->data.find('\0', start);
-            if (end == std::string::npos)
-                end = value->data.size();
-            strings.push_back(value->data.substr(start, end - start));
-            start = end + 1;
-        }
+        const std::vector<std::string> strings = platform::SplitMultiString(value->data);
         for (std::size_t i = 0; i + 1 < strings.size() && !strings[i].empty(); i += 2) {
             const std::string from = WithoutNtPrefix(strings[i]);
             if (strings[i + 1].empty())

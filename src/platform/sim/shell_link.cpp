@@ -1,8 +1,11 @@
 // The shell's link object on the simulated machine: every step can be made to fail
 // ("InitializeCom", "ShellLink::Create", "ShellLink::QueryPersistFile", "ShellLink::SetPath",
-// "ShellLink::SetDescription", "ShellLink::SetWorkingDirectory", "ShellLink::Save"), and
-// every saved shortcut is written as a file and recorded for the test to read back.
+// "ShellLink::SetDescription", "ShellLink::SetWorkingDirectory", "ShellLink::Save",
+// "ShellLink::Load", "ShellLink::GetPath"), and every saved shortcut is written as a file,
+// which Load reads back, and recorded for the test to read.
 #include "platform/shell_link.h"
+
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/sim/machine.h"
@@ -15,6 +18,12 @@ constexpr HResult kENoInterface = static_cast<HResult>(0x80004002u);
 constexpr HResult kEPathNotFound = static_cast<HResult>(0x80070003u);
 constexpr HResult kEAccessDenied = static_cast<HResult>(0x80070005u);
 constexpr HResult kSFalse = 1;
+constexpr HResult kEFileNotFound = static_cast<HResult>(0x80070002u);
+constexpr HResult kESharingViolation = static_cast<HResult>(0x80070020u);
+
+// A shortcut file of the simulated shell: a section header and the target's line.
+constexpr char kShortcutHeader[] = "[shortcut]\r\n";
+constexpr char kTargetKey[] = "target=";
 
 // The sim's UTF-16 stand-in: one unit per character of the code page, a two-byte character
 // as lead * 256 + trail, so that the ANSI text can be had back exactly.
@@ -132,10 +141,41 @@ HResult ShellLink::Save(const std::wstring& path, bool /*remember*/) {
     auto file = StreamFile::Open(ansi, "wb");
     if (!file)
         return kEAccessDenied;
-    const std::string contents = "[shortcut]\r\ntarget=" + impl_->shortcut.target + "\r\n";
+    const std::string contents =
+        kShortcutHeader + std::string(kTargetKey) + impl_->shortcut.target + "\r\n";
     file.Write(contents.data(), contents.size());
     impl_->shortcut.path = ansi;
     machine.system.shortcuts.push_back(impl_->shortcut);
+    return kSOk;
+}
+
+HResult ShellLink::Load(const std::wstring& path) {
+    auto& machine = sim::Machine::Active();
+    const std::string ansi = WideToAnsi(path);
+    if (machine.CallFails("ShellLink::Load", ansi))
+        return kEAccessDenied;
+    if (impl_ == nullptr || !impl_->persistFile)
+        return kEFail;
+    const sim::FsNode* node = machine.Find(ansi);
+    if (node == nullptr || node->folder)
+        return kEFileNotFound;
+    if (node->hold == sim::Hold::Exclusive)
+        return kESharingViolation;
+    const std::string& contents = *node->data;
+    if (contents.compare(0, std::strlen(kShortcutHeader), kShortcutHeader) != 0)
+        return kEFail;
+    const std::size_t start = contents.find(kTargetKey);
+    if (start == std::string::npos)
+        return kEFail;
+    const std::size_t from = start + std::strlen(kTargetKey);
+    impl_->shortcut.target = contents.substr(from, contents.find("\r\n", from) - from);
+    return kSOk;
+}
+
+HResult ShellLink::GetPath(std::string* target) {
+    if (sim::Machine::Active().CallFails("ShellLink::GetPath") || impl_ == nullptr)
+        return kEFail;
+    *target = impl_->shortcut.target;
     return kSOk;
 }
 

@@ -3,6 +3,7 @@
 // the message boxes shown to the user. Held by Machine as its member `system`.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
@@ -58,6 +59,9 @@ struct SystemModel {
     // Answers the user gives, in order. With none left the box is answered with its first
     // button (OK, Yes, Abort, Retry), the default that Enter chooses.
     std::deque<int> messageBoxAnswers;
+
+    // The files the traced processes write their traces to (full paths), by process id.
+    std::map<std::uint32_t, std::string> traceFiles;
 };
 
 // Records a message box shown now and gives the user's answer: the default button when the

@@ -1,4 +1,6 @@
-// ANSI code page calls of the Windows build.
+// ANSI code page calls of the Windows build. They are the only calls the trace leaves out:
+// the program asks them of every character of every name it handles, and their answers
+// are the code page's, not the machine's state.
 #include "platform/codepage.h"
 
 #include "platform/win32/windows_api.h"

@@ -1,12 +1,17 @@
 // Delayed moves: MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT alone.
 #include "platform/delayed_move.h"
 
+#include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
 
 bool ScheduleDelayedMove(const std::string& existing, const char* newName) {
-    return MoveFileExA(existing.c_str(), newName, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+    const BOOL ok = MoveFileExA(existing.c_str(), newName, MOVEFILE_DELAY_UNTIL_REBOOT);
+    trace::Call("MoveFileExA",
+                {existing, newName, trace::Arg::Symbol("MOVEFILE_DELAY_UNTIL_REBOOT")},
+                trace::Result::Bool(ok));
+    return ok != FALSE;
 }
 
 } // namespace platform

@@ -1,20 +1,28 @@
 // Copying, moving and deleting one file: the Windows calls themselves.
 #include "platform/file_ops.h"
 
+#include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
 
 bool CopyFileTo(const std::string& source, const std::string& destination) {
-    return CopyFileA(source.c_str(), destination.c_str(), FALSE) != FALSE;
+    const BOOL ok = CopyFileA(source.c_str(), destination.c_str(), FALSE);
+    trace::Call("CopyFileA", {source, destination, trace::Arg::Symbol("FALSE")},
+                trace::Result::Bool(ok));
+    return ok != FALSE;
 }
 
 bool MoveFileTo(const std::string& existing, const std::string& newName) {
-    return MoveFileA(existing.c_str(), newName.c_str()) != FALSE;
+    const BOOL ok = MoveFileA(existing.c_str(), newName.c_str());
+    trace::Call("MoveFileA", {existing, newName}, trace::Result::Bool(ok));
+    return ok != FALSE;
 }
 
 bool RemoveFile(const std::string& path) {
-    return DeleteFileA(path.c_str()) != FALSE;
+    const BOOL ok = DeleteFileA(path.c_str());
+    trace::Call("DeleteFileA", {path}, trace::Result::Bool(ok));
+    return ok != FALSE;
 }
 
 } // namespace platform

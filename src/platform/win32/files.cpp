@@ -4,28 +4,43 @@
 #include <cstdio>
 #include <io.h>
 
+#include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
 
 bool PathExists(const std::string& path) {
-    return _access(path.c_str(), 0) == 0;
+    const int result = _access(path.c_str(), 0);
+    trace::Call("_access", {path, trace::Arg::Number(0)},
+                trace::Result::Runtime(result, result != 0));
+    return result == 0;
 }
 
 std::uint32_t GetFileAttrs(const std::string& path) {
-    return GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    trace::Call("GetFileAttributesA", {path},
+                attributes == INVALID_FILE_ATTRIBUTES
+                    ? trace::Result::Number(-1, true)
+                    : trace::Result::Number(static_cast<long long>(attributes)));
+    return attributes;
 }
 
 bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
-    return SetFileAttributesA(path.c_str(), attributes) != FALSE;
+    const BOOL ok = SetFileAttributesA(path.c_str(), attributes);
+    trace::Call("SetFileAttributesA", {path, trace::Arg::Hex(attributes)}, trace::Result::Bool(ok));
+    return ok != FALSE;
 }
 
 bool CreateFolder(const std::string& path) {
-    return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+    const BOOL ok = CreateDirectoryA(path.c_str(), nullptr);
+    trace::Call("CreateDirectoryA", {path, nullptr}, trace::Result::Bool(ok));
+    return ok != FALSE;
 }
 
 bool RemoveFolder(const std::string& path) {
-    return RemoveDirectoryA(path.c_str()) != FALSE;
+    const BOOL ok = RemoveDirectoryA(path.c_str());
+    trace::Call("RemoveDirectoryA", {path}, trace::Result::Bool(ok));
+    return ok != FALSE;
 }
 
 struct StreamFile::Impl {
@@ -34,44 +49,85 @@ struct StreamFile::Impl {
 
 StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     FILE* file = std::fopen(path.c_str(), mode);
+    trace::Name(file, path);
+    trace::Call("fopen", {path, mode}, trace::Result::RuntimePointer(file));
     if (file == nullptr)
         return StreamFile();
     return StreamFile(new Impl{file});
 }
 
 bool StreamFile::GetLine(char* buffer, int size) {
-    return impl_ != nullptr && std::fgets(buffer, size, impl_->file) != nullptr;
+    if (impl_ == nullptr)
+        return false;
+    const char* line = std::fgets(buffer, size, impl_->file);
+    trace::Call("fgets", {trace::Arg::Number(size), trace::Arg::Handle(impl_->file)},
+                trace::Result::Text(line));
+    return line != nullptr;
 }
 
 bool StreamFile::PutText(const std::string& text) {
-    return impl_ != nullptr && std::fputs(text.c_str(), impl_->file) >= 0;
+    if (impl_ == nullptr)
+        return false;
+    const int result = std::fputs(text.c_str(), impl_->file);
+    trace::Call("fputs", {text, trace::Arg::Handle(impl_->file)},
+                trace::Result::Runtime(result, result < 0));
+    return result >= 0;
 }
 
 std::size_t StreamFile::Write(const void* data, std::size_t size) {
-    return impl_ == nullptr ? 0 : std::fwrite(data, 1, size, impl_->file);
+    if (impl_ == nullptr)
+        return 0;
+    const std::size_t written = std::fwrite(data, 1, size, impl_->file);
+    trace::Call("fwrite",
+                {trace::Arg::Number(static_cast<long long>(size)), trace::Arg::Handle(impl_->file)},
+                trace::Result::Runtime(static_cast<long long>(written), written < size));
+    return written;
 }
 
 std::size_t StreamFile::Read(void* buffer, std::size_t size) {
-    return impl_ == nullptr ? 0 : std::fread(buffer, 1, size, impl_->file);
+    if (impl_ == nullptr)
+        return 0;
+    const std::size_t read = std::fread(buffer, 1, size, impl_->file);
+    trace::Call("fread",
+                {trace::Arg::Number(static_cast<long long>(size)), trace::Arg::Handle(impl_->file)},
+                trace::Result::Runtime(static_cast<long long>(read), false));
+    return read;
 }
 
 bool StreamFile::Seek(long offset, int origin) {
-    return impl_ != nullptr && std::fseek(impl_->file, offset, origin) == 0;
+    if (impl_ == nullptr)
+        return false;
+    const int result = std::fseek(impl_->file, offset, origin);
+    trace::Call(
+        "fseek",
+        {trace::Arg::Handle(impl_->file), trace::Arg::Number(offset), trace::Arg::Number(origin)},
+        trace::Result::Runtime(result, result != 0));
+    return result == 0;
 }
 
 long StreamFile::Tell() {
-    return impl_ == nullptr ? -1L : std::ftell(impl_->file);
+    if (impl_ == nullptr)
+        return -1L;
+    const long position = std::ftell(impl_->file);
+    trace::Call("ftell", {trace::Arg::Handle(impl_->file)},
+                trace::Result::Runtime(position, position < 0));
+    return position;
 }
 
 void StreamFile::Rewind() {
-    if (impl_ != nullptr)
-        std::rewind(impl_->file);
+    if (impl_ == nullptr)
+        return;
+    std::rewind(impl_->file);
+    trace::Call("rewind", {trace::Arg::Handle(impl_->file)}, trace::Result::None());
 }
 
 void StreamFile::Close() {
     if (impl_ == nullptr)
         return;
-    std::fclose(impl_->file);
+    const int result = std::fclose(impl_->file);
+    trace::Call("fclose", {trace::Arg::Handle(impl_->file)},
+                trace::Result::Runtime(result, result != 0));
+    trace::Forget(impl_->file);
     delete impl_;
     impl_ = nullptr;
 }

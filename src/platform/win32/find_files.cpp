@@ -1,6 +1,7 @@
 // File searches: FindFirstFileA, FindNextFileA and FindClose.
 #include "platform/find_files.h"
 
+#include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
@@ -16,23 +17,39 @@ void Fill(const WIN32_FIND_DATAA& data, FoundEntry* entry) {
 FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
     WIN32_FIND_DATAA data;
     HANDLE handle = FindFirstFileA(pattern.c_str(), &data);
-    if (handle == INVALID_HANDLE_VALUE)
+    const bool found = handle != INVALID_HANDLE_VALUE;
+    trace::Name(found ? handle : nullptr, pattern);
+    trace::Call("FindFirstFileA",
+                {pattern, found ? trace::Arg(data.cFileName) : trace::Arg(nullptr)},
+                trace::Result::Handle(handle, !found));
+    if (!found)
         return FileSearch();
     Fill(data, entry);
     return FileSearch(reinterpret_cast<std::uintptr_t>(handle));
 }
 
 bool FileSearch::Next(FoundEntry* entry) {
+    if (handle_ == 0)
+        return false;
     WIN32_FIND_DATAA data;
-    if (handle_ == 0 || !FindNextFileA(reinterpret_cast<HANDLE>(handle_), &data))
+    const BOOL ok = FindNextFileA(reinterpret_cast<HANDLE>(handle_), &data);
+    trace::Call("FindNextFileA",
+                {trace::Arg::Handle(reinterpret_cast<HANDLE>(handle_)),
+                 ok ? trace::Arg(data.cFileName) : trace::Arg(nullptr)},
+                trace::Result::Bool(ok));
+    if (!ok)
         return false;
     Fill(data, entry);
     return true;
 }
 
 void FileSearch::Close() {
-    if (handle_ != 0)
-        FindClose(reinterpret_cast<HANDLE>(handle_));
+    if (handle_ == 0)
+        return;
+    const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+    const BOOL ok = FindClose(handle);
+    trace::Call("FindClose", {trace::Arg::Handle(handle)}, trace::Result::Bool(ok));
+    trace::Forget(handle);
     handle_ = 0;
 }
 

@@ -4,20 +4,29 @@
 #include <cstdlib>
 #include <process.h>
 
+#include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
 
 void Wait(std::uint32_t milliseconds) {
     Sleep(milliseconds);
+    trace::Call("Sleep", {trace::Arg::Number(milliseconds)}, trace::Result::None());
 }
 
 bool TerminateProcessById(std::uint32_t processId) {
     HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+    trace::Call("OpenProcess",
+                {trace::Arg::Symbol("PROCESS_TERMINATE"), trace::Arg::Symbol("FALSE"),
+                 trace::Arg::Number(processId)},
+                trace::Result::Handle(process, process == nullptr));
     if (process == nullptr)
         return false;
-    TerminateProcess(process, 0);
-    CloseHandle(process);
+    const BOOL ended = TerminateProcess(process, 0);
+    trace::Call("TerminateProcess", {trace::Arg::Handle(process), trace::Arg::Number(0)},
+                trace::Result::Bool(ended));
+    const BOOL closed = CloseHandle(process);
+    trace::Call("CloseHandle", {trace::Arg::Handle(process)}, trace::Result::Bool(closed));
     return true;
 }
 
@@ -26,29 +35,49 @@ bool StartProcess(const std::string& commandLine, const std::string& currentFold
     startup.cb = sizeof startup; // 68 bytes in a 32-bit program
     PROCESS_INFORMATION info = {};
     std::string line = commandLine; // CreateProcessA may write into its command line
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        currentFolder.c_str(), &startup, &info))
+    const BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                        currentFolder.c_str(), &startup, &info);
+    trace::Call("CreateProcessA",
+                {nullptr, commandLine, nullptr, nullptr, trace::Arg::Symbol("FALSE"),
+                 trace::Arg::Number(0), nullptr, currentFolder},
+                trace::Result::Bool(started));
+    if (!started)
         return false;
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    for (HANDLE handle : {info.hThread, info.hProcess}) {
+        const BOOL closed = CloseHandle(handle);
+        trace::Call("CloseHandle", {trace::Arg::Handle(handle)}, trace::Result::Bool(closed));
+    }
     return true;
 }
 
 int ExecOverlay(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<const char*> argv;
-    for (const auto& argument : arguments)
+    std::string shown;
+    for (const auto& argument : arguments) {
         argv.push_back(argument.c_str());
+        shown += (shown.empty() ? "" : " ") + argument;
+    }
     argv.push_back(nullptr);
-    return static_cast<int>(_execv(program.c_str(), argv.data()));
+    // The new process replaces this one: its line is written before the call.
+    trace::Leaving("_execv", {program, shown});
+    const intptr_t result = _execv(program.c_str(), argv.data());
+    trace::Call("_execv", {program, shown}, trace::Result::Runtime(result, true));
+    return static_cast<int>(result);
 }
 
 void ExitProgram(int status) {
+    trace::Leaving("exit", {trace::Arg::Number(status)});
     std::exit(status);
 }
 
 std::string CreateTempFile(const std::string& folder, const char* prefix) {
     char buffer[MAX_PATH] = {};
-    if (GetTempFileNameA(folder.c_str(), prefix, 0, buffer) == 0)
+    const UINT number = GetTempFileNameA(folder.c_str(), prefix, 0, buffer);
+    trace::Call("GetTempFileNameA",
+                {folder, prefix, trace::Arg::Number(0),
+                 number != 0 ? trace::Arg(buffer) : trace::Arg(nullptr)},
+                trace::Result::Number(number, number == 0));
+    if (number == 0)
         return std::string();
     return buffer;
 }

@@ -1,17 +1,40 @@
 // Profile sections: GetPrivateProfileSectionA and WritePrivateProfileSectionA.
 #include "platform/profile.h"
 
+#include <cstring>
+
+#include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
+namespace {
+
+// The size of a section block: its entries, each with its zero byte, without the final zero.
+DWORD BlockSize(const char* block) {
+    const char* end = block;
+    while (*end != '\0')
+        end += std::strlen(end) + 1;
+    return static_cast<DWORD>(end - block);
+}
+
+} // namespace
 
 std::uint32_t ReadIniSection(const char* section, char* buffer, std::uint32_t size,
                              const char* file) {
-    return GetPrivateProfileSectionA(section, buffer, size, file);
+    const DWORD length = GetPrivateProfileSectionA(section, buffer, size, file);
+    trace::Call(
+        "GetPrivateProfileSectionA",
+        {section, trace::Arg::Data(REG_MULTI_SZ, buffer, length), trace::Arg::Number(size), file},
+        trace::Result::Number(length));
+    return length;
 }
 
 bool WriteIniSection(const char* section, const char* block, const char* file) {
-    return WritePrivateProfileSectionA(section, block, file) != FALSE;
+    const BOOL ok = WritePrivateProfileSectionA(section, block, file);
+    trace::Call("WritePrivateProfileSectionA",
+                {section, trace::Arg::Data(REG_MULTI_SZ, block, BlockSize(block)), file},
+                trace::Result::Bool(ok));
+    return ok != FALSE;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // Registry calls of the Windows build: the ANSI registry functions, without a view flag.
 #include "platform/registry.h"
 
+#include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
@@ -16,6 +17,11 @@ long OpenKey(RegKey key, const char* subKey, std::uint32_t access, RegKey* resul
     HKEY opened = nullptr;
     LONG error = RegOpenKeyExA(ToHkey(key), subKey, 0, access, &opened);
     *result = error == ERROR_SUCCESS ? reinterpret_cast<RegKey>(opened) : 0;
+    trace::NameChild(opened, ToHkey(key), subKey);
+    trace::Call(
+        "RegOpenKeyExA",
+        {trace::Arg::Handle(ToHkey(key)), subKey, trace::Arg::Number(0), trace::Arg::Hex(access)},
+        trace::Result::Status(error));
     return error;
 }
 
@@ -23,6 +29,9 @@ long CreateKey(RegKey key, const char* subKey, RegKey* result) {
     HKEY opened = nullptr;
     LONG error = RegCreateKeyA(ToHkey(key), subKey, &opened);
     *result = error == ERROR_SUCCESS ? reinterpret_cast<RegKey>(opened) : 0;
+    trace::NameChild(opened, ToHkey(key), subKey);
+    trace::Call("RegCreateKeyA", {trace::Arg::Handle(ToHkey(key)), subKey},
+                trace::Result::Status(error));
     return error;
 }
 
@@ -36,28 +45,53 @@ long QueryValue(RegKey key, const char* name, std::uint32_t* type, void* data,
         *type = valueType;
     if (size)
         *size = valueSize;
+    trace::Call("RegQueryValueExA",
+                {trace::Arg::Handle(ToHkey(key)), name,
+                 error == ERROR_SUCCESS ? trace::Arg::Data(valueType, data, valueSize)
+                                        : trace::Arg(nullptr)},
+                trace::Result::Status(error));
     return error;
 }
 
 long SetValue(RegKey key, const char* name, std::uint32_t type, const void* data,
               std::uint32_t size) {
-    return RegSetValueExA(ToHkey(key), name, 0, type, static_cast<const BYTE*>(data), size);
+    const LONG error =
+        RegSetValueExA(ToHkey(key), name, 0, type, static_cast<const BYTE*>(data), size);
+    trace::Call("RegSetValueExA",
+                {trace::Arg::Handle(ToHkey(key)), name, trace::Arg::ValueType(type),
+                 trace::Arg::Data(type, data, size)},
+                trace::Result::Status(error));
+    return error;
 }
 
 long CloseKey(RegKey key) {
-    return RegCloseKey(ToHkey(key));
+    const LONG error = RegCloseKey(ToHkey(key));
+    trace::Call("RegCloseKey", {trace::Arg::Handle(ToHkey(key))}, trace::Result::Status(error));
+    trace::Forget(ToHkey(key));
+    return error;
 }
 
 long EnumKey(RegKey key, std::uint32_t index, char* name, std::uint32_t size) {
-    return RegEnumKeyA(ToHkey(key), index, name, size);
+    const LONG error = RegEnumKeyA(ToHkey(key), index, name, size);
+    trace::Call("RegEnumKeyA",
+                {trace::Arg::Handle(ToHkey(key)), trace::Arg::Number(index),
+                 error == ERROR_SUCCESS ? trace::Arg(name) : trace::Arg(nullptr)},
+                trace::Result::Status(error));
+    return error;
 }
 
 long DeleteKey(RegKey key, const char* subKey) {
-    return RegDeleteKeyA(ToHkey(key), subKey);
+    const LONG error = RegDeleteKeyA(ToHkey(key), subKey);
+    trace::Call("RegDeleteKeyA", {trace::Arg::Handle(ToHkey(key)), subKey},
+                trace::Result::Status(error));
+    return error;
 }
 
 long DeleteValue(RegKey key, const char* name) {
-    return RegDeleteValueA(ToHkey(key), name);
+    const LONG error = RegDeleteValueA(ToHkey(key), name);
+    trace::Call("RegDeleteValueA", {trace::Arg::Handle(ToHkey(key)), name},
+                trace::Result::Status(error));
+    return error;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/modules.h"
 #include "platform/temp_folder.h"
+#include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 #include "platform/wow64.h"
 
@@ -15,13 +16,16 @@ namespace platform {
 std::string TempFolder() {
     char buffer[MAX_PATH + 1];
     DWORD length = GetTempPathA(sizeof buffer, buffer);
-    if (length == 0 || length >= sizeof buffer)
-        return std::string();
-    return std::string(buffer, length);
+    const bool ok = length > 0 && length < sizeof buffer;
+    trace::Call("GetTempPathA",
+                {trace::Arg::Number(sizeof buffer), ok ? trace::Arg(buffer) : trace::Arg(nullptr)},
+                trace::Result::Number(length, !ok));
+    return ok ? std::string(buffer, length) : std::string();
 }
 
 std::optional<std::string> GetEnvironmentValue(const std::string& name) {
     const char* value = std::getenv(name.c_str());
+    trace::Call("getenv", {name}, trace::Result::Text(value));
     if (value == nullptr)
         return std::nullopt;
     return std::string(value);
@@ -32,8 +36,17 @@ namespace {
 using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
 
 // Looked up once, at program start; null on Windows versions without the function.
-const IsWow64ProcessFunction isWow64Process = reinterpret_cast<IsWow64ProcessFunction>(
-    reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process")));
+IsWow64ProcessFunction LookUpIsWow64Process() {
+    HMODULE kernel = GetModuleHandleA("kernel32");
+    trace::Call("GetModuleHandleA", {"kernel32"}, trace::Result::Handle(kernel, kernel == nullptr));
+    FARPROC function = GetProcAddress(kernel, "IsWow64Process");
+    trace::Call(
+        "GetProcAddress", {trace::Arg::Handle(kernel), "IsWow64Process"},
+        trace::Result::Handle(reinterpret_cast<const void*>(function), function == nullptr));
+    return reinterpret_cast<IsWow64ProcessFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+const IsWow64ProcessFunction isWow64Process = LookUpIsWow64Process();
 
 } // namespace
 
@@ -43,24 +56,38 @@ bool HasIsWow64Process() {
 
 bool AskIsWow64Process(bool* wow64) {
     BOOL answer = FALSE;
-    if (isWow64Process == nullptr || !isWow64Process(GetCurrentProcess(), &answer))
+    if (isWow64Process == nullptr)
+        return false;
+    const BOOL ok = isWow64Process(GetCurrentProcess(), &answer);
+    trace::Call(
+        "IsWow64Process",
+        {trace::Arg::Symbol("GetCurrentProcess()"), trace::Arg::Symbol(answer ? "TRUE" : "FALSE")},
+        trace::Result::Bool(ok));
+    if (!ok)
         return false;
     *wow64 = answer != FALSE;
     return true;
 }
 
 ScopedModule ScopedModule::Load(const std::string& name) {
-    return ScopedModule(reinterpret_cast<std::uintptr_t>(LoadLibraryA(name.c_str())));
+    HMODULE module = LoadLibraryA(name.c_str());
+    trace::Call("LoadLibraryA", {name}, trace::Result::Handle(module, module == nullptr));
+    return ScopedModule(reinterpret_cast<std::uintptr_t>(module));
 }
 
 void ScopedModule::Release() {
-    if (handle_ != 0)
-        FreeLibrary(reinterpret_cast<HMODULE>(handle_));
+    if (handle_ == 0)
+        return;
+    const BOOL ok = FreeLibrary(reinterpret_cast<HMODULE>(handle_));
+    trace::Call("FreeLibrary", {trace::Arg::Hex(handle_)}, trace::Result::Bool(ok));
     handle_ = 0;
 }
 
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) {
-    return MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
+    const int answer = MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
+    trace::Call("MessageBoxA", {nullptr, text, caption, trace::Arg::Hex(type)},
+                trace::Result::Number(answer, answer == 0));
+    return answer;
 }
 
 } // namespace platform

@@ -2,8 +2,10 @@
 // known system library, so a copy beside the program would otherwise be the one loaded.
 #include "platform/version_info.h"
 
+#include <cstdio>
 #include <vector>
 
+#include "platform/win32/call_trace.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/windows_api.h"
 
@@ -39,16 +41,28 @@ bool ReadFixedFileVersion(const std::string& path, std::uint32_t* versionMS,
         return false;
     DWORD ignored = 0;
     DWORD size = version.getSize(path.c_str(), &ignored);
+    trace::Call("GetFileVersionInfoSizeA", {path}, trace::Result::Number(size, size == 0));
     if (size == 0)
         return false;
     std::vector<char> block(size);
-    if (!version.getInfo(path.c_str(), 0, size, block.data()))
+    const BOOL read = version.getInfo(path.c_str(), 0, size, block.data());
+    trace::Call("GetFileVersionInfoA", {path, trace::Arg::Number(0), trace::Arg::Number(size)},
+                trace::Result::Bool(read));
+    if (!read)
         return false;
     VS_FIXEDFILEINFO* info = nullptr;
     UINT length = 0;
     char root[] = "\\";
-    if (!version.query(block.data(), root, reinterpret_cast<void**>(&info), &length) ||
-        info == nullptr || length < sizeof(VS_FIXEDFILEINFO))
+    const BOOL found = version.query(block.data(), root, reinterpret_cast<void**>(&info), &length);
+    const bool whole = found && info != nullptr && length >= sizeof(VS_FIXEDFILEINFO);
+    char text[48] = "";
+    if (whole)
+        std::snprintf(text, sizeof text, "%lu.%lu.%lu.%lu", info->dwFileVersionMS >> 16,
+                      info->dwFileVersionMS & 0xFFFF, info->dwFileVersionLS >> 16,
+                      info->dwFileVersionLS & 0xFFFF);
+    trace::Call("VerQueryValueA", {trace::Arg::Symbol("block"), root, trace::Arg::Symbol(text)},
+                trace::Result::Bool(found));
+    if (!whole)
         return false;
     *versionMS = info->dwFileVersionMS;
     *versionLS = info->dwFileVersionLS;

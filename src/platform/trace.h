@@ -1,0 +1,42 @@
+// The trace of a run: one line for every call the program makes through this layer, with
+// its arguments, its result and, where it failed, the error code, appended to a file a line
+// at a time. A run asks for it on its command line with "-log" and the file's path. The
+// calls are recorded here, where every one passes, so the routines above know nothing of it;
+// a trace that cannot be written leaves the run exactly as it is without one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr char kTraceSwitch[] = "-log";
+
+// Takes every "-log" and the argument after it out of arguments, whole arguments and "-log"
+// exactly, as "-instdir" is read, so that the other switches are read as if they were not
+// there and the path is never taken for a switch. Returns the last path, or empty text. A
+// "-log" with nothing after it stays, an argument nothing recognises.
+inline std::string TakeTraceFile(std::vector<std::string>& arguments) {
+    std::string path;
+    for (std::size_t i = 0; i + 1 < arguments.size();) {
+        if (arguments[i] == kTraceSwitch) {
+            path = arguments[i + 1];
+            arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                            arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        } else {
+            ++i;
+        }
+    }
+    return path;
+}
+
+// Traces the run into the file at path from now on; empty text asks for no trace. On
+// Windows the program's own command line is read at its first call, so a trace it asks for
+// has begun before anything else, and this call finds it going.
+void StartTrace(const std::string& path);
+
+// The full path of the file this run is traced into, or empty text: what a program it
+// hands over to is given after "-log" to continue the same file.
+std::string TraceFile();
+
+} // namespace platform

@@ -1,0 +1,86 @@
+// The few pieces of the C++ runtime that the Windows programs link in place of the library's
+// own. The library's versions report errors by throwing, and with them come its exception
+// machinery, its prebuilt string classes and its message printer: most of a program's size.
+// The programs throw and catch nothing, so every one of these errors ends the program at
+// once, as an uncaught exception would, but with a status of its own and without the C
+// runtime's "abnormal program termination" box, which would stop an unattended run.
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// The exit status of a program stopped by an internal error.
+constexpr int kInternalErrorStatus = 4;
+
+[[noreturn]] void EndOnInternalError() {
+    std::_Exit(kInternalErrorStatus);
+}
+
+} // namespace
+
+// Replaceable allocation functions: memory from the C runtime; no memory ends the program.
+void* operator new(std::size_t size) {
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory == nullptr)
+        EndOnInternalError();
+    return memory;
+}
+
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+// What the library's templates call when a check fails (a position out of range, a length
+// too great, a failed assertion).
+namespace std {
+
+void __glibcxx_assert_fail(const char*, int, const char*, const char*) noexcept {
+    EndOnInternalError();
+}
+
+void __throw_length_error(const char*) {
+    EndOnInternalError();
+}
+
+void __throw_logic_error(const char*) {
+    EndOnInternalError();
+}
+
+void __throw_out_of_range(const char*) {
+    EndOnInternalError();
+}
+
+void __throw_out_of_range_fmt(const char*, ...) {
+    EndOnInternalError();
+}
+
+void __throw_invalid_argument(const char*) {
+    EndOnInternalError();
+}
+
+void __throw_bad_alloc() {
+    EndOnInternalError();
+}
+
+void __throw_bad_array_new_length() {
+    EndOnInternalError();
+}
+
+} // namespace std

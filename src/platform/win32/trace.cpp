@@ -1,0 +1,356 @@
+// The trace of a run on Windows: the file named after "-log" on the program's own command
+// line, opened at the program's first call, appended to a line at a time with WriteFile, so
+// that what a run did is on disk even when it hangs or is ended.
+#include "platform/trace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/win32/call_trace.h"
+
+namespace platform {
+namespace {
+
+struct TraceState {
+    bool decided = false;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::string path;
+    std::map<const void*, std::string> names;
+};
+
+// Made once and never destroyed: calls made while the program's static objects go must
+// still find it.
+TraceState& State() {
+    static TraceState* state = new TraceState;
+    return *state;
+}
+
+void WriteLine(TraceState& state, const std::string& text) {
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u [%lu] ", now.wHour, now.wMinute,
+                  now.wSecond, now.wMilliseconds, GetCurrentProcessId());
+    const std::string line = stamp + text + "\r\n";
+    DWORD written = 0;
+    WriteFile(state.file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void Open(TraceState& state, const std::string& path) {
+    state.decided = true;
+    if (path.empty())
+        return;
+    char full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    const std::string fullPath = length > 0 && length < MAX_PATH ? full : path;
+    // Shared for writing: the uninstaller's temporary copy appends to the same file.
+    HANDLE file = CreateFileA(fullPath.c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    state.file = file;
+    state.path = fullPath;
+    WriteLine(state, std::string("trace of ") + GetCommandLineA());
+}
+
+// The trace, once the program's command line has been read; null when the run is not traced.
+TraceState* Active() {
+    TraceState& state = State();
+    if (!state.decided) {
+        const DWORD error = GetLastError();
+        std::vector<std::string> arguments;
+        for (int i = 1; i < __argc; ++i)
+            arguments.emplace_back(__argv[i] != nullptr ? __argv[i] : "");
+        Open(state, TakeTraceFile(arguments));
+        SetLastError(error);
+    }
+    return state.file != INVALID_HANDLE_VALUE ? &state : nullptr;
+}
+
+std::string Quoted(const char* text, std::size_t size) {
+    std::string quoted = "\"";
+    for (std::size_t i = 0; size == SIZE_MAX ? text[i] != '\0' : i < size; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r')
+            quoted += "\\r";
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\t')
+            quoted += "\\t";
+        else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            quoted += escape;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string HexText(unsigned long long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", value);
+    return text;
+}
+
+std::string HandleName(const void* handle) {
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    if (value == reinterpret_cast<std::uintptr_t>(HKEY_CLASSES_ROOT))
+        return "HKCR";
+    if (value == reinterpret_cast<std::uintptr_t>(HKEY_CURRENT_USER))
+        return "HKCU";
+    if (value == reinterpret_cast<std::uintptr_t>(HKEY_LOCAL_MACHINE))
+        return "HKLM";
+    if (value == reinterpret_cast<std::uintptr_t>(HKEY_USERS))
+        return "HKU";
+    const auto& names = State().names;
+    const auto found = names.find(handle);
+    return found != names.end() ? found->second : HexText(value);
+}
+
+std::string Joined(std::initializer_list<trace::Arg> arguments) {
+    std::string text;
+    for (const trace::Arg& argument : arguments) {
+        if (!text.empty())
+            text += ", ";
+        text += argument.Text();
+    }
+    return text;
+}
+
+} // namespace
+
+void StartTrace(const std::string& path) {
+    TraceState& state = State();
+    if (!state.decided) {
+        const DWORD error = GetLastError();
+        Open(state, path);
+        SetLastError(error);
+    }
+}
+
+std::string TraceFile() {
+    const TraceState* state = trace::On() ? &State() : nullptr;
+    return state != nullptr ? state->path : std::string();
+}
+
+namespace trace {
+
+Arg Arg::Wide(const wchar_t* text) {
+    Arg argument;
+    argument.kind_ = text != nullptr ? Kind::Wide : Kind::Null;
+    argument.wide_ = text;
+    return argument;
+}
+
+Arg Arg::Number(long long value) {
+    Arg argument;
+    argument.kind_ = Kind::Number;
+    argument.number_ = value;
+    return argument;
+}
+
+Arg Arg::Hex(unsigned long long value) {
+    Arg argument;
+    argument.kind_ = Kind::Hex;
+    argument.number_ = static_cast<long long>(value);
+    return argument;
+}
+
+Arg Arg::Symbol(const char* word) {
+    Arg argument;
+    argument.kind_ = Kind::Symbol;
+    argument.text_ = word;
+    return argument;
+}
+
+Arg Arg::Handle(const void* handle) {
+    Arg argument;
+    argument.kind_ = handle != nullptr ? Kind::Handle : Kind::Null;
+    argument.pointer_ = handle;
+    return argument;
+}
+
+Arg Arg::Data(DWORD type, const void* data, DWORD size) {
+    Arg argument;
+    argument.kind_ = data != nullptr ? Kind::Data : Kind::Null;
+    argument.pointer_ = data;
+    argument.number_ = static_cast<long long>(type) << 32 | size;
+    return argument;
+}
+
+std::string Arg::Text() const {
+    switch (kind_) {
+    case Kind::Null:
+        return "NULL";
+    case Kind::Text:
+        return Quoted(text_, size_);
+    case Kind::Wide: {
+        char ansi[1024] = {};
+        WideCharToMultiByte(CP_ACP, 0, wide_, -1, ansi, sizeof ansi - 1, nullptr, nullptr);
+        return "L" + Quoted(ansi, SIZE_MAX);
+    }
+    case Kind::Number:
+        return std::to_string(number_);
+    case Kind::Hex:
+        return HexText(static_cast<unsigned long long>(number_));
+    case Kind::Symbol:
+        return text_;
+    case Kind::Handle:
+        return HandleName(pointer_);
+    case Kind::Data: {
+        const auto type = static_cast<DWORD>(number_ >> 32);
+        const auto size = static_cast<DWORD>(number_ & 0xFFFFFFFF);
+        const auto* text = static_cast<const char*>(pointer_);
+        if (type == REG_SZ || type == REG_EXPAND_SZ)
+            return Quoted(text, strnlen(text, size));
+        // Strings one after another, each ended by a zero byte, written as \x00.
+        if (type == REG_MULTI_SZ)
+            return Quoted(text, size);
+        return "<" + std::to_string(size) + " bytes of type " + std::to_string(type) + ">";
+    }
+    }
+    return std::string();
+}
+
+Arg Arg::ValueType(DWORD type) {
+    switch (type) {
+    case REG_SZ:
+        return Symbol("REG_SZ");
+    case REG_EXPAND_SZ:
+        return Symbol("REG_EXPAND_SZ");
+    case REG_BINARY:
+        return Symbol("REG_BINARY");
+    case REG_DWORD:
+        return Symbol("REG_DWORD");
+    case REG_MULTI_SZ:
+        return Symbol("REG_MULTI_SZ");
+    default:
+        return Number(type);
+    }
+}
+
+Result Result::Bool(BOOL ok) {
+    Result result;
+    result.failed_ = ok == FALSE;
+    result.error_ = result.failed_ ? GetLastError() : 0;
+    result.text_ = ok ? "TRUE" : "FALSE";
+    return result;
+}
+
+Result Result::Status(LONG status) {
+    Result result;
+    result.failed_ = status != ERROR_SUCCESS;
+    result.error_ = static_cast<unsigned long>(status);
+    result.text_ = std::to_string(status);
+    return result;
+}
+
+Result Result::Handle(const void* handle, bool failed) {
+    Result result;
+    result.failed_ = failed;
+    result.error_ = failed ? GetLastError() : 0;
+    result.text_ = handle == nullptr ? "NULL"
+                   : handle == INVALID_HANDLE_VALUE
+                       ? "INVALID_HANDLE_VALUE"
+                       : HexText(reinterpret_cast<std::uintptr_t>(handle));
+    return result;
+}
+
+Result Result::Hr(HRESULT value) {
+    Result result;
+    result.text_ = value == S_OK      ? "S_OK"
+                   : value == S_FALSE ? "S_FALSE"
+                                      : HexText(static_cast<unsigned long>(value));
+    result.failed_ = FAILED(value);
+    return result;
+}
+
+Result Result::Number(long long value, bool failed) {
+    Result result;
+    result.failed_ = failed;
+    result.error_ = failed ? GetLastError() : 0;
+    result.text_ = std::to_string(value);
+    return result;
+}
+
+Result Result::Runtime(long long value, bool failed) {
+    Result result;
+    result.failed_ = failed;
+    result.error_ = failed ? static_cast<unsigned long>(errno) : 0;
+    result.text_ = std::to_string(value);
+    return result;
+}
+
+Result Result::RuntimePointer(const void* pointer) {
+    Result result;
+    result.failed_ = pointer == nullptr;
+    result.error_ = result.failed_ ? static_cast<unsigned long>(errno) : 0;
+    result.text_ = pointer == nullptr ? "NULL" : HexText(reinterpret_cast<std::uintptr_t>(pointer));
+    return result;
+}
+
+Result Result::Text(const char* text) {
+    Result result;
+    result.text_ = text != nullptr ? Quoted(text, SIZE_MAX) : "NULL";
+    return result;
+}
+
+Result Result::None() {
+    return Result();
+}
+
+bool On() {
+    return Active() != nullptr;
+}
+
+void Call(const char* name, std::initializer_list<Arg> arguments, const Result& result) {
+    TraceState* state = Active();
+    if (state == nullptr)
+        return;
+    const DWORD error = GetLastError();
+    std::string line = std::string(name) + "(" + Joined(arguments) + ")";
+    if (!result.text_.empty())
+        line += " = " + result.text_;
+    if (result.failed_)
+        line += ", error " + std::to_string(result.error_);
+    WriteLine(*state, line);
+    SetLastError(error);
+}
+
+void Leaving(const char* name, std::initializer_list<Arg> arguments) {
+    TraceState* state = Active();
+    if (state == nullptr)
+        return;
+    const DWORD error = GetLastError();
+    WriteLine(*state, std::string(name) + "(" + Joined(arguments) + ") ...");
+    SetLastError(error);
+}
+
+void NameChild(const void* handle, const void* parent, const char* child) {
+    if (!On() || handle == nullptr)
+        return;
+    std::string name = HandleName(parent);
+    if (child != nullptr && *child != '\0')
+        name += std::string("\\") + child;
+    State().names[handle] = name;
+}
+
+void Name(const void* handle, const std::string& name) {
+    if (On() && handle != nullptr)
+        State().names[handle] = name;
+}
+
+void Forget(const void* handle) {
+    if (On())
+        State().names.erase(handle);
+}
+
+} // namespace trace
+} // namespace platform

@@ -1,0 +1,272 @@
+#include "pvcheck/health.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/discovery.h"
+#include "common/ansi_text.h"
+#include "common/maker.h"
+#include "common/product_registry.h"
+#include "common/registry_strings.h"
+#include "install/copy_files.h"
+#include "install/log_format.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/find_files.h"
+#include "platform/modules.h"
+#include "platform/registry.h"
+#include "platform/shell_link.h"
+#include "platform/version_info.h"
+
+namespace {
+
+// The shortcut file's path passes through a buffer of this many UTF-16 units, as when saved.
+constexpr std::size_t kShortcutPathUnits = 260;
+
+std::string WithoutTrailingBackslash(std::string folder) {
+    while (folder.size() > 1 && EndsWithChar(folder, '\\'))
+        folder.pop_back();
+    return folder;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    return platform::LowerCase(WithoutTrailingBackslash(a)) ==
+           platform::LowerCase(WithoutTrailingBackslash(b));
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return platform::LowerCase(a) == platform::LowerCase(b);
+}
+
+bool IsFolder(const std::string& path) {
+    const std::uint32_t attributes = platform::GetFileAttrs(path);
+    return attributes != platform::kInvalidAttributes && (attributes & platform::kAttrDirectory);
+}
+
+bool HasWildcard(const std::string& name) {
+    return FindChar(name, '*') != std::string::npos || FindChar(name, '?') != std::string::npos;
+}
+
+// The version of a product executable as the uninstall entry shows it; empty without one.
+std::string DisplayVersionOf(const std::string& path) {
+    std::uint32_t most = 0;
+    std::uint32_t least = 0;
+    if (!platform::ReadFixedFileVersion(path, &most, &least))
+        return std::string();
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d.%02d", static_cast<int>(most >> 16),
+                  static_cast<int>(most & 0xFFFF), static_cast<int>(least >> 16));
+    return text;
+}
+
+// The target of a shortcut file as stored; false when it cannot be read.
+bool ReadShortcutTarget(const std::string& path, std::string* target) {
+    platform::ShellLink link;
+    std::wstring wide;
+    return platform::Succeeded(link.Create()) && platform::Succeeded(link.QueryPersistFile()) &&
+           platform::AnsiToWide(path, kShortcutPathUnits, &wide) &&
+           platform::Succeeded(link.Load(wide)) && platform::Succeeded(link.GetPath(target));
+}
+
+class HealthCheck {
+  public:
+    HealthCheck(HealthReport& report, const FilesAfterRestart& files)
+        : report_(report), folder_(report.folder), files_(files) {}
+
+    void CheckLog(const std::string& logPath) {
+        const bool wow64 = RunningUnderWow64();
+        LogReader log(logPath);
+        for (std::string line; log.Next(line);) {
+            if (HasPrefix(line, kFileCopyPrefix))
+                CheckEntry(line.substr(std::strlen(kFileCopyPrefix)));
+            else if (HasPrefix(line, kFileCopyX64Prefix)) {
+                if (wow64)
+                    CheckEntry(line.substr(std::strlen(kFileCopyX64Prefix)));
+            } else if (HasPrefix(line, kFileCopyIndPrefix))
+                CheckModuleEntry(line.substr(std::strlen(kFileCopyIndPrefix)));
+            else if (HasPrefix(line, kMakeDirPrefix))
+                CheckMadeFolder(line.substr(std::strlen(kMakeDirPrefix)));
+            else if (HasPrefix(line, kMadeDirPrefix))
+                CheckProgramGroup(line.substr(std::strlen(kMadeDirPrefix)));
+            else if (HasPrefix(line, kShellLinkPrefix))
+                CheckShortcut(line.substr(std::strlen(kShellLinkPrefix)));
+        }
+    }
+
+    void CheckRegistry() {
+        const std::string allUsers = Value(kProductKey, kAllUsersValue);
+        if (!allUsers.empty() && allUsers != "A" && allUsers != "B")
+            Problem("registry value disagrees", Name(kProductKey, kAllUsersValue),
+                    "\"" + allUsers + "\", expected \"A\" or \"B\"");
+        ExpectFolder(kProductKey, kPathValue, folder_);
+        ExpectPath(kAppPathsKey, nullptr, folder_ + "\\" + kProductExecutableName);
+        ExpectText(kUninstallKey, "Contact", kSupportContact);
+        Value(kUninstallKey, "DisplayName");
+        // The version shown is the installed executable's; without one (a missing executable
+        // is named above) the value is only looked for.
+        const std::string product = folder_ + "\\" + kProductExecutableName;
+        const std::string version = DisplayVersionOf(product);
+        if (!version.empty())
+            ExpectText(kUninstallKey, "DisplayVersion", version);
+        else if (!Value(kUninstallKey, "DisplayVersion").empty() && files_.ThereNow(product))
+            Problem("no product version", product, "its DisplayVersion cannot be checked");
+        ExpectText(kUninstallKey, "Publisher", kPublisher);
+        const std::string uninstaller = folder_ + "\\" + kUninstallerName;
+        const std::string named = ExpectPath(kUninstallKey, "UninstallString", uninstaller);
+        if (!named.empty() && !files_.ThereNow(named))
+            Problem("uninstaller missing", Name(kUninstallKey, "UninstallString"),
+                    "names \"" + named + "\", which does not exist");
+        ExpectText(kUninstallKey, "URLInfoAbout", kMakerHomePage);
+    }
+
+  private:
+    void Problem(const std::string& kind, const std::string& subject,
+                 const std::string& detail = std::string()) {
+        report_.problems.push_back({kind, subject, detail});
+    }
+
+    // A file the install puts in the folder: there now, or put there at the next start.
+    void ExpectFile(const std::string& path) {
+        ++report_.filesChecked;
+        const bool now = files_.ThereNow(path);
+        const bool after = files_.ThereAfter(path);
+        if (now && !after)
+            Problem("deleted at the next start of Windows", path);
+        else if (!now && after)
+            report_.pendingReplacements.push_back(path);
+        else if (!now)
+            Problem("missing file", path);
+    }
+
+    void CheckEntry(const std::string& entry) {
+        if (!FileEntryStaysInside(entry))
+            return;
+        const std::string name = EntryInstalledName(entry);
+        if (FindChar(entry, '>') != std::string::npos || !HasWildcard(name)) {
+            ExpectFile(folder_ + "\\" + name);
+            return;
+        }
+        // A wildcard copied every match; at least one is expected in the folder.
+        int matches = 0;
+        platform::FoundEntry found;
+        platform::FileSearch search = platform::FileSearch::Start(folder_ + "\\" + name, &found);
+        for (bool more = search.IsValid(); more; more = search.Next(&found)) {
+            if (!(found.attributes & platform::kAttrDirectory))
+                ++matches;
+        }
+        report_.filesChecked += matches;
+        if (matches == 0)
+            Problem("no installed file matches", folder_ + "\\" + name);
+    }
+
+    // A module the install copies only where Windows cannot load one of its name.
+    void CheckModuleEntry(const std::string& entry) {
+        if (!FileEntryStaysInside(entry))
+            return;
+        const std::string path = folder_ + "\\" + EntryInstalledName(entry);
+        if (files_.ThereNow(path) || files_.ThereAfter(path)) {
+            ExpectFile(path);
+            return;
+        }
+        ++report_.filesChecked;
+        if (!platform::ScopedModule::Load(EntrySourceName(entry)))
+            Problem("missing file", path, "and Windows has no module of its name");
+    }
+
+    void CheckMadeFolder(const std::string& name) {
+        if (!StaysInsideFolder(name))
+            return;
+        if (!IsFolder(folder_ + "\\" + name))
+            Problem("missing folder", folder_ + "\\" + name);
+    }
+
+    void CheckProgramGroup(const std::string& path) {
+        if (!IsFolder(path))
+            Problem("missing program group", path);
+    }
+
+    void CheckShortcut(const std::string& path) {
+        if (!IsShortcutPath(path))
+            return;
+        ++report_.shortcutsChecked;
+        std::string target;
+        if (!files_.ThereNow(path))
+            Problem("missing shortcut", path);
+        else if (!ReadShortcutTarget(path, &target))
+            Problem("unreadable shortcut", path);
+        else if (!IsInsideFolder(target, folder_))
+            Problem("shortcut points outside the install folder", path, "to \"" + target + "\"");
+    }
+
+    static std::string Name(const char* key, const char* value) {
+        return std::string("HKLM\\") + key + "\\" + (value != nullptr ? value : "(default)");
+    }
+
+    // The value's text; a missing or empty value is a problem of its own.
+    std::string Value(const char* key, const char* name) {
+        ++report_.valuesChecked;
+        const std::string text = ReadRegistryString(platform::kLocalMachine, key, name);
+        if (text.empty())
+            Problem("missing registry value", Name(key, name));
+        return text;
+    }
+
+    void ExpectText(const char* key, const char* name, const std::string& expected) {
+        const std::string text = Value(key, name);
+        if (!text.empty() && text != expected)
+            Problem("registry value disagrees", Name(key, name),
+                    "\"" + text + "\", expected \"" + expected + "\"");
+    }
+
+    void ExpectFolder(const char* key, const char* name, const std::string& expected) {
+        const std::string text = Value(key, name);
+        if (!text.empty() && !SameFolder(text, expected))
+            Problem("registry value disagrees", Name(key, name),
+                    "\"" + text + "\", expected \"" + expected + "\"");
+    }
+
+    std::string ExpectPath(const char* key, const char* name, const std::string& expected) {
+        const std::string text = Value(key, name);
+        if (!text.empty() && !SamePath(text, expected))
+            Problem("registry value disagrees", Name(key, name),
+                    "\"" + text + "\", expected \"" + expected + "\"");
+        return text;
+    }
+
+    HealthReport& report_;
+    const std::string& folder_;
+    const FilesAfterRestart& files_;
+};
+
+} // namespace
+
+HealthReport CheckInstallation(const std::string& folder) {
+    HealthReport report;
+    const std::string named = FindInstalledFolder();
+    report.folder = WithoutTrailingBackslash(folder.empty() ? named : folder);
+    if (report.folder.empty())
+        return report;
+
+    const std::string log = report.folder + "\\" + kInstallLogName;
+    const std::vector<PendingOperation> operations = ReadPendingOperations();
+    const FilesAfterRestart files(operations);
+    const bool registryNamesIt = !named.empty() && SameFolder(named, report.folder);
+    if (!files.ThereNow(log) && !registryNamesIt)
+        return report;
+    report.installed = true;
+
+    platform::InitializeCom();
+    HealthCheck check(report, files);
+    if (files.ThereNow(log))
+        check.CheckLog(log);
+    else
+        report.problems.push_back({"missing install log", log, ""});
+    check.CheckRegistry();
+
+    for (const PendingOperation& operation : operations) {
+        if (IsInsideFolder(operation.path, report.folder) ||
+            (!operation.IsDeletion() && IsInsideFolder(operation.newPath, report.folder)))
+            report.pending.push_back(operation);
+    }
+    return report;
+}
