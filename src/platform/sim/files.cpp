@@ -207,10 +207,16 @@ std::size_t WriteBytes(StreamFile::Impl& stream, const void* data, std::size_t s
     const auto* in = static_cast<const char*>(data);
     std::string bytes;
     bytes.reserve(size + size / 16);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (stream.text && in[i] == '\n')
-            bytes += '\r';
-        bytes += in[i];
+    // Text mode writes "\r\n" for every "\n"; the runs between line breaks go whole.
+    for (std::size_t start = 0; start < size;) {
+        const void* found = stream.text ? std::memchr(in + start, '\n', size - start) : nullptr;
+        const std::size_t end =
+            found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - in) : size;
+        bytes.append(in + start, end - start);
+        if (end == size)
+            break;
+        bytes += "\r\n";
+        start = end + 1;
     }
     std::string& file = *stream.data;
     if (stream.append)
