@@ -24,8 +24,6 @@ bool HasPrefix(const std::string& line, const char* prefix) {
 
 namespace {
 
-constexpr char kEntryWhiteSpace[] = " \t\r\n\v\f";
-
 bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

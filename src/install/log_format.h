@@ -18,6 +18,9 @@ inline constexpr char kMadeDirPrefix[] = "Made Dir: ";
 inline constexpr char kShellLinkPrefix[] = "Shell Link: ";
 
 inline constexpr char kInstallLogName[] = "PictrvUnInst.log";
+
+// The blanks trimmed from either side of a name or a target on a file line.
+inline constexpr char kEntryWhiteSpace[] = " \t\r\n\v\f";
 inline constexpr char kEarlierLogName[] = "install.log";
 
 // Lines are read through a buffer of this size: a longer line arrives in pieces of

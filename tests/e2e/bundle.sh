@@ -55,10 +55,8 @@ refused() {
   wine "$path" -s >"$prefix/$name.out" 2>&1 </dev/null &
   pid=$!
   if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 120; then
-    box="$(xdotool search --name '^Pictorva Setup$' | head -n 1)"
     echo "ok: $name: the message box opened"
-    xdotool windowfocus --sync "$box" 2>/dev/null
-    xdotool key --window "$box" Return
+    answer_box Return
   else
     fail "$name: no message box"
   fi

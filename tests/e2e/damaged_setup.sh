@@ -26,10 +26,8 @@ while IFS='|' read -r name damage; do
   wine "C:\\$name\\setup.exe" -s >"$prefix/$name.out" 2>&1 </dev/null &
   setup=$!
   if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 60; then
-    box="$(xdotool search --name '^Pictorva Setup$' | head -n 1)"
     echo "ok: the message box opened"
-    xdotool windowfocus --sync "$box" 2>/dev/null
-    xdotool key --window "$box" Return
+    answer_box Return
   else
     fail "$name: no message box"
   fi

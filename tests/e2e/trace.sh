@@ -81,9 +81,7 @@ if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 60; then
     fail "while the box waits, the trace lacks the failed look for the manifest"
   fi
   grep -qF 'MessageBoxA(' "$damaged" && fail "the box's line is written before the box has gone"
-  box="$(xdotool search --name '^Pictorva Setup$' | head -n 1)"
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key --window "$box" Return
+  answer_box Return
 else
   fail "the damaged package showed no message box"
 fi

@@ -7,6 +7,7 @@
 
 #include "app/discovery.h"
 #include "common/ansi_text.h"
+#include "common/product_registry.h"
 #include "common/setup_state.h"
 #include "install/log_format.h"
 #include "manifest_lines.h"
@@ -18,8 +19,8 @@
 namespace pvpack {
 namespace {
 
-constexpr char kManifest[] = "PictrvUnInst.log";
-constexpr char kProduct[] = "Pictrv6.exe";
+constexpr const char* kManifest = kInstallLogName;
+constexpr const char* kProduct = kProductExecutableName;
 constexpr char kSetupProgram[] = "setup.exe";
 constexpr char kAgreement[] = "agreement.txt";
 constexpr char kHomePage[] = "HomePage.url";
@@ -28,7 +29,6 @@ constexpr char kUrlStart[] = "URL=http://";
 constexpr int kUrlLineBufferSize = 260;
 // The longest full path Windows takes.
 constexpr std::size_t kMaxPath = 259;
-constexpr char kEntryWhiteSpace[] = " \t\r\n\v\f";
 // The removal reader cuts a line here; the copy takes it as part of the name.
 constexpr char kNoteMark[] = " | ";
 // Where the files that copy lines install are laid out to match "File Del: " patterns.

@@ -11,6 +11,8 @@
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
+#include "common/product_registry.h"
+#include "common/registry_strings.h"
 #include "common/setup_state.h"
 #include "install/log_format.h"
 #include "install/shortcuts.h"
@@ -28,13 +30,7 @@
 namespace pvpack {
 namespace {
 
-constexpr char kManifestName[] = "PictrvUnInst.log";
-constexpr char kProductName[] = "Pictrv6.exe";
-constexpr char kUninstallerName[] = "PictrvUnInst.exe";
-constexpr char kEntryWhiteSpace[] = " \t\r\n\v\f";
 constexpr char kUser[] = "User";
-constexpr char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // Modules that every Windows of the kinds planned for can load by name.
 const char* const kSystemModules[] = {
@@ -312,7 +308,7 @@ void Plan::ShapeMachine() {
                  {platform::kCurrentUser, "Startup", windows + "\\Start Menu\\Programs\\StartUp"},
                  {platform::kCurrentUser, "Desktop", windows + "\\Desktop"}};
     for (const Folder& folder : shellFolders) {
-        machine_.SetRegString(folder.root, kShellFolders, folder.value, folder.path);
+        machine_.SetRegString(folder.root, kShellFoldersKey, folder.value, folder.path);
         machine_.AddFolder(folder.path);
     }
 
@@ -446,7 +442,7 @@ void Plan::HoldFiles() {
         sim::FsNode* node = hold(name, sim::Hold::RunningImage);
         if (node == nullptr)
             continue;
-        if (!EqualsIgnoringCase(name, kProductName)) {
+        if (!EqualsIgnoringCase(name, kProductExecutableName)) {
             report_.notes.push_back(folder + "\\" + name + " runs during the run");
             continue;
         }
@@ -488,7 +484,7 @@ void Plan::Install() {
                                              kPackageFolder, &replacedBy, &replacedProgram));
     machine_.recordFileCalls = false;
     report_.installFolder = installFolder_;
-    report_.lines = Fates(std::string(kPackageFolder) + "\\" + kManifestName);
+    report_.lines = Fates(std::string(kPackageFolder) + "\\" + kInstallLogName);
 
     for (std::size_t i = shortcuts; i < machine_.system.shortcuts.size(); ++i) {
         const sim::SavedShortcut& saved = machine_.system.shortcuts[i];
