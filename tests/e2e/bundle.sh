@@ -54,15 +54,14 @@ refused() {
   local name="$1" path="$2" pid
   wine "$path" -s >"$prefix/$name.out" 2>&1 </dev/null &
   pid=$!
-  if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 120; then
+  if wait_for_window '^Pictorva Setup$' "$pid"; then
     echo "ok: $name: the message box opened"
-    answer_box Return
+    answer_box -p "$pid" Return
   else
     fail "$name: no message box"
   fi
-  timeout 60 tail --pid="$pid" -f /dev/null
-  wait "$pid"
-  expect_equal "$name: exit status" "$?" 1
+  wait_for_end "$pid"
+  expect_equal "$name: exit status" "$status" 1
   nothing_installed "$name"
 }
 

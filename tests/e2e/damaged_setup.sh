@@ -25,17 +25,16 @@ while IFS='|' read -r name damage; do
   : >"$prefix/browser.log"
   wine "C:\\$name\\setup.exe" -s >"$prefix/$name.out" 2>&1 </dev/null &
   setup=$!
-  if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 60; then
+  if wait_for_window '^Pictorva Setup$' "$setup"; then
     echo "ok: the message box opened"
-    answer_box Return
+    answer_box -p "$setup" Return
   else
     fail "$name: no message box"
   fi
-  timeout 60 tail --pid="$setup" -f /dev/null
-  wait "$setup"
-  expect_equal "$name: exit status" "$?" 1
+  wait_for_end "$setup"
+  expect_equal "$name: exit status" "$status" 1
   # The browser starts on its own, maybe after the setup has ended.
-  wait_for "[ -s '$prefix/browser.log' ]" 30
+  wait_for "[ -s '$prefix/browser.log' ]"
   # The shell hands the browser the address in its canonical form, with the root's slash.
   expect_equal "$name: page opened" "$(cat "$prefix/browser.log")" "http://www.quillmark.example/"
   expect_no_path 'C:\Program Files (x86)\Pictorva 6'

@@ -22,6 +22,7 @@ wave="${STRESS_WAVE:-10}"
 close="${STRESS_CLOSE:-8}"
 
 wine_throwaway_prefix stress || exit 2
+wine_hold_desktop || exit 2
 drive="$prefix/drive_c"
 mkdir -p "$drive/Pictorva"
 cp "$1" "$drive/Pictorva/Pictrv6.exe"

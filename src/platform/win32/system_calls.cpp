@@ -86,7 +86,7 @@ void ScopedModule::Release() {
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) {
     const int answer = MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
     trace::Call("MessageBoxA", {nullptr, text, caption, trace::Arg::Hex(type)},
-                trace::Result::Number(answer, answer == 0));
+                trace::Result::Number(answer, answer <= 0));
     return answer;
 }
 
