@@ -31,7 +31,7 @@ start_product() { # its Linux process in $product_process
 # posted to one window the message that it joined the list, 1946 with its own process id,
 # and then WM_CLOSE with 1001; the product ended. The setup ends the product 10 ms after the
 # request, so on a busy machine the product may not get to note what it was sent; what it
-# noted after line $3 of its notes must be what the setup sent, in that order.
+# noted of this setup must be what the setup sent, in that order.
 expect_closed_by() {
   local process window sent setup="" notes
   while read -r process window sent; do
@@ -45,9 +45,14 @@ expect_closed_by() {
       fail "$1: the setup posted no WM_CLOSE with 1001 to the window it told of its joining"
     setup=$((16#$setup))
   fi
-  notes="$(tail -n "+$(($3 + 1))" "$messages" | tr '\n' '|')"
+  notes="$(sed -n "/^1946 $setup\$/,\$p" "$messages" | tr '\n' '|')"
   case "$notes" in
-    "" | "1946 $setup|" | "1946 $setup|WM_CLOSE 1001|") echo "ok: $1: the product noted: '$notes'" ;;
+    "1946 $setup|" | "1946 $setup|WM_CLOSE 1001|") echo "ok: $1: the product noted: $notes" ;;
+    "") if grep -q '^WM_CLOSE' "$messages"; then
+          fail "$1: the product noted WM_CLOSE without 1946 $setup before it"
+        else
+          echo "ok: $1: the product was ended before it noted anything of the setup"
+        fi ;;
     *) fail "$1: the product noted '$notes', expected 1946 $setup and then WM_CLOSE 1001" ;;
   esac
   wait_for "! running $product_process" || fail "$1: the product is still running"
@@ -65,19 +70,17 @@ grep -q '^WM_CLOSE' "$messages" && fail "declined: the product was asked to clos
 kill -0 "$product_process" 2>/dev/null || fail "declined: the product ended"
 
 echo "--- -s, answered Yes"
-noted="$(wc -l <"$messages")"
 WINEDEBUG=+pid,+msg wine 'C:\Package\setup.exe' -s >"$prefix/asked.out" 2>&1 </dev/null &
 setup=$!
 answer_box -p "$setup" Return
 wait_for_end "$setup"
 expect_equal "asked: exit status" "$status" 0
-expect_closed_by asked "$prefix/asked.out" "$noted"
+expect_closed_by asked "$prefix/asked.out"
 
 echo "--- -install -s"
 start_product
-noted="$(wc -l <"$messages")"
 WINEDEBUG=+pid,+msg wine 'C:\Package\setup.exe' -install -s >"$prefix/not-asked.out" 2>&1 </dev/null
 expect_equal "not asked: exit status" "$?" 0
-expect_closed_by "not asked" "$prefix/not-asked.out" "$noted"
+expect_closed_by "not asked" "$prefix/not-asked.out"
 xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1 && fail "not asked: a box is open"
 e2e_end
