@@ -23,8 +23,8 @@ start_product() { # its Linux process in $product_process
   : >"$messages"
   PICTRV6_MESSAGE_LOG='C:\messages.log' wine "$product" >>"$prefix/product.out" 2>&1 </dev/null &
   product_process=$!
-  wait_for "grep -q '^started ' '$messages' || ! running $product_process" &&
-    grep -q '^started ' "$messages" || { fail "the product did not start"; e2e_end; }
+  wait_for "grep -q '^started ' '$messages' || ! running $product_process"
+  grep -q '^started ' "$messages" || { fail "the product did not start"; e2e_end; }
 }
 
 # The setup (Wine's trace of its messages in file $2, each line opened by the process id)
