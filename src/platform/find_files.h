@@ -18,13 +18,6 @@ struct FoundEntry {
 // FindClose of a search handle.
 void EndFileSearch(std::uintptr_t handle);
 
-struct FileSearchTraits {
-    using Handle = std::uintptr_t;
-    static Handle Invalid() { return 0; }
-    static bool IsValid(Handle handle) { return handle != 0; }
-    static void Close(Handle handle) { EndFileSearch(handle); }
-};
-
 // One search; the handle is closed (FindClose) when the object goes.
 class FileSearch {
   public:
@@ -43,7 +36,7 @@ class FileSearch {
 
   private:
     explicit FileSearch(std::uintptr_t handle) : handle_(handle) {}
-    ScopedHandle<FileSearchTraits> handle_;
+    ScopedHandle<ClosedBy<std::uintptr_t, EndFileSearch>> handle_;
 };
 
 } // namespace platform

@@ -56,21 +56,9 @@ bool CloseKernelHandle(KernelHandle handle);
 // GetSystemInfo's dwAllocationGranularity.
 std::uint32_t AllocationGranularity();
 
-struct KernelHandleTraits {
-    using Handle = KernelHandle;
-    static Handle Invalid() { return 0; }
-    static bool IsValid(Handle handle) { return handle != 0; }
-    static void Close(Handle handle) { CloseKernelHandle(handle); }
-};
-using ScopedKernelHandle = ScopedHandle<KernelHandleTraits>;
+using ScopedKernelHandle = ScopedHandle<ClosedBy<KernelHandle, CloseKernelHandle>>;
 
-struct ViewTraits {
-    using Handle = void*;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle view) { return view != nullptr; }
-    static void Close(Handle view) { UnmapView(view); }
-};
-using ScopedView = ScopedHandle<ViewTraits>;
+using ScopedView = ScopedHandle<ClosedBy<void*, UnmapView>>;
 
 // Owns a mutex from a wait that counted as acquired until Release or the end of scope.
 class MutexLock {

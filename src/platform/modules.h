@@ -11,13 +11,6 @@ namespace platform {
 // FreeLibrary of a module that Load gave.
 void ReleaseModule(std::uintptr_t handle);
 
-struct ModuleTraits {
-    using Handle = std::uintptr_t;
-    static Handle Invalid() { return 0; }
-    static bool IsValid(Handle handle) { return handle != 0; }
-    static void Close(Handle handle) { ReleaseModule(handle); }
-};
-
 // A loaded module, released (FreeLibrary) when the object goes.
 class ScopedModule {
   public:
@@ -35,7 +28,7 @@ class ScopedModule {
 
   private:
     explicit ScopedModule(std::uintptr_t handle) : handle_(handle) {}
-    ScopedHandle<ModuleTraits> handle_;
+    ScopedHandle<ClosedBy<std::uintptr_t, ReleaseModule>> handle_;
 };
 
 } // namespace platform

@@ -63,12 +63,6 @@ long DeleteKey(RegKey key, const char* subKey);
 long DeleteValue(RegKey key, const char* name);
 
 // An opened key, closed when its owner goes; a root is never held.
-struct RegKeyTraits {
-    using Handle = RegKey;
-    static Handle Invalid() { return 0; }
-    static bool IsValid(Handle key) { return key != 0; }
-    static void Close(Handle key) { CloseKey(key); }
-};
-using ScopedKey = ScopedHandle<RegKeyTraits>;
+using ScopedKey = ScopedHandle<ClosedBy<RegKey, CloseKey>>;
 
 } // namespace platform

@@ -57,4 +57,14 @@ class ScopedHandle {
     Handle handle_ = Traits::Invalid();
 };
 
+// The traits of the common kind: a handle whose empty value is its type's zero (0 or null)
+// and that one call gives back, as ScopedHandle<ClosedBy<RegKey, CloseKey>>.
+template <typename HandleType, auto CloseCall>
+struct ClosedBy {
+    using Handle = HandleType;
+    static Handle Invalid() { return Handle{}; }
+    static bool IsValid(Handle handle) { return handle != Handle{}; }
+    static void Close(Handle handle) { CloseCall(handle); }
+};
+
 } // namespace platform
