@@ -9,6 +9,7 @@
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "records/log_format.h"
 
 namespace {
 

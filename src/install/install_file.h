@@ -5,9 +5,6 @@
 #include <optional>
 #include <string>
 
-// Paths pass through buffers of 260 bytes: a longer one is refused whole.
-inline constexpr std::size_t kMaxPathLength = 259;
-
 // The "rename" section of WININIT.INI is handled as one block of this many bytes.
 inline constexpr unsigned kRenameSectionSize = 16384;
 

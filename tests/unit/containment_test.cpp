@@ -8,10 +8,10 @@
 
 #include "common/folder_names.h"
 #include "install/copy_files.h"
-#include "install/log_format.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "records/log_format.h"
 #include "uninstall/remove_logged.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // leaves the folder above it (its "..") alone.
 #include "engine_fixture.h"
 
-#include "install/log_format.h"
 #include "platform/files.h"
+#include "records/log_format.h"
 #include "uninstall/remove_logged.h"
 #include "uninstall/uninstall_driver.h"
 

@@ -9,7 +9,6 @@
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "install/copy_files.h"
-#include "install/log_format.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
@@ -17,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/shell_link.h"
 #include "platform/version_info.h"
+#include "records/log_format.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
-#include "install/log_format.h"
 #include "install/shortcuts.h"
 #include "instances/instance_manager.h"
 #include "manifest_lines.h"
@@ -25,6 +24,7 @@
 #include "platform/sim/program_end.h"
 #include "platform/sim/snapshot.h"
 #include "platform/sim/ui_model.h"
+#include "records/log_format.h"
 #include "wizard/folder_dlg.h"
 
 namespace pvpack {
