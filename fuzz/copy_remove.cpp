@@ -17,7 +17,7 @@
 #include "platform/profile.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
-#include "uninstall/remove_logged.h"
+#include "records/remove_logged.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "records/log_format.h"
+#include "records/remove_logged.h"
 #include "res/resource.h"
-#include "uninstall/remove_logged.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "records/log_format.h"
+#include "records/remove_logged.h"
 #include "uninstall/registry_cleanup.h"
-#include "uninstall/remove_logged.h"
 
 using namespace platform;
 

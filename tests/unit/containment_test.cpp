@@ -12,7 +12,7 @@
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "records/log_format.h"
-#include "uninstall/remove_logged.h"
+#include "records/remove_logged.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 #include "records/log_format.h"
-#include "uninstall/remove_logged.h"
+#include "records/remove_logged.h"
 #include "uninstall/uninstall_driver.h"
 
 namespace {

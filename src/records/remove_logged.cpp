@@ -1,4 +1,4 @@
-#include "uninstall/remove_logged.h"
+#include "records/remove_logged.h"
 
 #include <algorithm>
 #include <cstring>
