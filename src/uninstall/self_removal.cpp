@@ -5,7 +5,6 @@
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
 #include "common/setup_state.h"
-#include "install/install_file.h"
 #include "platform/file_ops.h"
 #include "platform/message_box.h"
 #include "platform/process_control.h"
@@ -13,6 +12,7 @@
 #include "platform/resources.h"
 #include "platform/temp_folder.h"
 #include "platform/trace.h"
+#include "records/deferred_operations.h"
 #include "records/log_format.h"
 #include "uninstall/uninstall_driver.h"
 

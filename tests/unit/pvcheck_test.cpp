@@ -15,6 +15,7 @@
 #include "platform/sim/program_image.h"
 #include "platform/sim/snapshot.h"
 #include "pvcheck/pvcheck.h"
+#include "records/deferred_operations.h"
 #include "uninstall/uninstall_driver.h"
 
 using platform::kClassesRoot;
