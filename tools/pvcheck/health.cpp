@@ -38,6 +38,13 @@ bool SamePath(const std::string& a, const std::string& b) {
     return platform::LowerCase(a) == platform::LowerCase(b);
 }
 
+// True when path lies inside folder (a full path without a trailing backslash), letter case
+// aside.
+bool IsInsideFolder(const std::string& path, const std::string& folder) {
+    const std::string inside = platform::LowerCase(folder + "\\");
+    return platform::LowerCase(path).compare(0, inside.size(), inside) == 0;
+}
+
 bool IsFolder(const std::string& path) {
     const std::uint32_t attributes = platform::GetFileAttrs(path);
     return attributes != platform::kInvalidAttributes && (attributes & platform::kAttrDirectory);
@@ -248,7 +255,7 @@ HealthReport CheckInstallation(const std::string& folder) {
         return report;
 
     const std::string log = report.folder + "\\" + kInstallLogName;
-    const std::vector<PendingOperation> operations = ReadPendingOperations();
+    const std::vector<PendingOperation> operations = ReadPendingOperations().operations;
     const FilesAfterRestart files(operations);
     const bool registryNamesIt = !named.empty() && SameFolder(named, report.folder);
     if (!files.ThereNow(log) && !registryNamesIt)
