@@ -4,6 +4,7 @@
 
 #include "install/install_file.h"
 #include "platform/files.h"
+#include "simrun/restart.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(InstallFileTest, ARunningFileIsMovedAsideAndTheOldCopyGoesAtRestart) {
         EXPECT_EQ(machine.FileText(x + ".old"), "old");
         EXPECT_FALSE(machine.IsFile(x + ".old2"));
         EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.old", ""}));
-        machine.Restart();
+        simrun::RestartWindows(machine);
         EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
         EXPECT_TRUE(PendingOperations().empty());
     }
@@ -82,7 +83,7 @@ TEST_F(InstallFileTest, AnUndeletableOldCopyMakesWayForOld2) {
     EXPECT_EQ(machine.FileText(x + ".old2"), "old");
     EXPECT_EQ(PendingOperations(),
               (Strings{"\\??\\C:\\App\\x.dll.old", "", "\\??\\C:\\App\\x.dll.old2", ""}));
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
 }
 
@@ -93,7 +94,7 @@ TEST_F(InstallFileTest, AFileThatCannotBeMovedIsReplacedAtRestart) {
     EXPECT_EQ(machine.FileText(x + ".new"), "new");
     EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll", "", "\\??\\C:\\App\\x.dll.new",
                                             "\\??\\C:\\App\\x.dll"}));
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_EQ(machine.FileText(x), "new");
 }
@@ -109,7 +110,7 @@ TEST_F(InstallFileTest, ASecondStagingBeforeTheRestartKeepsTheFile) {
     EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll", "", "\\??\\C:\\App\\x.dll.new",
                                             "\\??\\C:\\App\\x.dll", "\\??\\C:\\App\\x.dll.new",
                                             "\\??\\C:\\App\\x.dll"}));
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_EQ(machine.FileText(x), "newer");
 }
@@ -133,7 +134,7 @@ TEST_F(InstallFileTest, WithoutAStagedCopyTheDestinationIsNotScheduled) {
     machine.FailCalls("CopyFileTo", x + ".new");
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     EXPECT_TRUE(PendingOperations().empty());
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.FileText(x), "old");
 }
 
@@ -168,7 +169,7 @@ TEST_F(InstallFileTest, On9xAStagedReplacementGoesIntoWinInit) {
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\earlier.tmp\r\nNUL=C:\\App\\x.dll\r\n"
                              "C:\\App\\x.dll=C:\\App\\x.dll.new\r\n");
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.FileText(x), "new");
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_FALSE(machine.IsFile("C:\\Windows\\WININIT.INI"));
