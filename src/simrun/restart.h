@@ -1,5 +1,5 @@
 // The next start of Windows on the simulated machine, for the harnesses that run the program
-// there: the unit tests, the fault sweep, pvpack plan and the fuzz targets.
+// there: the unit tests, the fault sweep and pvpack plan.
 #pragma once
 
 #include "platform/sim/machine.h"
