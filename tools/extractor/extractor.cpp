@@ -13,7 +13,6 @@
 
 #include "bundle_format.h"
 #include "platform/win32/scoped_win32.h"
-#include "platform/win32/system_library.h"
 #include "platform/win32/windows_api.h"
 
 namespace {
@@ -377,9 +376,9 @@ SetupRun RunSetup(const std::string& folder) {
 
 } // namespace
 
+// The process starts at WindowsProgramStart, which has restricted the library search: it runs
+// from download folders, and no library is looked for beside it.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // It runs from download folders: no library is looked for beside it.
-    platform::win32::RestrictLibrarySearch();
     const bool silent = IsSilent();
     const std::string self = OwnPath();
 

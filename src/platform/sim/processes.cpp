@@ -46,8 +46,14 @@ void ProcessTable::End(std::uint32_t processId) {
                 views.end());
     ForgetUnusedMappings();
 
-    // Freed as the ended process, whose calls all fail now.
+    // Freed as the ended process, whose calls all fail now; a process that has ended makes no
+    // calls, so the gate neither numbers nor shows them.
     As as(*this, processId);
+    if (!Machine::HasActive()) {
+        FreeMemory(processId);
+        return;
+    }
+    Machine::InnerCalls quiet(Machine::Active());
     FreeMemory(processId);
 }
 
