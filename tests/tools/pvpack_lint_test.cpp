@@ -185,7 +185,7 @@ TEST(Lint, EachManifestMistakeIsFoundOnItsLine) {
          {},
          {"File Copy: " + std::string(230, 'p') + ".txt"},
          {{std::string(230, 'p') + ".txt", "p"}},
-         {{"", 5, W, "path-too-long"}}},
+         {{"", 5, W, "path-too-long"}, {"", 5, E, "unpack-path-too-long"}}},
     };
     for (const Case& c : kCases) {
         pvpack_test::PackageDir dir;
