@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/scoped_handle.h"
+
 namespace platform {
 
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
@@ -34,23 +36,11 @@ bool RemoveFolder(const std::string& path);
 class StreamFile {
   public:
     StreamFile() = default;
-    StreamFile(const StreamFile&) = delete;
-    StreamFile& operator=(const StreamFile&) = delete;
-    StreamFile(StreamFile&& other) noexcept : impl_(other.impl_) { other.impl_ = nullptr; }
-    StreamFile& operator=(StreamFile&& other) noexcept {
-        if (this != &other) {
-            Close();
-            impl_ = other.impl_;
-            other.impl_ = nullptr;
-        }
-        return *this;
-    }
-    ~StreamFile() { Close(); }
 
     // fopen with a C runtime mode: "r", "rb", "a", "w", "wb"...; text mode unless "b".
     static StreamFile Open(const std::string& path, const char* mode);
 
-    bool IsOpen() const { return impl_ != nullptr; }
+    bool IsOpen() const { return static_cast<bool>(impl_); }
     explicit operator bool() const { return IsOpen(); }
 
     // fgets: reads at most size - 1 bytes up to and including a line feed and terminates
@@ -71,13 +61,21 @@ class StreamFile {
     long Tell();
     void Rewind();
 
-    void Close();
+    // fclose.
+    void Close() { impl_.Reset(); }
 
     struct Impl;
 
   private:
+    struct ImplTraits {
+        using Handle = Impl*;
+        static Handle Invalid() { return nullptr; }
+        static bool IsValid(Handle impl) { return impl != nullptr; }
+        static void Close(Handle impl);
+    };
     explicit StreamFile(Impl* impl) : impl_(impl) {}
-    Impl* impl_ = nullptr;
+    Impl* impl() const { return impl_.get(); }
+    ScopedHandle<ImplTraits> impl_;
 };
 
 } // namespace platform

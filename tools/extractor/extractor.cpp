@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "bundle_format.h"
+#include "platform/win32/scoped_win32.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/windows_api.h"
 
@@ -60,27 +61,7 @@ void ShowTemporaryFolderProblem(const std::string& folder, const std::string& wh
                 "to, and run the setup again.");
 }
 
-class Handle {
-  public:
-    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { Close(); }
-    HANDLE get() const { return handle_; }
-    bool IsValid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    void Close() {
-        if (IsValid())
-            CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-    void Reset(HANDLE handle) {
-        Close();
-        handle_ = handle;
-    }
-
-  private:
-    HANDLE handle_;
-};
+using platform::win32::ScopedWin32Handle;
 
 bool ReadAt(HANDLE file, std::uint64_t offset, void* buffer, DWORD size) {
     LARGE_INTEGER position;
@@ -209,7 +190,7 @@ class FolderWriter : public bundle::EntrySink {
     bool BeginFile(const std::string& name, std::uint32_t) override {
         file_.Reset(CreateFileA((folder_ + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        return file_.IsValid() || Failed();
+        return static_cast<bool>(file_) || Failed();
     }
     bool FileData(const char* data, std::size_t size) override {
         DWORD written = 0;
@@ -221,12 +202,11 @@ class FolderWriter : public bundle::EntrySink {
         return true;
     }
     bool EndFile() override {
-        const bool closed = CloseHandle(file_.get()) != 0;
-        file_.Reset(INVALID_HANDLE_VALUE);
+        const bool closed = CloseHandle(file_.Release()) != 0;
         return closed || Failed();
     }
 
-    void Finish() { file_.Close(); }
+    void Finish() { file_.Reset(); }
     DWORD Error() const { return error_; }
 
   private:
@@ -239,7 +219,7 @@ class FolderWriter : public bundle::EntrySink {
 
     std::string folder_;
     ProgressWindow& progress_;
-    Handle file_;
+    ScopedWin32Handle file_;
     std::uint64_t written_ = 0;
     DWORD error_ = 0;
 };
@@ -320,8 +300,8 @@ bool MakeOwnFolder(const std::string& temporary, std::string* folder, DWORD* err
 // Deletes a folder and everything in it; true when it is gone.
 bool RemoveTree(const std::string& folder) {
     WIN32_FIND_DATAA entry;
-    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
+    platform::win32::ScopedFind search(FindFirstFileA((folder + "\\*").c_str(), &entry));
+    if (search) {
         do {
             const std::string name = entry.cFileName;
             if (name == "." || name == "..")
@@ -335,8 +315,7 @@ bool RemoveTree(const std::string& folder) {
                     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileA(path.c_str());
             }
-        } while (FindNextFileA(search, &entry));
-        FindClose(search);
+        } while (FindNextFileA(search.get(), &entry));
     }
     return RemoveDirectoryA(folder.c_str()) ||
            GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
@@ -387,8 +366,8 @@ SetupRun RunSetup(const std::string& folder) {
         run.error = GetLastError();
         return run;
     }
-    Handle processHandle(process.hProcess);
-    Handle threadHandle(process.hThread);
+    ScopedWin32Handle processHandle(process.hProcess);
+    ScopedWin32Handle threadHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
     run.started = GetExitCodeProcess(process.hProcess, &run.status) != 0;
     if (!run.started)
@@ -404,10 +383,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const bool silent = IsSilent();
     const std::string self = OwnPath();
 
-    Handle file(CreateFileA(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedWin32Handle file(CreateFileA(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     Appendix appendix;
-    if (self.empty() || !file.IsValid() || !CheckAppendix(file.get(), &appendix)) {
+    if (self.empty() || !file || !CheckAppendix(file.get(), &appendix)) {
         ShowMessage(kDamagedText);
         return kFailureStatus;
     }
@@ -432,7 +411,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
 
     const UnpackResult unpacked = Unpack(file.get(), appendix, folder, silent, &error);
-    file.Close();
+    file.Reset();
     if (unpacked != UnpackResult::Done) {
         RemoveOwnFolder(folder);
         if (unpacked == UnpackResult::Damaged)

@@ -9,12 +9,12 @@
 #include "common/ansi_text.h"
 #include "common/product_registry.h"
 #include "common/setup_state.h"
-#include "install/log_format.h"
 #include "manifest_lines.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/sim/machine.h"
+#include "records/log_format.h"
 
 namespace pvpack {
 namespace {

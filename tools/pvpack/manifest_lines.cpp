@@ -1,7 +1,7 @@
 #include "manifest_lines.h"
 
-#include "install/log_format.h"
 #include "platform/sim/machine.h"
+#include "records/log_format.h"
 
 namespace pvpack {
 namespace {

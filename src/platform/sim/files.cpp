@@ -210,8 +210,9 @@ std::size_t WriteBytes(StreamFile::Impl& stream, const void* data, std::size_t s
     // Text mode writes "\r\n" for every "\n"; the runs between line breaks go whole.
     for (std::size_t start = 0; start < size;) {
         const void* found = stream.text ? std::memchr(in + start, '\n', size - start) : nullptr;
-        const std::size_t end =
-            found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - in) : size;
+        const std::size_t end = found != nullptr
+                                    ? static_cast<std::size_t>(static_cast<const char*>(found) - in)
+                                    : size;
         bytes.append(in + start, end - start);
         if (end == size)
             break;
@@ -239,12 +240,11 @@ void SeekTo(StreamFile::Impl& stream, std::size_t position) {
 } // namespace
 
 bool StreamFile::GetLine(char* buffer, int size) {
-    if (impl_ == nullptr || StreamCallFails("StreamFile::GetLine", *impl_) || !impl_->reading ||
-        size <= 0)
+    if (!impl_ || StreamCallFails("StreamFile::GetLine", *impl()) || !impl()->reading || size <= 0)
         return false;
     int count = 0;
     while (count < size - 1) {
-        int c = ReadChar(*impl_);
+        int c = ReadChar(*impl());
         if (c < 0)
             break;
         buffer[count++] = static_cast<char>(c);
@@ -254,77 +254,74 @@ bool StreamFile::GetLine(char* buffer, int size) {
     if (count == 0) {
         // The end of the file is recorded too: whatever follows is no longer the line's.
         sim::Machine::Active().RecordFileCall(
-            {"GetLine", impl_->path, "", false, 0, impl_->stream});
+            {"GetLine", impl()->path, "", false, 0, impl()->stream});
         return false;
     }
     buffer[count] = '\0';
     sim::Machine::Active().RecordFileCall(
-        {"GetLine", impl_->path, std::string(buffer, count), true, 0, impl_->stream});
+        {"GetLine", impl()->path, std::string(buffer, count), true, 0, impl()->stream});
     return true;
 }
 
 bool StreamFile::PutText(const std::string& text) {
-    if (impl_ == nullptr || StreamCallFails("StreamFile::PutText", *impl_) || !impl_->writing)
+    if (!impl_ || StreamCallFails("StreamFile::PutText", *impl()) || !impl()->writing)
         return false;
     // A C string ends at its first zero byte.
     const std::size_t length = text.find('\0');
     const std::size_t size = length == std::string::npos ? text.size() : length;
-    return WriteBytes(*impl_, text.data(), size) == size;
+    return WriteBytes(*impl(), text.data(), size) == size;
 }
 
 std::size_t StreamFile::Write(const void* data, std::size_t size) {
-    if (impl_ == nullptr || StreamCallFails("StreamFile::Write", *impl_) || !impl_->writing)
+    if (!impl_ || StreamCallFails("StreamFile::Write", *impl()) || !impl()->writing)
         return 0;
-    return WriteBytes(*impl_, data, size);
+    return WriteBytes(*impl(), data, size);
 }
 
 std::size_t StreamFile::Read(void* buffer, std::size_t size) {
-    if (impl_ == nullptr || StreamCallFails("StreamFile::Read", *impl_) || !impl_->reading)
+    if (!impl_ || StreamCallFails("StreamFile::Read", *impl()) || !impl()->reading)
         return 0;
     auto* out = static_cast<char*>(buffer);
     std::size_t count = 0;
-    for (int c; count < size && (c = ReadChar(*impl_)) >= 0;)
+    for (int c; count < size && (c = ReadChar(*impl())) >= 0;)
         out[count++] = static_cast<char>(c);
     return count;
 }
 
 bool StreamFile::Seek(long offset, int origin) {
-    if (impl_ == nullptr || StreamCallFails("StreamFile::Seek", *impl_))
+    if (!impl_ || StreamCallFails("StreamFile::Seek", *impl()))
         return false;
-    long base = origin == 2   ? static_cast<long>(impl_->data->size())
-                : origin == 1 ? static_cast<long>(impl_->position)
+    long base = origin == 2   ? static_cast<long>(impl()->data->size())
+                : origin == 1 ? static_cast<long>(impl()->position)
                               : 0;
     if (base + offset < 0)
         return false;
-    SeekTo(*impl_, static_cast<std::size_t>(base + offset));
+    SeekTo(*impl(), static_cast<std::size_t>(base + offset));
     return true;
 }
 
 long StreamFile::Tell() {
-    if (impl_ == nullptr)
+    if (!impl_)
         return -1L;
-    sim::Machine::Active().CallPasses("StreamFile::Tell", impl_->path);
-    return static_cast<long>(impl_->position);
+    sim::Machine::Active().CallPasses("StreamFile::Tell", impl()->path);
+    return static_cast<long>(impl()->position);
 }
 
 // rewind reports nothing; it cannot be seen to fail.
 void StreamFile::Rewind() {
-    if (impl_ == nullptr)
+    if (!impl_)
         return;
-    sim::Machine::Active().CallPasses("StreamFile::Rewind", impl_->path);
-    SeekTo(*impl_, 0);
+    sim::Machine::Active().CallPasses("StreamFile::Rewind", impl()->path);
+    SeekTo(*impl(), 0);
 }
 
-void StreamFile::Close() {
-    if (impl_ == nullptr)
-        return;
+void StreamFile::ImplTraits::Close(Impl* impl) {
     if (sim::Machine::HasActive()) {
-        sim::Machine::Active().CallPasses("StreamFile::Close", impl_->path);
-        if (impl_->node != nullptr)
-            --impl_->node->openStreams;
+        sim::Machine::Active().CallPasses("StreamFile::Close", impl->path);
+        if (impl->node != nullptr)
+            --impl->node->openStreams;
     }
-    delete impl_;
-    impl_ = nullptr;
+    delete impl;
 }
 
 } // namespace platform

@@ -120,7 +120,7 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
 }
 
 bool FileSearch::Next(FoundEntry* entry) {
-    auto search = openSearches.find(handle_);
+    auto search = openSearches.find(handle_.get());
     const std::string pattern = search == openSearches.end() ? "" : search->second.pattern;
     if (sim::Machine::Active().CallFails("FileSearch::Next", pattern))
         return false;
@@ -132,15 +132,12 @@ bool FileSearch::Next(FoundEntry* entry) {
     return true;
 }
 
-void FileSearch::Close() {
-    if (handle_ == 0)
-        return;
-    auto search = openSearches.find(handle_);
+void EndFileSearch(std::uintptr_t handle) {
+    auto search = openSearches.find(handle);
     if (sim::Machine::HasActive())
         sim::Machine::Active().CallPasses(
             "FileSearch::Close", search == openSearches.end() ? "" : search->second.pattern);
-    openSearches.erase(handle_);
-    handle_ = 0;
+    openSearches.erase(handle);
 }
 
 } // namespace platform

@@ -81,17 +81,16 @@ ScopedModule ScopedModule::Load(const std::string& name) {
     return ScopedModule(handle);
 }
 
-void ScopedModule::Release() {
-    if (handle_ != 0 && sim::Machine::HasActive()) {
-        auto& machine = sim::Machine::Active();
-        auto& loaded = machine.system.loadedModules;
-        const auto module = loaded.find(std::to_string(handle_));
-        machine.CallPasses("ScopedModule::Release",
-                           module == loaded.end() ? std::string() : module->second);
-        if (module != loaded.end())
-            loaded.erase(module);
-    }
-    handle_ = 0;
+void ReleaseModule(std::uintptr_t handle) {
+    if (!sim::Machine::HasActive())
+        return;
+    auto& machine = sim::Machine::Active();
+    auto& loaded = machine.system.loadedModules;
+    const auto module = loaded.find(std::to_string(handle));
+    machine.CallPasses("ScopedModule::Release",
+                       module == loaded.end() ? std::string() : module->second);
+    if (module != loaded.end())
+        loaded.erase(module);
 }
 
 // ---- Message boxes ----
