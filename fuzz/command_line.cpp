@@ -4,8 +4,8 @@
 // or 1, the hand-over that replaces it, or a wizard that waits for the user), never with
 // anything else; at its normal end it has unmapped its view of the shared list; and
 // afterwards the list holds the running copies' entries (a killed copy's included, as nothing
-// of it ran at its end), the setup's own only when the hand-over ended it without its
-// clean-up, and nobody holds its mutex.
+// of it ran at its end), the setup's own only when its process ended without the program's
+// clean-up (the hand-over, or a wizard left waiting for a user), and nobody holds its mutex.
 //
 // Input: a byte of machine flags, a byte of what the user does, then the arguments, one a
 // line.
@@ -123,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(!normalEnd || end.viewsLeft == 0, "a view left mapped at the program's end");
 
     // The list: every copy's entry while a copy still runs to keep it, the setup's own only
-    // when the hand-over ended it; with nobody left to hold it, it is gone. Its mutex is free.
+    // when its process ended without the program's clean-up (the hand-over, or a wizard left
+    // waiting); with nobody left to hold it, it is gone. Its mutex is free.
     auto* mapping = processes.Mapping(std::string(COXInstanceManager::kMappingPrefix) +
                                       COXInstanceManager::kInstanceName);
     const bool copyRuns = std::any_of(copies.begin(), copies.end(), [&](std::uint32_t copy) {
@@ -132,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require((mapping != nullptr) == copyRuns, "the list lives while a copy holds it");
     if (mapping != nullptr) {
         std::vector<std::uint32_t> expected = copies;
-        if (end.replaced)
+        if (!normalEnd)
             expected.push_back(end.processId);
         const auto& list = *reinterpret_cast<const SharedInstanceList*>(mapping->bytes.data());
         fuzz::Require(std::vector<std::uint32_t>(list.processIds, list.processIds + list.count) ==
