@@ -147,13 +147,10 @@ RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start) {
             end.viewsLeft = processes.ViewCount(id);
         }
     }
-    // An end without the program's clean-up: the process goes first, its objects after.
+    // Otherwise the objects go with the process as its memory, with none of their clean-up.
+    if (objects)
+        processes.Keep(id, std::move(objects));
     processes.End(id);
-    if (objects) {
-        sim::Machine::InnerCalls quiet(machine);
-        sim::ProcessTable::As as(processes, id);
-        objects.reset();
-    }
     machine.EndHolds(id);
     end.processId = id;
     return end;

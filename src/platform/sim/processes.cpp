@@ -3,6 +3,7 @@
 #include "platform/sim/processes.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/processes.h"
 #include "platform/sim/machine.h"
@@ -49,11 +50,9 @@ void ProcessTable::End(std::uint32_t processId) {
     // Freed as the ended process, whose calls all fail now; a process that has ended makes no
     // calls, so the gate neither numbers nor shows them.
     As as(*this, processId);
-    if (!Machine::HasActive()) {
-        FreeMemory(processId);
-        return;
-    }
-    Machine::InnerCalls quiet(Machine::Active());
+    std::optional<Machine::InnerCalls> quiet;
+    if (Machine::HasActive())
+        quiet.emplace(Machine::Active());
     FreeMemory(processId);
 }
 
