@@ -78,7 +78,7 @@ TEST_F(FileOpsContract, MoveReplacingTakesTheNameOfAFileOnly) {
 
 TEST_F(FileOpsContract, MoveReplacingLeavesAReadOnlyFile) {
     if (!OnSimulatedMachine())
-        GTEST_SKIP() << "Wine run by root renames over read-only files (Windows refuses)";
+        GTEST_SKIP() << "Wine 8 renames over a read-only file (Windows refuses: access denied)";
     WriteBytes(InFolder("a"), "A");
     WriteBytes(InFolder("b"), "B");
     ASSERT_TRUE(SetFileAttrs(InFolder("b"), kAttrReadOnly));

@@ -27,10 +27,12 @@ struct Outcome {
     const char* picture;
 };
 
-// Each case starts from the same folder (LinksContract::SetUp) and makes one call.
+// Each case starts from the same folder (LinksContract::SetUp), where it may add a link to
+// nothing, and makes one call.
 using At = std::function<std::string(const std::string&)>;
 struct LinkCase {
     const char* name;
+    const char* dangling; // a file link of that name to nothing, made for the case
     bool (*call)(const At& at);
     Outcome windows;
     Outcome wine;
@@ -44,127 +46,147 @@ std::string Describe(const Outcome& outcome) {
     return std::string(outcome.ok ? "succeeds" : "fails") + ", leaving " + outcome.picture;
 }
 
-// The folder as each case finds it, as Windows and as Wine show it: a dangling link is no
-// entry to Wine.
-#define REST_WITHOUT_DANGLING                                                                     \
+#define REST                                                                                      \
     "dlink->target elink->empty empty/ file.txt=file flink->file.txt new.txt=new target/ "       \
     "target/inside.txt=inside"
-constexpr char kRest[] = "dangling->? " REST_WITHOUT_DANGLING;
-constexpr char kRestToWine[] = REST_WITHOUT_DANGLING;
 
 const LinkCase kCases[] = {
-    {"NothingDone", [](const At&) { return true; }, {true, kRest}, {true, kRestToWine}},
+    {"NothingDone", nullptr, [](const At&) { return true; }, {true, REST}, {true, REST}},
     {"DeleteFileOfAFileLink",
+     nullptr,
      [](const At& at) { return RemoveFile(at("flink")); },
-     {true, "dangling->? dlink->target elink->empty empty/ file.txt=file new.txt=new target/ "
+     {true, "dlink->target elink->empty empty/ file.txt=file new.txt=new target/ "
             "target/inside.txt=inside"},
      {true, "dlink->target elink->empty empty/ new.txt=new target/ target/inside.txt=inside"}},
     {"DeleteFileOfAFolderLink",
+     nullptr,
      [](const At& at) { return RemoveFile(at("dlink")); },
-     {false, kRest},
-     {false, kRestToWine}},
-    {"DeleteFileOfADanglingLink",
-     [](const At& at) { return RemoveFile(at("dangling")); },
-     {true, REST_WITHOUT_DANGLING},
-     {false, kRestToWine}},
+     {false, REST},
+     {false, REST}},
     {"DeleteFileThroughAFolderLink",
+     nullptr,
      [](const At& at) { return RemoveFile(at("dlink\\inside.txt")); },
-     {true, "dangling->? dlink->target elink->empty empty/ file.txt=file flink->file.txt "
-            "new.txt=new target/"},
-     {true, "dlink->target elink->empty empty/ file.txt=file flink->file.txt new.txt=new "
-            "target/"}},
+     {true, "dlink->target elink->empty empty/ file.txt=file flink->file.txt new.txt=new target/"},
+     {true, "dlink->target elink->empty empty/ file.txt=file flink->file.txt new.txt=new target/"}},
     {"RemoveDirectoryOfAFolderLink",
+     nullptr,
      [](const At& at) { return RemoveFolder(at("dlink")); },
-     {true, "dangling->? elink->empty empty/ file.txt=file flink->file.txt new.txt=new target/ "
+     {true, "elink->empty empty/ file.txt=file flink->file.txt new.txt=new target/ "
             "target/inside.txt=inside"},
-     {false, kRestToWine}},
+     {false, REST}},
     {"RemoveDirectoryOfALinkToAnEmptyFolder",
+     nullptr,
      [](const At& at) { return RemoveFolder(at("elink")); },
-     {true, "dangling->? dlink->target empty/ file.txt=file flink->file.txt new.txt=new target/ "
+     {true, "dlink->target empty/ file.txt=file flink->file.txt new.txt=new target/ "
             "target/inside.txt=inside"},
      {true,
       "dlink->target file.txt=file flink->file.txt new.txt=new target/ target/inside.txt=inside"}},
     {"RemoveDirectoryOfAFileLink",
+     nullptr,
      [](const At& at) { return RemoveFolder(at("flink")); },
-     {false, kRest},
-     {false, kRestToWine}},
-    {"CreateDirectoryOfADanglingLink",
-     [](const At& at) { return CreateFolder(at("dangling")); },
-     {false, kRest},
-     {false, kRestToWine}},
+     {false, REST},
+     {false, REST}},
     {"CreateDirectoryThroughAFolderLink",
+     nullptr,
      [](const At& at) { return CreateFolder(at("dlink\\sub")); },
-     {true, "dangling->? " REST_WITHOUT_DANGLING " target/sub/"},
-     {true, REST_WITHOUT_DANGLING " target/sub/"}},
+     {true, REST " target/sub/"},
+     {true, REST " target/sub/"}},
     {"MoveFileOfAFileLink",
+     nullptr,
      [](const At& at) { return MoveFileTo(at("flink"), at("moved")); },
-     {true, "dangling->? dlink->target elink->empty empty/ file.txt=file moved->file.txt "
-            "new.txt=new target/ target/inside.txt=inside"},
+     {true, "dlink->target elink->empty empty/ file.txt=file moved->file.txt new.txt=new target/ "
+            "target/inside.txt=inside"},
      {true, "dlink->target elink->empty empty/ moved=file new.txt=new target/ "
             "target/inside.txt=inside"}},
     {"MoveFileOfAFolderLink",
+     nullptr,
      [](const At& at) { return MoveFileTo(at("dlink"), at("moved")); },
-     {true, "dangling->? elink->empty empty/ file.txt=file flink->file.txt moved->target "
-            "new.txt=new target/ target/inside.txt=inside"},
+     {true, "elink->empty empty/ file.txt=file flink->file.txt moved->target new.txt=new target/ "
+            "target/inside.txt=inside"},
      {true, "elink->empty empty/ file.txt=file flink->file.txt moved/ moved/inside.txt=inside "
             "new.txt=new"}},
     {"MoveFileReplacingAFileLink",
+     nullptr,
      [](const At& at) { return MoveFileReplacing(at("new.txt"), at("flink")); },
-     {true, "dangling->? dlink->target elink->empty empty/ file.txt=file flink=new target/ "
+     {true, "dlink->target elink->empty empty/ file.txt=file flink=new target/ "
             "target/inside.txt=inside"},
      {true, "dlink->target elink->empty empty/ file.txt=file flink=new target/ "
             "target/inside.txt=inside"}},
     {"MoveFileReplacingAFolderLink",
+     nullptr,
      [](const At& at) { return MoveFileReplacing(at("new.txt"), at("dlink")); },
-     {false, kRest},
-     {false, kRestToWine}},
-    {"MoveFileReplacingADanglingLink",
-     [](const At& at) { return MoveFileReplacing(at("new.txt"), at("dangling")); },
-     {true, "dangling=new dlink->target elink->empty empty/ file.txt=file flink->file.txt "
-            "target/ target/inside.txt=inside"},
-     {true, "dangling=new dlink->target elink->empty empty/ file.txt=file flink->file.txt "
-            "target/ target/inside.txt=inside"}},
+     {false, REST},
+     {false, REST}},
     {"CopyFileOntoAFileLink",
+     nullptr,
      [](const At& at) { return CopyFileTo(at("new.txt"), at("flink")); },
-     {true, "dangling->? dlink->target elink->empty empty/ file.txt=new flink->file.txt "
-            "new.txt=new target/ target/inside.txt=inside"},
+     {true, "dlink->target elink->empty empty/ file.txt=new flink->file.txt new.txt=new target/ "
+            "target/inside.txt=inside"},
      {true, "dlink->target elink->empty empty/ file.txt=new flink->file.txt new.txt=new target/ "
             "target/inside.txt=inside"}},
-    {"CopyFileOntoADanglingLink",
-     [](const At& at) { return CopyFileTo(at("new.txt"), at("dangling")); },
-     {true, "dangling->missing dlink->target elink->empty empty/ file.txt=file flink->file.txt "
-            "missing=new new.txt=new target/ target/inside.txt=inside"},
-     {true, "dangling->missing dlink->target elink->empty empty/ file.txt=file flink->file.txt "
-            "missing=new new.txt=new target/ target/inside.txt=inside"}},
     {"CopyFileFromAFileLink",
+     nullptr,
      [](const At& at) { return CopyFileTo(at("flink"), at("copy")); },
-     {true, "copy=file dangling->? " REST_WITHOUT_DANGLING},
-     {true, "copy=file " REST_WITHOUT_DANGLING}},
+     {true, "copy=file " REST},
+     {true, "copy=file " REST}},
     {"WritingThroughAFileLink",
+     nullptr,
      [](const At& at) {
          auto file = StreamFile::Open(at("flink"), "wb");
          return file.IsOpen() && file.PutText("written");
      },
-     {true, "dangling->? dlink->target elink->empty empty/ file.txt=written flink->file.txt "
-            "new.txt=new target/ target/inside.txt=inside"},
+     {true, "dlink->target elink->empty empty/ file.txt=written flink->file.txt new.txt=new "
+            "target/ target/inside.txt=inside"},
      {true, "dlink->target elink->empty empty/ file.txt=written flink->file.txt new.txt=new "
             "target/ target/inside.txt=inside"}},
-    {"AccessOfADanglingLink",
-     [](const At& at) { return PathExists(at("dangling")); },
-     {true, kRest},
-     {false, kRestToWine}},
     // How a link in the install folder gives way to a real file without being written
     // through: a copy under a temporary name beside it, moved onto its name.
     {"CopyToATemporaryNameMovedOntoTheLink",
+     nullptr,
      [](const At& at) {
          const std::string temporary = CreateTempFile(at(""), "pv");
          return !temporary.empty() && CopyFileTo(at("new.txt"), temporary) &&
                 MoveFileReplacing(temporary, at("flink"));
      },
-     {true, "dangling->? dlink->target elink->empty empty/ file.txt=file flink=new new.txt=new "
-            "target/ target/inside.txt=inside"},
+     {true, "dlink->target elink->empty empty/ file.txt=file flink=new new.txt=new target/ "
+            "target/inside.txt=inside"},
      {true, "dlink->target elink->empty empty/ file.txt=file flink=new new.txt=new target/ "
             "target/inside.txt=inside"}},
+    // A link to nothing: Wine sees no entry there.
+    {"ADanglingLinkStays",
+     "dangling",
+     [](const At&) { return true; },
+     {true, "dangling->? " REST},
+     {true, REST}},
+    {"AccessOfADanglingLink",
+     "dangling",
+     [](const At& at) { return PathExists(at("dangling")); },
+     {true, "dangling->? " REST},
+     {false, REST}},
+    {"DeleteFileOfADanglingLink",
+     "dangling",
+     [](const At& at) { return RemoveFile(at("dangling")); },
+     {true, REST},
+     {false, REST}},
+    {"CreateDirectoryOfADanglingLink",
+     "dangling",
+     [](const At& at) { return CreateFolder(at("dangling")); },
+     {false, "dangling->? " REST},
+     {false, REST}},
+    {"MoveFileReplacingADanglingLink",
+     "dangling",
+     [](const At& at) { return MoveFileReplacing(at("new.txt"), at("dangling")); },
+     {true, "dangling=new dlink->target elink->empty empty/ file.txt=file flink->file.txt target/ "
+            "target/inside.txt=inside"},
+     {true, "dangling=new dlink->target elink->empty empty/ file.txt=file flink->file.txt target/ "
+            "target/inside.txt=inside"}},
+    {"CopyFileOntoADanglingLink",
+     "dangling",
+     [](const At& at) { return CopyFileTo(at("new.txt"), at("dangling")); },
+     {true, "dangling->missing dlink->target elink->empty empty/ file.txt=file flink->file.txt "
+            "missing=new new.txt=new target/ target/inside.txt=inside"},
+     {true, "dangling->missing dlink->target elink->empty empty/ file.txt=file flink->file.txt "
+            "missing=new new.txt=new target/ target/inside.txt=inside"}},
 };
 
 } // namespace
@@ -172,7 +194,7 @@ const LinkCase kCases[] = {
 class LinksContract : public ContractTest {
   protected:
     // A file, a folder with a file, an empty folder, a file to copy or move, and a link to
-    // each of the three and one to nothing.
+    // each of the three.
     void SetUp() override {
         ContractTest::SetUp();
         if (HasFatalFailure())
@@ -184,8 +206,7 @@ class LinksContract : public ContractTest {
         WriteBytes(InFolder("new.txt"), "new");
         ASSERT_TRUE(MakeLinks({{"flink", "file.txt", LinkKind::File},
                                {"dlink", "target", LinkKind::Folder},
-                               {"elink", "empty", LinkKind::Folder},
-                               {"dangling", "missing", LinkKind::File}}));
+                               {"elink", "empty", LinkKind::Folder}}));
         const auto folder = FinalPath(Folder());
         ASSERT_TRUE(folder.has_value());
         final_ = *folder + "\\";
@@ -249,6 +270,9 @@ TEST_P(LinkCallsContract, OneCallMeetsTheLinks) {
         Describe(linkCase.windows) != Describe(linkCase.wine))
         GTEST_SKIP() << "Wine 8 differs from Windows (which " << Describe(linkCase.windows)
                      << "): it " << Describe(linkCase.wine);
+    if (linkCase.dangling) {
+        ASSERT_TRUE(MakeLink(linkCase.dangling, "missing", LinkKind::File));
+    }
     const Outcome& expected = links == Links::AsWindows ? linkCase.windows : linkCase.wine;
     EXPECT_EQ(linkCase.call([this](const std::string& name) { return InFolder(name); }),
               expected.ok);
@@ -277,6 +301,7 @@ TEST_P(LinkModesContract, AttributesShowALinkItself) {
         GTEST_SKIP() << "Wine's links are had under Wine and on the simulated machine only";
     if (SkipsWindowsUnderWine())
         GTEST_SKIP() << "Wine 8 shows a file link as plain 0x20 and a dangling link not at all";
+    ASSERT_TRUE(MakeLink("dangling", "missing", LinkKind::File));
     const bool wine = GetParam() == Links::AsWine;
     const struct {
         const char* name;
@@ -335,7 +360,7 @@ TEST_P(LinkModesContract, ALoopOfLinksLeadsNowhere) {
 
 TEST_P(LinkModesContract, LinksOnTheWayAreFollowedToTheirLimit) {
     // A chain of folder links is followed link after link, as far as a limit: Windows follows
-    // at most 63 on one path, Linux under Wine 40 (chainN is 65 - N links from the target).
+    // at most 63 on one path, Wine 39 (chainN is 65 - N links from the target).
     if (!UseLinks(GetParam()))
         GTEST_SKIP() << "Wine's links are had under Wine and on the simulated machine only";
     std::vector<Link> chain;
@@ -343,12 +368,13 @@ TEST_P(LinkModesContract, LinksOnTheWayAreFollowedToTheirLimit) {
         chain.push_back({"chain" + std::to_string(i),
                          i == 64 ? "target" : "chain" + std::to_string(i + 1), LinkKind::Folder});
     ASSERT_TRUE(MakeLinks(chain));
-    EXPECT_EQ(ReadBytes(InFolder("chain25\\inside.txt")), "inside"); // 40 links
-    EXPECT_EQ(FinalPath(InFolder("chain25\\inside.txt")).value_or("none"),
+    EXPECT_EQ(ReadBytes(InFolder("chain26\\inside.txt")), "inside"); // 39 links
+    EXPECT_EQ(FinalPath(InFolder("chain26\\inside.txt")).value_or("none"),
               final_ + "target\\inside.txt");
     if (SkipsWindowsUnderWine())
-        GTEST_SKIP() << "Wine 8 follows what Linux follows: at most 40 links on one path";
-    EXPECT_EQ(PathExists(InFolder("chain24\\inside.txt")), GetParam() == Links::AsWindows);
+        GTEST_SKIP() << "Wine 8 follows at most 39 links on one path (Linux's 40, one of them the "
+                        "prefix's own link to its drive): chain25 (40 links) reaches nothing";
+    EXPECT_EQ(PathExists(InFolder("chain25\\inside.txt")), GetParam() == Links::AsWindows);
     EXPECT_EQ(PathExists(InFolder("chain2\\inside.txt")), GetParam() == Links::AsWindows);
     EXPECT_FALSE(PathExists(InFolder("chain1\\inside.txt"))); // 64 links
 }

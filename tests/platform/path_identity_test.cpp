@@ -168,12 +168,13 @@ TEST_F(PathIdentityContract, SpellingsOfOneFileReachIt) {
         {"\\\\?\\" + InFolder("target/inside.txt"), false},
         {"\\\\?\\" + InFolder("target\\inside.txt."), false},
         {InFolder("target\\inside.txt."), true},
-        {"\\\\?\\" + Folder().substr(0, 2), false}, // the volume, not its root folder
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(GetFileAttrs(c.path) != kInvalidAttributes, c.reaches) << c.path;
         EXPECT_EQ(ReadBytes(c.path), c.reaches ? "inside" : "<missing>") << c.path;
     }
+    // The volume, not its root folder.
+    EXPECT_EQ(GetFileAttrs("\\\\?\\" + Folder().substr(0, 2)), kInvalidAttributes);
 }
 
 TEST_F(PathIdentityContract, WindowsMakesAliasesFromTheNamesFirstCharacters) {

@@ -100,7 +100,8 @@ inline constexpr std::uint32_t kErrorDirectory = 267; // a folder call on a file
 // Too many links on the way (Windows follows at most 63 on one path), as a loop gives it.
 inline constexpr std::uint32_t kErrorCantResolveFilename = 1921;
 inline constexpr int kMaxLinksOnAPath = 63;
-inline constexpr int kMaxLinksOnAPathUnderWine = 40; // Linux's limit
+// Linux follows 40, and Wine's own link from the prefix to its drive is one of them.
+inline constexpr int kMaxLinksOnAPathUnderWine = 39;
 
 // Where a path leads on the machine: the real folder that holds its last component (every
 // link on the way followed, and the last component too when asked), and that entry.
