@@ -21,6 +21,10 @@ namespace {
 
 enum class Links { AsWindows, AsWine };
 
+void PrintTo(Links links, std::ostream* out) {
+    *out << (links == Links::AsWindows ? "as Windows" : "as Wine");
+}
+
 // What a call answered and what the folder held afterwards.
 struct Outcome {
     bool ok;

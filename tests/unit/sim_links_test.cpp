@@ -100,6 +100,8 @@ TEST(SimLinks, RightsAreThoseOfWhereTheEntryIs) {
     machine.AddFolder("C:\\Users\\Me").writers = sim::Writers::Everyone;
     machine.AddFolderLink("C:\\Users\\Me\\app", "C:\\Program Files\\App");
     machine.userIsAdministrator = false;
+    EXPECT_FALSE(machine.MayChange("C:\\Users\\Me\\app\\app.exe"));
+    EXPECT_TRUE(machine.MayChange("C:\\Users\\Me\\app"));
     EXPECT_FALSE(platform::RemoveFile("C:\\Users\\Me\\app\\app.exe"));
     EXPECT_FALSE(platform::CopyFileTo("C:\\Users\\Me\\app\\app.exe", "C:\\Users\\Me\\app\\b.exe"));
     EXPECT_TRUE(platform::CopyFileTo("C:\\Users\\Me\\app\\app.exe", "C:\\Users\\Me\\b.exe"));

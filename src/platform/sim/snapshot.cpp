@@ -28,8 +28,8 @@ void AddFiles(const Machine& machine, const FsNode& node, const std::string& pat
         if (!child->folder)
             file.data = *child->data;
         snapshot.files[machine.Lower(childPath)] = file;
-        // A link is pictured as what it names; its target's entries are pictured where they are.
-        if (child->folder && !child->IsLink())
+        // A folder link holds no entries of its own: its target's are pictured where they are.
+        if (child->folder)
             AddFiles(machine, *child, childPath, snapshot);
     }
 }
