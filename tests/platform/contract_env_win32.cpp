@@ -63,7 +63,8 @@ bool ContractTest::MakeLinks(const std::vector<Link>& links) {
                 if (c == '\\')
                     up += "../";
             }
-            command += " && ln -s '" + up + UnixPath(link.target) + "' '" + UnixPath(link.name) + "'";
+            command +=
+                " && ln -s '" + up + UnixPath(link.target) + "' '" + UnixPath(link.name) + "'";
         }
         return RunUnixCommand(Folder(), command);
     }

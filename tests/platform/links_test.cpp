@@ -50,8 +50,8 @@ std::string Describe(const Outcome& outcome) {
     return std::string(outcome.ok ? "succeeds" : "fails") + ", leaving " + outcome.picture;
 }
 
-#define REST                                                                                      \
-    "dlink->target elink->empty empty/ file.txt=file flink->file.txt new.txt=new target/ "       \
+#define REST                                                                                       \
+    "dlink->target elink->empty empty/ file.txt=file flink->file.txt new.txt=new target/ "         \
     "target/inside.txt=inside"
 
 const LinkCase kCases[] = {
@@ -243,9 +243,10 @@ class LinksContract : public ContractTest {
             if (IsLink(path)) {
                 const auto reached = FinalPath(path);
                 text += "->";
-                text += !reached                              ? "?"
-                        : reached->compare(0, final_.size(), final_) == 0 ? reached->substr(final_.size())
-                                                                         : *reached;
+                text += !reached ? "?"
+                        : reached->compare(0, final_.size(), final_) == 0
+                            ? reached->substr(final_.size())
+                            : *reached;
             } else if (GetFileAttrs(path) & kAttrDirectory) {
                 text += "/";
                 const std::string inside = Picture(below + name + "\\");
@@ -283,13 +284,14 @@ TEST_P(LinkCallsContract, OneCallMeetsTheLinks) {
     EXPECT_EQ(Picture(), expected.picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , LinkCallsContract, ::testing::Combine(::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(, LinkCallsContract,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
                                             ::testing::Values(Links::AsWindows, Links::AsWine)),
-    [](const ::testing::TestParamInfo<LinkCallsContract::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == Links::AsWindows ? "_AsWindows" : "_AsWine");
-    });
+                         [](const ::testing::TestParamInfo<LinkCallsContract::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == Links::AsWindows ? "_AsWindows"
+                                                                                 : "_AsWine");
+                         });
 
 class LinkModesContract : public LinksContract, public ::testing::WithParamInterface<Links> {
   protected:
@@ -400,8 +402,7 @@ TEST_P(LinkModesContract, ALinkBecomesARealFileOnlyByAMoveOntoItsName) {
     EXPECT_EQ(ReadBytes(InFolder("other.txt")), "new");
 }
 
-INSTANTIATE_TEST_SUITE_P(, LinkModesContract,
-                         ::testing::Values(Links::AsWindows, Links::AsWine),
+INSTANTIATE_TEST_SUITE_P(, LinkModesContract, ::testing::Values(Links::AsWindows, Links::AsWine),
                          [](const ::testing::TestParamInfo<Links>& info) {
                              return info.param == Links::AsWindows ? "AsWindows" : "AsWine";
                          });

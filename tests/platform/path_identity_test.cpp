@@ -182,8 +182,8 @@ TEST_F(PathIdentityContract, WindowsMakesAliasesFromTheNamesFirstCharacters) {
     WriteBytes(InFolder("Long Folder Name\\Readme Documents.html"), "x");
     const std::string second = ShortNameOf(InFolder("Long Folder Name\\Readme Documents.html"));
     if (UnderWine())
-        GTEST_SKIP() << "Wine 8 makes its aliases from a hash of the name: " << folderAlias_
-                     << ", " << fileAlias_ << ", " << second;
+        GTEST_SKIP() << "Wine 8 makes its aliases from a hash of the name: " << folderAlias_ << ", "
+                     << fileAlias_ << ", " << second;
     EXPECT_EQ(folderAlias_, "LONGFO~1");
     EXPECT_EQ(fileAlias_, "README~1.HTM");
     EXPECT_EQ(second, "README~2.HTM");

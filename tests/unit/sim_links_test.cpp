@@ -138,11 +138,12 @@ TEST(SimLinks, APictureTellsALinkAddedRemovedOrRetargeted) {
     std::vector<std::string> described;
     for (const sim::Change& change : sim::Compare(before, sim::Snapshot::Of(machine)))
         described.push_back(change.Describe());
-    EXPECT_EQ(described, (std::vector<std::string>{
-                             "changed folder C:\\Moved: folder link to C:\\A -> folder link to C:\\B",
-                             "removed folder C:\\Old: folder link to C:\\A",
-                             "added file C:\\New: file link to C:\\B\\file.txt",
-                         }));
+    EXPECT_EQ(described,
+              (std::vector<std::string>{
+                  "changed folder C:\\Moved: folder link to C:\\A -> folder link to C:\\B",
+                  "removed folder C:\\Old: folder link to C:\\A",
+                  "added file C:\\New: file link to C:\\B\\file.txt",
+              }));
 }
 
 TEST(SimPaths, DevicePrefixesReachWhatTheirPathReaches) {

@@ -225,9 +225,10 @@ FsNode* Machine::ChildOf(const FsNode& folder, const std::string& part, std::str
     auto child = folder.children.find(folded);
     // Windows' aliases all hold a tilde; only such a name can be one.
     if (child == folder.children.end() && folded.find('~') != std::string::npos) {
-        child = std::find_if(folder.children.begin(), folder.children.end(), [&](const auto& entry) {
-            return !entry.second->shortName.empty() && Lower(entry.second->shortName) == folded;
-        });
+        child =
+            std::find_if(folder.children.begin(), folder.children.end(), [&](const auto& entry) {
+                return !entry.second->shortName.empty() && Lower(entry.second->shortName) == folded;
+            });
     }
     if (child == folder.children.end()) {
         *key = folded;
@@ -423,7 +424,9 @@ FsNode& Machine::PutEntry(FsNode& folder, const std::string& name, std::unique_p
                     continue;
                 if (kept.size() + 1 > limit)
                     break;
-                kept += NotInShortNames(c) ? '_' : (c >= 'a' && c <= 'z') ? char(c - 0x20) : char(c);
+                kept += NotInShortNames(c)       ? '_'
+                        : (c >= 'a' && c <= 'z') ? char(c - 0x20)
+                                                 : char(c);
             }
             return kept;
         };
@@ -518,8 +521,8 @@ FsNode& Machine::AddLink(const std::string& path, const std::string& target, boo
     auto link = std::make_unique<FsNode>();
     link->folder = folder;
     link->linkTarget = target;
-    link->attributes = (folder ? platform::kAttrDirectory : platform::kAttrArchive) |
-                       platform::kAttrReparsePoint;
+    link->attributes =
+        (folder ? platform::kAttrDirectory : platform::kAttrArchive) | platform::kAttrReparsePoint;
     return PutEntry(parent, resolved->parts.back(), std::move(link));
 }
 

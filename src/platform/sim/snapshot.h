@@ -1,7 +1,7 @@
 // A picture of the whole simulated machine at one moment (files with their bytes and
-// attributes, links with their targets, registry keys and values with their types, the operations pending for the next
-// start of Windows, running processes and their windows), the changes between two pictures,
-// and the footprint: the part of the machine a program is allowed to change.
+// attributes, links with their targets, registry keys and values with their types, the operations
+// pending for the next start of Windows, running processes and their windows), the changes between
+// two pictures, and the footprint: the part of the machine a program is allowed to change.
 #pragma once
 
 #include <cstdint>

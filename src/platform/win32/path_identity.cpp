@@ -28,9 +28,9 @@ class KernelFunction {
             trace::Call("GetModuleHandleA", {"kernel32"},
                         trace::Result::Handle(kernel, kernel == nullptr));
             address_ = kernel != nullptr ? GetProcAddress(kernel, name_) : nullptr;
-            trace::Call(
-                "GetProcAddress", {trace::Arg::Handle(kernel), name_},
-                trace::Result::Handle(reinterpret_cast<const void*>(address_), address_ == nullptr));
+            trace::Call("GetProcAddress", {trace::Arg::Handle(kernel), name_},
+                        trace::Result::Handle(reinterpret_cast<const void*>(address_),
+                                              address_ == nullptr));
         }
         return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address_));
     }
@@ -194,7 +194,8 @@ std::optional<std::string> FinalPath(const std::string& path) {
     auto getFinal = getFinalPathNameByHandle.Get<GetFinalPathNameByHandleFunction>();
     if (getFinal == nullptr)
         return std::nullopt;
-    const Opened file = OpenToLookAt(path, FILE_FLAG_BACKUP_SEMANTICS, "FILE_FLAG_BACKUP_SEMANTICS");
+    const Opened file =
+        OpenToLookAt(path, FILE_FLAG_BACKUP_SEMANTICS, "FILE_FLAG_BACKUP_SEMANTICS");
     if (!file)
         return std::nullopt;
     std::vector<char> buffer(MAX_PATH);
@@ -203,13 +204,13 @@ std::optional<std::string> FinalPath(const std::string& path) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         // FILE_NAME_NORMALIZED | VOLUME_NAME_DOS: the long names, after a drive letter.
         length = getFinal(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), 0);
-        trace::Call("GetFinalPathNameByHandleA",
-                    {trace::Arg::Handle(file.get()),
-                     length > 0 && length < buffer.size() ? trace::Arg(buffer.data())
-                                                          : trace::Arg(nullptr),
-                     trace::Arg::Number(static_cast<long long>(buffer.size())),
-                     trace::Arg::Symbol("FILE_NAME_NORMALIZED | VOLUME_NAME_DOS")},
-                    trace::Result::Number(length, length == 0));
+        trace::Call(
+            "GetFinalPathNameByHandleA",
+            {trace::Arg::Handle(file.get()),
+             length > 0 && length < buffer.size() ? trace::Arg(buffer.data()) : trace::Arg(nullptr),
+             trace::Arg::Number(static_cast<long long>(buffer.size())),
+             trace::Arg::Symbol("FILE_NAME_NORMALIZED | VOLUME_NAME_DOS")},
+            trace::Result::Number(length, length == 0));
         if (length < buffer.size())
             break;
         buffer.resize(length + 1);
