@@ -24,6 +24,42 @@ bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// A character an 8.3 name may not hold; an alias has an underscore in its place.
+bool NotInShortNames(unsigned char c) {
+    return c == '+' || c == ',' || c == ';' || c == '=' || c == '[' || c == ']';
+}
+
+// Whether the name is a valid 8.3 name as it stands (letter case aside): one to eight
+// characters, then perhaps a dot and one to three more, without blanks, other dots or the
+// characters an 8.3 name may not hold.
+bool IsShortName(const Machine& machine, const std::string& name) {
+    std::size_t base = 0, extension = 0;
+    bool dot = false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        std::size_t width = 1;
+        if (machine.IsLeadByte(c) && i + 1 < name.size()) {
+            width = 2;
+            ++i;
+        } else if (c == '.') {
+            if (dot || i == 0)
+                return false;
+            dot = true;
+            continue;
+        } else if (c == ' ' || NotInShortNames(c)) {
+            return false;
+        }
+        (dot ? extension : base) += width;
+    }
+    return base >= 1 && base <= 8 && extension <= 3 && !(dot && extension == 0);
+}
+
+std::uint32_t PlainAttributes(const FsNode& node) {
+    if (node.folder)
+        return node.attributes | platform::kAttrDirectory;
+    return node.attributes == 0 ? platform::kAttrNormal : node.attributes;
+}
+
 } // namespace
 
 std::shared_ptr<RegNode> RegNode::Find(const std::string& folded) const {
@@ -342,50 +378,6 @@ FsNode* Machine::FindParentFolder(const ResolvedPath& path) {
         return nullptr;
     return Reach(path, false).folder;
 }
-
-namespace {
-
-// A character an 8.3 name may not hold; an alias has an underscore in its place.
-bool NotInShortNames(unsigned char c) {
-    return c == '+' || c == ',' || c == ';' || c == '=' || c == '[' || c == ']';
-}
-
-// Whether the name is a valid 8.3 name as it stands (letter case aside): one to eight
-// characters, then perhaps a dot and one to three more, without blanks, other dots or the
-// characters an 8.3 name may not hold.
-bool IsShortName(const Machine& machine, const std::string& name) {
-    std::size_t base = 0, extension = 0;
-    bool dot = false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        std::size_t width = 1;
-        if (machine.IsLeadByte(c) && i + 1 < name.size()) {
-            width = 2;
-            ++i;
-        } else if (c == '.') {
-            if (dot || i == 0)
-                return false;
-            dot = true;
-            continue;
-        } else if (c == ' ' || NotInShortNames(c)) {
-            return false;
-        }
-        (dot ? extension : base) += width;
-    }
-    return base >= 1 && base <= 8 && extension <= 3 && !(dot && extension == 0);
-}
-
-} // namespace
-
-namespace {
-
-std::uint32_t PlainAttributes(const FsNode& node) {
-    if (node.folder)
-        return node.attributes | platform::kAttrDirectory;
-    return node.attributes == 0 ? platform::kAttrNormal : node.attributes;
-}
-
-} // namespace
 
 std::uint32_t Machine::ShownAttributes(const std::string& path) {
     const FsNode* entry = FindEntry(path);

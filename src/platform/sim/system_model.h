@@ -42,7 +42,8 @@ struct SystemModel {
     // a dangling link or a loop not at all; DeleteFileA, RemoveDirectoryA, MoveFileA and
     // SetFileAttributesA act on the target, never on the link (an empty target folder goes
     // and its link is left dangling). Only MoveFileExA of another file onto the link's name
-    // with MOVEFILE_REPLACE_EXISTING replaces the link itself. Off: links as Windows has them.
+    // with MOVEFILE_REPLACE_EXISTING replaces the link itself. At most 39 links are followed on
+    // one path. Off: links as Windows has them.
     bool linksAsWine = false;
 
     std::string windowsFolder = "C:\\Windows";
