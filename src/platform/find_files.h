@@ -1,6 +1,7 @@
 // Listing the entries that match a name or a wildcard pattern (FindFirstFileA and
 // FindNextFileA), in the order the file system lists them, "." and ".." included where
-// Windows returns them (a wildcard search in a folder that is not a drive's root).
+// Windows returns them (a wildcard search in a folder that is not a drive's root). A pattern
+// matches a name or its 8.3 alias: "*.htm" finds "Page.html" (alias "PAGE~1.HTM").
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,9 @@
 namespace platform {
 
 struct FoundEntry {
-    std::string name; // the entry's own name, without its folder
+    std::string name;      // the entry's own name, without its folder
+    std::string shortName; // its 8.3 alias; empty when the name is one (or has none)
+    // As GetFileAttributesA gives them: a link shows itself, with kAttrReparsePoint.
     std::uint32_t attributes = 0;
 };
 

@@ -13,32 +13,31 @@ bool PathExists(const std::string& path) {
     auto& machine = sim::Machine::Active();
     if (machine.CallFails("PathExists", path))
         return false;
-    return machine.Find(path) != nullptr;
+    return machine.ShownAttributes(path) != kInvalidAttributes;
 }
 
 std::uint32_t GetFileAttrs(const std::string& path) {
     auto& machine = sim::Machine::Active();
     if (machine.CallFails("GetFileAttrs", path))
         return kInvalidAttributes;
-    const sim::FsNode* node = machine.Find(path);
-    if (node == nullptr)
-        return kInvalidAttributes;
-    if (node->folder)
-        return node->attributes | kAttrDirectory;
-    return node->attributes == 0 ? kAttrNormal : node->attributes;
+    return machine.ShownAttributes(path);
 }
 
 bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
     auto& machine = sim::Machine::Active();
     if (machine.CallFails("SetFileAttrs", path))
         return false;
-    sim::FsNode* node = machine.Find(path);
-    if (node == nullptr || !machine.MayChange(path))
+    sim::Reached entry = machine.Reach(path, false);
+    if (entry.node != nullptr && entry.node->IsLink() && machine.system.linksAsWine)
+        entry = machine.Reach(path, true);
+    sim::FsNode* node = entry.node;
+    if (node == nullptr || !machine.MayChange(entry.real))
         return false;
     // Only these bits can be set; "normal" alone means none of them.
     constexpr std::uint32_t kSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive |
                                         0x100 /* temporary */ | 0x2000 /* not indexed */;
-    node->attributes = (attributes & kSettable) | (node->folder ? kAttrDirectory : 0);
+    node->attributes = (attributes & kSettable) | (node->folder ? kAttrDirectory : 0) |
+                       (node->IsLink() ? kAttrReparsePoint : 0);
     return true;
 }
 
@@ -47,6 +46,11 @@ namespace {
 constexpr std::uint32_t kErrorDirNotEmpty = 145;
 constexpr std::uint32_t kErrorFilenameTooLong = 206;
 
+// Why the way to a path's last component is broken.
+std::uint32_t WayError(const sim::Reached& reached) {
+    return reached.error != 0 ? reached.error : sim::kErrorPathNotFound;
+}
+
 std::uint32_t CreateFolderError(sim::Machine& machine, const std::string& path) {
     auto resolved = machine.Resolve(path);
     if (!resolved || resolved->parts.empty())
@@ -54,19 +58,17 @@ std::uint32_t CreateFolderError(sim::Machine& machine, const std::string& path) 
     // CreateDirectoryA takes at most 248 characters, leaving room for a file name.
     if (resolved->Text().size() > 247)
         return kErrorFilenameTooLong;
-    sim::FsNode* parent = machine.FindParentFolder(*resolved);
-    if (parent == nullptr)
-        return sim::kErrorPathNotFound;
-    const std::string key = machine.Lower(resolved->parts.back());
-    if (parent->children.count(key) != 0)
-        return sim::kErrorAlreadyExists; // as a file or a folder
-    if (!machine.MayChange(path))
+    const sim::Reached entry = machine.Reach(*resolved, false);
+    if (entry.folder == nullptr)
+        return WayError(entry);
+    if (entry.node != nullptr)
+        return sim::kErrorAlreadyExists; // as a file, a folder or a link
+    if (!machine.MayChange(entry.real))
         return sim::kErrorAccessDenied;
-    auto& slot = parent->children[key];
-    slot = std::make_unique<sim::FsNode>();
-    slot->name = resolved->parts.back();
-    slot->folder = true;
-    slot->attributes = kAttrDirectory;
+    auto folder = std::make_unique<sim::FsNode>();
+    folder->folder = true;
+    folder->attributes = kAttrDirectory;
+    machine.PutEntry(*entry.folder, entry.name, std::move(folder));
     return 0;
 }
 
@@ -74,22 +76,24 @@ std::uint32_t RemoveFolderError(sim::Machine& machine, const std::string& path) 
     auto resolved = machine.Resolve(path);
     if (!resolved || resolved->parts.empty())
         return sim::kErrorPathNotFound;
-    sim::FsNode* parent = machine.FindParentFolder(*resolved);
-    if (parent == nullptr)
-        return sim::kErrorPathNotFound;
-    auto slot = parent->children.find(machine.Lower(resolved->parts.back()));
-    if (slot == parent->children.end() || !slot->second->folder)
+    sim::Reached entry = machine.Reach(*resolved, false);
+    if (entry.node != nullptr && entry.node->IsLink() && machine.system.linksAsWine)
+        entry = machine.Reach(*resolved, true);
+    if (entry.folder == nullptr)
+        return entry.node != nullptr ? sim::kErrorAccessDenied : WayError(entry);
+    if (entry.node == nullptr)
         return sim::kErrorFileNotFound;
-    const sim::FsNode& folder = *slot->second;
+    const sim::FsNode& folder = *entry.node;
+    if (!folder.folder)
+        return sim::kErrorDirectory;
     if (!folder.children.empty())
         return kErrorDirNotEmpty;
-    if (folder.undeletable || (folder.attributes & kAttrReadOnly) || !machine.MayChange(path))
+    if (folder.undeletable || (folder.attributes & kAttrReadOnly) || !machine.MayChange(entry.real))
         return sim::kErrorAccessDenied;
     // The current directory of a process cannot be removed.
-    auto current = machine.Resolve(machine.currentDirectory);
-    if (current && machine.Lower(current->Text()) == machine.Lower(resolved->Text()))
+    if (machine.Find(machine.currentDirectory) == &folder)
         return sim::kErrorSharingViolation;
-    parent->children.erase(slot);
+    entry.folder->children.erase(entry.key);
     return 0;
 }
 
@@ -145,20 +149,16 @@ StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     auto resolved = machine.Resolve(path);
     if (!resolved || resolved->parts.empty())
         return StreamFile();
-    sim::FsNode* node = machine.Node(*resolved);
-    if ((node != nullptr && node->folder) || (impl->writing && !machine.MayChange(path)))
+    const sim::Reached reached = machine.Reach(*resolved, true);
+    sim::FsNode* node = reached.node;
+    if ((node != nullptr && node->folder) || (impl->writing && !machine.MayChange(reached.real)))
         return StreamFile();
     if (node == nullptr) {
-        if (kind == 'r')
+        if (kind == 'r' || reached.folder == nullptr)
             return StreamFile();
-        sim::FsNode* parent = machine.FindParentFolder(*resolved);
-        if (parent == nullptr)
-            return StreamFile();
-        auto& slot = parent->children[machine.Lower(resolved->parts.back())];
-        slot = std::make_unique<sim::FsNode>();
-        slot->name = resolved->parts.back();
-        slot->attributes = kAttrArchive;
-        node = slot.get();
+        auto file = std::make_unique<sim::FsNode>();
+        file->attributes = kAttrArchive;
+        node = &machine.PutEntry(*reached.folder, reached.name, std::move(file));
     } else if (impl->writing) {
         if ((node->attributes & kAttrReadOnly) || node->hold != sim::Hold::None)
             return StreamFile();

@@ -40,7 +40,14 @@ enum class Writers {
 
 struct FsNode {
     std::string name; // as created (case preserved)
+    // The 8.3 alias Windows gave the name when it was made ("LONGFO~1"); empty when the name
+    // is a valid 8.3 name itself.
+    std::string shortName;
     bool folder = false;
+    // A link (a junction or a symbolic link): the path it names, as given (absolute, or
+    // relative to the link's folder); empty for a real file or folder. A folder link (folder
+    // set) holds no entries of its own: its target's are reached through it.
+    std::string linkTarget;
     std::shared_ptr<std::string> data = std::make_shared<std::string>();
     std::uint32_t attributes = 0;
     Hold hold = Hold::None;
@@ -50,6 +57,8 @@ struct FsNode {
     Writers writers = Writers::AsAbove;
     // Children by folded name, so lookups ignore letter case while names keep theirs.
     std::map<std::string, std::unique_ptr<FsNode>> children;
+
+    bool IsLink() const { return !linkTarget.empty(); }
 };
 
 struct RegValue {
@@ -85,7 +94,26 @@ inline constexpr std::uint32_t kErrorFileNotFound = 2;
 inline constexpr std::uint32_t kErrorPathNotFound = 3;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
+inline constexpr std::uint32_t kErrorInvalidName = 123;
 inline constexpr std::uint32_t kErrorAlreadyExists = 183;
+inline constexpr std::uint32_t kErrorDirectory = 267; // a folder call on a file
+// Too many links on the way (Windows follows at most 63 on one path), as a loop gives it.
+inline constexpr std::uint32_t kErrorCantResolveFilename = 1921;
+inline constexpr int kMaxLinksOnAPath = 63;
+// Linux follows 40, and Wine's own link from the prefix to its drive is one of them.
+inline constexpr int kMaxLinksOnAPathUnderWine = 39;
+
+// Where a path leads on the machine: the real folder that holds its last component (every
+// link on the way followed, and the last component too when asked), and that entry.
+struct Reached {
+    FsNode* folder = nullptr; // null when the way is broken (error says why) or at a drive's root
+    FsNode* node = nullptr;   // the entry; null when the folder holds none of that name
+    std::string key;          // its key in folder->children; the name folded when there is none
+    std::string name;         // the last component as the path (or the last link) spells it
+    // The entry's path with links followed and names as stored: GetFinalPathNameByHandle's.
+    ResolvedPath real;
+    std::uint32_t error = 0; // kErrorPathNotFound or kErrorCantResolveFilename
+};
 
 // What one file call of the program did, told to the gate's observer as the call returns.
 struct FileCall {
@@ -130,26 +158,60 @@ class Machine {
     // asked for by name (a program that cannot restrict its library search).
     std::string programPath = "C:\\Setup\\setup.exe";
 
+    // The path's full name as GetFullPathName forms it, spelled as given: "." and ".."
+    // taken, the current folder applied, trailing dots and blanks dropped. "\\.\C:\..." is
+    // parsed so too; "\\?\C:\..." is taken verbatim, as Windows passes it on: "/" is no
+    // separator and ".", ".." or an empty component make it invalid. Nothing is looked up:
+    // links and short names stay as written. Null for an invalid path, a server's share or a
+    // device.
     std::optional<ResolvedPath> Resolve(const std::string& path) const;
+    // Where the path leads (see Reached), the last component followed when it is a link
+    // and followLast is set. An 8.3 alias reaches its entry as its long name does.
+    Reached Reach(const ResolvedPath& path, bool followLast);
+    Reached Reach(const std::string& path, bool followLast);
+    // The entry a path reaches, links followed all the way: what opening it opens.
     FsNode* Find(const std::string& path);
     const FsNode* Find(const std::string& path) const;
+    // The entry itself, a link at the end not followed: what GetFileAttributes describes.
+    FsNode* FindEntry(const std::string& path);
+    const FsNode* FindEntry(const std::string& path) const;
     FsNode* FindParentFolder(const ResolvedPath& path);
     FsNode* Node(const ResolvedPath& path);
+    // What GetFileAttributesA gives for the path, kInvalidAttributes when nothing is there: a
+    // link shows itself, or with system.linksAsWine what Wine 8 shows of it.
+    std::uint32_t ShownAttributes(const std::string& path);
+    // The same of an entry already found at path (the path is looked at only for a link).
+    std::uint32_t ShownAttributes(const FsNode& entry, const std::string& path);
+    // Makes node the folder's entry of that name, with the 8.3 alias Windows would give it
+    // there (a name that is no valid 8.3 name gets "first six characters~n.ext").
+    FsNode& PutEntry(FsNode& folder, const std::string& name, std::unique_ptr<FsNode> node);
 
     // Test set-up: folders and parents are made as needed.
     void AddDrive(char letter);
     FsNode& AddFolder(const std::string& path);
     FsNode& AddFile(const std::string& path, const std::string& contents,
                     std::uint32_t attributes = 0x20);
+    // A folder link (a junction or a directory symbolic link, attributes 0x410) or a file
+    // link (a file symbolic link, 0x420) at path, naming target: absolute, or relative to the
+    // link's folder. The target need not exist; the link's parents are made as needed.
+    FsNode& AddFolderLink(const std::string& path, const std::string& target);
+    FsNode& AddFileLink(const std::string& path, const std::string& target);
     // Whether the user may make, write, move or delete what path names: administrators
     // anywhere, other users where the nearest rule on the way down to it leaves that to
     // everyone (no rule at all: everyone).
+    // Rights are judged where the entry really is: links on the way are followed.
     bool MayChange(const std::string& path) const;
+    bool MayChange(const ResolvedPath& real) const;
     // Test inspection.
     bool IsFile(const std::string& path) const;
     bool IsFolder(const std::string& path) const;
     std::string FileText(const std::string& path) const;            // empty when missing
     std::vector<std::string> List(const std::string& folder) const; // names, as stored
+    // The entry itself, not followed: whether it is a link, what it names ("" when it is
+    // none), and its 8.3 alias (its own name when that is a valid 8.3 name; "" when missing).
+    bool IsLink(const std::string& path) const;
+    std::string LinkTarget(const std::string& path) const;
+    std::string ShortName(const std::string& path) const;
 
     // ---- Registry. HKEY_CURRENT_USER is the loaded hive of currentUserSid under
     // HKEY_USERS; HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\SOFTWARE\Classes.
@@ -288,6 +350,8 @@ class Machine {
     };
     std::multimap<std::string, NamedFailure> failures_; // by call
     std::string FailureKey(const std::string& argument) const;
+    FsNode* ChildOf(const FsNode& folder, const std::string& part, std::string* key) const;
+    FsNode& AddLink(const std::string& path, const std::string& target, bool folder);
     bool Enter(const char* call, const std::string& argument, const std::string& second,
                bool mayFail);
     std::uint64_t sequence_ = 0;

@@ -36,6 +36,16 @@ struct SystemModel {
     bool is64Bit = false;          // the WOW64 answer for this 32-bit program
     bool hasIsWow64Process = true; // older Windows lack the function
 
+    // Links as Wine 8 treats them, modelled on purpose so that a routine can be shown safe
+    // under both: GetFileAttributesA and the file search show a file link as the file it
+    // reaches (plain 0x20), a folder link as its target with the reparse point (0x410), and
+    // a dangling link or a loop not at all; DeleteFileA, RemoveDirectoryA, MoveFileA and
+    // SetFileAttributesA act on the target, never on the link (an empty target folder goes
+    // and its link is left dangling). Only MoveFileExA of another file onto the link's name
+    // with MOVEFILE_REPLACE_EXISTING replaces the link itself. At most 39 links are followed on
+    // one path. Off: links as Windows has them.
+    bool linksAsWine = false;
+
     std::string windowsFolder = "C:\\Windows";
     // Modules Windows can load by name (lower case) whatever the folders hold.
     std::set<std::string> loadableModules = {"kernel32.dll", "user32.dll", "ole32.dll",

@@ -9,6 +9,7 @@ namespace {
 
 void Fill(const WIN32_FIND_DATAA& data, FoundEntry* entry) {
     entry->name = data.cFileName;
+    entry->shortName = data.cAlternateFileName;
     entry->attributes = data.dwFileAttributes;
 }
 
