@@ -159,19 +159,24 @@ for place in program:4096 package:$((extractor_size + (size - extractor_size) / 
 done
 head -c $((size - 1000)) "$bundle" >"$downloads/cut.exe"
 refused_silently cut-short 'C:\Downloads\cut.exe' 1
+# A bundle whose trailer claims fewer bytes than its files hold, its CRC made to match: the
+# extractor writes no more than it checked room for.
+python3 - "$downloads/admin.exe" "$downloads/understated.exe" <<'PY'
+import struct, sys, zlib
+data = bytearray(open(sys.argv[1], "rb").read())
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+checksum, certificates = pe + 24 + 64, pe + 24 + 128
+trailer = len(data) - 48
+struct.pack_into("<Q", data, trailer + 32, 1000)  # the unpacked size
+covered = data[:trailer + 44]
+crc = zlib.crc32(covered[:checksum] + covered[checksum + 4:certificates] + covered[certificates + 8:])
+struct.pack_into("<I", data, trailer + 44, crc)
+open(sys.argv[2], "wb").write(data)
+PY
+refused_silently "a trailer that understates the files" 'C:\Downloads\understated.exe' 1
 
 # Without -s the same refusal is told in a box, answered here.
-wine 'C:\Downloads\cut.exe' >"$prefix/cut.out" 2>&1 </dev/null &
-pid=$!
-if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 120; then
-  echo "ok: not silent: the message box opened"
-  answer_box Return
-else
-  fail "not silent: no message box"
-fi
-timeout 60 tail --pid="$pid" -f /dev/null
-wait "$pid"
-expect_equal "not silent: exit status" "$?" 1
+expect_box_and_status "cut short, not silent" 1 'C:\Downloads\cut.exe'
 
 # Wine gives a program the user's TEMP and TMP from the registry.
 user_temp="$(reg_value 'HKCU\Environment' TEMP)"

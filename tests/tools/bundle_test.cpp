@@ -141,6 +141,12 @@ TEST_F(Bundle, TheExtractorComesFirstAndThePackageUnpacksWholeWithItsDatesInEver
     }
 }
 
+TEST_F(Bundle, OneFolderAndOneExtractorGiveTheSameBundleByteForByte) {
+    for (auto compression :
+         {bundle::Compression::None, bundle::Compression::Zlib, bundle::Compression::Lzma})
+        EXPECT_EQ(Write(compression), Write(compression)) << pvpack::CompressionName(compression);
+}
+
 TEST_F(Bundle, AByteChangedAnywhereOrAFileCutShortIsRefusedSignedOrNot) {
     const std::string unsigned_ = Write(bundle::Compression::Lzma);
     for (const bool isSigned : {false, true}) {

@@ -219,13 +219,18 @@ class ProgressWindow {
 // the first failure keeps its Windows error.
 class FolderWriter : public bundle::EntrySink {
   public:
-    FolderWriter(std::string folder, ProgressWindow& progress)
-        : folder_(std::move(folder)), progress_(progress) {}
+    // The files may hold no more bytes than the trailer said, for which room was checked.
+    FolderWriter(std::string folder, std::uint64_t limit, ProgressWindow& progress)
+        : folder_(std::move(folder)), limit_(limit), progress_(progress) {}
 
     bool Folder(const std::string& name) override {
         return CreateDirectoryA((folder_ + "\\" + name).c_str(), nullptr) || Failed();
     }
-    bool BeginFile(const std::string& name, std::uint32_t, std::uint64_t lastWriteTime) override {
+    bool BeginFile(const std::string& name, std::uint32_t size,
+                   std::uint64_t lastWriteTime) override {
+        if (size > limit_ - announced_)
+            return false; // more than the trailer said: damaged, not a write failure
+        announced_ += size;
         lastWriteTime_ = lastWriteTime;
         file_.Reset(CreateFileA((folder_ + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -265,6 +270,8 @@ class FolderWriter : public bundle::EntrySink {
     }
 
     std::string folder_;
+    std::uint64_t limit_;
+    std::uint64_t announced_ = 0;
     ProgressWindow& progress_;
     ScopedWin32Handle file_;
     std::uint64_t lastWriteTime_ = 0;
@@ -277,7 +284,7 @@ enum class UnpackResult { Done, Damaged, WriteFailed };
 UnpackResult Unpack(HANDLE file, const bundle::Trailer& trailer, const std::string& folder,
                     bool silent, DWORD* error) {
     ProgressWindow progress(!silent, trailer.unpackedSize);
-    FolderWriter writer(folder, progress);
+    FolderWriter writer(folder, trailer.unpackedSize, progress);
     bundle::EntryReader reader(writer);
     const std::unique_ptr<bundle::Decoder> decoder = bundle::MakeDecoder(trailer.compression);
     if (!decoder)

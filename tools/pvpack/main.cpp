@@ -351,6 +351,12 @@ std::string DefaultExtractor() {
     return (self.parent_path() / ".." / "win32" / "extractor.exe").lexically_normal().string();
 }
 
+// Says why a command failed, and ends it with the status.
+int Failure(int status, const std::string& message) {
+    std::fprintf(stderr, "pvpack: %s\n", message.c_str());
+    return status;
+}
+
 std::string ReadWholeFile(const std::string& path, bool* ok) {
     std::ifstream in(path, std::ios::binary);
     *ok = static_cast<bool>(in);
@@ -511,14 +517,11 @@ int Bundle(const std::vector<std::string>& args) {
     case pvpack::BundleResult::Written:
         break;
     case pvpack::BundleResult::Unusable:
-        std::fprintf(stderr, "pvpack: %s\n", error.c_str());
-        return kStatusUnusable;
+        return Failure(kStatusUnusable, error);
     case pvpack::BundleResult::SigningToolMissing:
-        std::fprintf(stderr, "pvpack: %s\n", error.c_str());
-        return kStatusNoSigningTool;
+        return Failure(kStatusNoSigningTool, error);
     case pvpack::BundleResult::SigningFailed:
-        std::fprintf(stderr, "pvpack: %s: no bundle written\n", error.c_str());
-        return kStatusSigningFailed;
+        return Failure(kStatusSigningFailed, error + ": no bundle written");
     }
     const std::string packed =
         options.compression == bundle::Compression::None
@@ -570,16 +573,12 @@ int Sign(const std::vector<std::string>& args) {
     case pvpack::SigningResult::Signed:
         break;
     case pvpack::SigningResult::ToolMissing:
-        std::fprintf(stderr, "pvpack: %s\n", message.c_str());
-        return kStatusNoSigningTool;
+        return Failure(kStatusNoSigningTool, message);
     case pvpack::SigningResult::Failed:
-        std::fprintf(stderr, "pvpack: %s\n", message.c_str());
-        return kStatusSigningFailed;
+        return Failure(kStatusSigningFailed, message);
     }
-    if (isBundle && !pvpack::CheckBundleFile(file, &trailer, &error)) {
-        std::fprintf(stderr, "pvpack: the signed bundle no longer checks: %s\n", error.c_str());
-        return kStatusSigningFailed;
-    }
+    if (isBundle && !pvpack::CheckBundleFile(file, &trailer, &error))
+        return Failure(kStatusSigningFailed, "the signed bundle no longer checks: " + error);
     std::printf("%s: signed%s%s\n", file.c_str(),
                 signing.timestampUrl.empty() ? "" : ", time-stamped by ",
                 signing.timestampUrl.c_str());
