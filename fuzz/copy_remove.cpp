@@ -13,11 +13,11 @@
 #include "common/setup_state.h"
 #include "fuzz_support.h"
 #include "install/copy_files.h"
-#include "install/log_format.h"
 #include "platform/delayed_move.h"
 #include "platform/profile.h"
 #include "platform/sim/machine.h"
-#include "uninstall/remove_logged.h"
+#include "records/log_format.h"
+#include "records/remove_logged.h"
 
 namespace {
 

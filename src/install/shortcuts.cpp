@@ -3,8 +3,8 @@
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
 #include "common/setup_state.h"
-#include "install/log_format.h"
 #include "platform/message_box.h"
+#include "records/log_format.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "simrun/restart.h"
+
 namespace sweep {
 namespace {
 
@@ -103,12 +105,12 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
              footprint.Outside(sim::Compare(before, sim::Snapshot::Of(machine))))
             result.violations.push_back(
                 {0, false, "nothing outside the footprint changes", change.Describe()});
-        machine.Restart();
+        simrun::RestartWindows(machine);
         const sim::Snapshot restarted = sim::Snapshot::Of(machine);
         // The same command once more must end where the first left the machine: else
         // healing could not be judged at all.
         const RunEnd again = scenario.command(world);
-        machine.Restart();
+        simrun::RestartWindows(machine);
         if (again.kind != RunEnd::Kind::NotStarted && !again.EndedWell())
             result.violations.push_back(
                 {0, false, "a second run without faults changes nothing", again.Describe()});
@@ -121,7 +123,7 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
     const RunEnd heal = scenario.command(world);
     if (!heal.EndedWell())
         throw std::runtime_error(label + ": the second run " + heal.Describe());
-    machine.Restart();
+    simrun::RestartWindows(machine);
     return sim::Snapshot::Of(machine);
 }
 
@@ -396,7 +398,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     if (scenario.upgrade)
         checkInstalled(after, "every installed file is old or new");
     if (scenario.restartAfter) {
-        machine.Restart();
+        simrun::RestartWindows(machine);
         checkInstalled(sim::Snapshot::Of(machine),
                        "after the restart every installed file is old or new");
     }
@@ -410,7 +412,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     }
     if (!heal.EndedWell())
         violation("a run without faults afterwards heals", "it " + heal.Describe());
-    machine.Restart();
+    simrun::RestartWindows(machine);
     const sim::Snapshot healed = sim::Snapshot::Of(machine);
     std::vector<sim::Change> differences =
         WithoutWinInit(machine, sim::Compare(reference.restarted, healed));

@@ -30,6 +30,8 @@ cp "$package/setup.exe" "$package/PictrvUnInst.exe"
 cp "$package/setup.exe" "$package/PvCodec.dll"
 # A fixed file version block 6.20.0.0, as in a version resource.
 printf 'MZ\xbd\x04\xef\xfe\x00\x00\x01\x00\x14\x00\x06\x00\x00\x00\x00\x00' >"$package/Pictrv6.exe"
+# A small Windows program as the extractor, which pvpack rewrites and osslsigncode signs.
+"$3" "$work/extractor.exe"
 
 expect_status "lint, clean" 0 "$pvpack" lint "$package"
 expect_status "lint of a folder that is not there" 2 "$pvpack" lint "$work/none"
@@ -60,6 +62,51 @@ assert finding == {"file": sys.argv[2] + "/PictrvUnInst.log", "line": int(sys.ar
                    "message": finding["message"]}
 PY
 
+# The code page names are read in: said in the summary and the JSON, and only a known one.
+expect_status "lint --codepage 932, clean" 0 "$pvpack" lint --codepage 932 "$package"
+grep -q "no errors, no warnings (names read in code page 932)$" "$work/out" ||
+  fail "the summary does not name code page 932: $(cat "$work/out")"
+expect_status "lint --codepage of an unknown code page" 2 "$pvpack" lint --codepage 850 "$package"
+expect_status "lint --codepage without a value" 2 "$pvpack" lint "$package" --codepage
+expect_status "bundle --codepage of an unknown code page" 2 \
+  "$pvpack" bundle "$package" -o "$work/cp.exe" --codepage 1251
+
+# Encoding mistakes are errors: a manifest in UTF-16 and one with a UTF-8 byte-order mark.
+utf16="$work/utf16"
+cp -r "$package" "$utf16"
+iconv -f CP1252 -t UTF-16 "$package/PictrvUnInst.log" >"$utf16/PictrvUnInst.log"
+expect_status "lint of a UTF-16 manifest" 1 "$pvpack" lint "$utf16"
+grep -q "^$utf16/PictrvUnInst.log:1: error: .*save the manifest in code page 1252 (ANSI) \[utf16\]$" \
+  "$work/out" || fail "no utf16 error on line 1: $(cat "$work/out")"
+expect_status "lint --json of a UTF-16 manifest" 1 "$pvpack" lint --json "$utf16"
+python3 - "$work/out" <<'PY' || fail "lint --json does not mirror the utf16 error"
+import json, sys
+doc = json.load(open(sys.argv[1]))
+finding, = doc["findings"]
+assert doc["codePage"] == 1252 and doc["errors"] == 1
+assert (finding["line"], finding["severity"], finding["code"]) == (1, "error", "utf16")
+PY
+marked="$work/marked"
+cp -r "$package" "$marked"
+{ printf '\xef\xbb\xbfFile Copy: Pictrv6.exe\r\n'; cat "$package/PictrvUnInst.log"; } \
+  >"$marked/PictrvUnInst.log"
+expect_status "bundle of a manifest with a UTF-8 byte-order mark" 1 \
+  "$pvpack" bundle "$marked" -o "$work/marked.exe" --extractor "$work/extractor.exe"
+grep -q "PictrvUnInst.log:1: error: .*\[utf8-bom\]$" "$work/out" || fail "no utf8-bom error"
+[ ! -e "$work/marked.exe" ] || fail "a bundle was written for a manifest with a byte-order mark"
+
+# A "/" in a target: lint says so, and plan shows what the uninstall leaves of it.
+slash="$work/slash"
+cp -r "$package" "$slash"
+printf 'Make Dir: Notes\r\nFile Copy: readme.txt > Notes/readme.txt\r\n' >>"$slash/PictrvUnInst.log"
+line="$(grep -c '' "$slash/PictrvUnInst.log")"
+expect_status "lint of a target with a slash" 1 "$pvpack" lint "$slash"
+grep -q "^$slash/PictrvUnInst.log:$line: error: .*write \"Notes\\\\readme.txt\" \[forward-slash\]$" \
+  "$work/out" || fail "no forward-slash error on line $line: $(cat "$work/out")"
+expect_status "plan of a target with a slash" 1 "$pvpack" plan "$slash"
+sed -n '/^left of the product/,$p' "$work/out" | grep -q 'Pictorva 6\\Notes\\readme.txt$' ||
+  fail "plan does not show the file the uninstall leaves: $(cat "$work/out")"
+
 expect_status "plan, as expected" 0 "$pvpack" plan "$package" --windows 32
 grep -q "passed over: a 64-bit file" "$work/out" || fail "plan on 32-bit Windows: the x64 line"
 expect_status "plan --json" 0 "$pvpack" plan "$package" --json
@@ -68,7 +115,6 @@ python3 -c 'import json, sys; assert json.load(open(sys.argv[1]))["asExpected"] 
 expect_status "plan, a file failed" 1 "$pvpack" plan "$broken"
 expect_status "plan with an unknown Windows" 2 "$pvpack" plan "$package" --windows 7
 
-"$3" "$work/extractor.exe"
 expect_status "bundle of a package with errors" 1 \
   "$pvpack" bundle "$broken" -o "$work/broken.exe" --extractor "$work/extractor.exe"
 [ ! -e "$work/broken.exe" ] || fail "a bundle was written for a package with errors"

@@ -8,11 +8,11 @@
 
 #include "common/folder_names.h"
 #include "install/copy_files.h"
-#include "install/log_format.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
-#include "uninstall/remove_logged.h"
+#include "records/log_format.h"
+#include "records/remove_logged.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "simrun/restart.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(InstallDriverTest, AProductInUseIsReplacedAtTheNextStart) {
     theSetupState.newInstall = 0;
     PerformInstall();
     EXPECT_EQ(machine.FileText(Dst("Pictrv6.exe")), "old");
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.FileText(Dst("Pictrv6.exe")), "new Pictrv6.exe");
     EXPECT_FALSE(machine.IsFile(Dst("Pictrv6.exe.new")));
 }

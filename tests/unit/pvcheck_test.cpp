@@ -15,6 +15,8 @@
 #include "platform/sim/program_image.h"
 #include "platform/sim/snapshot.h"
 #include "pvcheck/pvcheck.h"
+#include "records/deferred_operations.h"
+#include "simrun/restart.h"
 #include "uninstall/uninstall_driver.h"
 
 using platform::kClassesRoot;
@@ -378,7 +380,7 @@ TEST_F(PvcheckTest, AnUninstallLeavesOnlyItsCopyForTheNextStart) {
                                  "\"goesAtRestart\": true}\n  ]\n}\n");
 
     // Without its deletion scheduled, the copy stays: status 1.
-    machine.Restart();
+    simrun::RestartWindows(machine);
     machine.AddFile(kTempCopy, sim::ProgramImageWithoutVersion());
     result = Check({"--residue"});
     EXPECT_EQ(result.status, kStatusProblems);

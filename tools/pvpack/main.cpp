@@ -25,9 +25,11 @@ constexpr int kStatusSigningFailed = 4;
 constexpr char kHelp[] =
     "usage: pvpack COMMAND FOLDER [options]     FOLDER: a package's source folder\n"
     "\n"
-    "pvpack lint FOLDER [--strict] [--json]\n"
+    "pvpack lint FOLDER [--strict] [--json] [--codepage 1252|932]\n"
     "    Reads the folder as setup.exe reads it and reports, compiler-style, what the setup\n"
     "    will refuse, fail at or pass over (errors) and what looks meant otherwise (warnings).\n"
+    "    Names are read in the ANSI code page of the Windows the package is for: --codepage\n"
+    "    1252 (the default) or 932.\n"
     "    --strict makes warnings errors. Status 0 no error, 1 errors, 2 folder unreadable.\n"
     "\n"
     "pvpack plan FOLDER [--windows 32|64|9x] [--over EARLIER_FOLDER] [--in-use NAME]...\n"
@@ -39,7 +41,8 @@ constexpr char kHelp[] =
     "    line's fate, the shortcuts, registry values, pending operations and what is left.\n"
     "    Status 0 as expected, 1 a file failed or something is left, 2 bad arguments.\n"
     "\n"
-    "pvpack bundle FOLDER -o FILE [--compression lzma|zlib|none] [--no-lint]\n"
+    "pvpack bundle FOLDER -o FILE [--compression lzma|zlib|none] [--no-lint] [--codepage "
+    "1252|932]\n"
     "              [--elevation asInvoker|highestAvailable|requireAdministrator]\n"
     "              [--cert CERT.pem --key KEY.pem [--timestamp URL]] [--extractor EXE]\n"
     "    Writes one file to ship: the extractor (build/win32/extractor.exe) with the product's\n"
@@ -58,6 +61,12 @@ constexpr char kHelp[] =
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "pvpack: %s\n(pvpack --help tells how to use it)\n", problem.c_str());
     return kStatusUnusable;
+}
+
+// The value of --codepage: false when it names no code page lint knows.
+bool ParseCodePage(const std::string& text, unsigned* codePage) {
+    *codePage = text == "1252" ? 1252u : text == "932" ? 932u : 0u;
+    return pvpack::IsKnownCodePage(*codePage);
 }
 
 std::string HostPath(const std::string& folder, const std::string& name) {
@@ -95,16 +104,20 @@ void PrintLintText(const std::string& folder, const pvpack::LintReport& report) 
     const int errors = report.Count(pvpack::Severity::Error);
     const int warnings = report.Count(pvpack::Severity::Warning);
     if (errors + warnings == 0)
-        std::printf("%s: no errors, no warnings\n", folder.c_str());
+        std::printf("%s: no errors, no warnings (names read in code page %u)\n", folder.c_str(),
+                    report.codePage);
     else
-        std::printf("%s: %s, %s\n", folder.c_str(), Plural(errors, "error").c_str(),
-                    Plural(warnings, "warning").c_str());
+        std::printf("%s: %s, %s (names read in code page %u)\n", folder.c_str(),
+                    Plural(errors, "error").c_str(), Plural(warnings, "warning").c_str(),
+                    report.codePage);
 }
 
 void PrintLintJson(const std::string& folder, const pvpack::LintReport& report) {
-    std::printf("{\n  \"folder\": %s,\n  \"errors\": %d,\n  \"warnings\": %d,\n  \"findings\": [",
-                pvpack::JsonString(folder).c_str(), report.Count(pvpack::Severity::Error),
-                report.Count(pvpack::Severity::Warning));
+    std::printf(
+        "{\n  \"folder\": %s,\n  \"codePage\": %u,\n  \"errors\": %d,\n  \"warnings\": %d,\n"
+        "  \"findings\": [",
+        pvpack::JsonString(folder).c_str(), report.codePage, report.Count(pvpack::Severity::Error),
+        report.Count(pvpack::Severity::Warning));
     const char* separator = "\n";
     for (const pvpack::Finding& finding : report.findings) {
         std::printf("%s    {\"file\": %s, \"line\": %s, \"severity\": \"%s\", \"code\": \"%s\", "
@@ -123,23 +136,29 @@ int Lint(const std::vector<std::string>& args) {
     std::string folder;
     bool strict = false;
     bool json = false;
-    for (const std::string& arg : args) {
-        if (arg == "--strict")
+    unsigned codePage = pvpack::kDefaultCodePage;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--strict") {
             strict = true;
-        else if (arg == "--json")
+        } else if (arg == "--json") {
             json = true;
-        else if (!arg.empty() && arg[0] == '-')
+        } else if (arg == "--codepage") {
+            if (i + 1 == args.size() || !ParseCodePage(args[++i], &codePage))
+                return Usage("lint: --codepage takes 1252 or 932");
+        } else if (!arg.empty() && arg[0] == '-') {
             return Usage("lint: unknown option " + arg);
-        else if (folder.empty())
+        } else if (folder.empty()) {
             folder = arg;
-        else
+        } else {
             return Usage("lint: one folder only");
+        }
     }
     if (folder.empty())
         return Usage("lint: which folder?");
     pvpack::LintReport report;
     std::string error;
-    if (!pvpack::LintFolder(folder, &report, &error)) {
+    if (!pvpack::LintFolder(folder, &report, &error, codePage)) {
         std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
         return kStatusUnusable;
     }
@@ -406,6 +425,7 @@ int Bundle(const std::vector<std::string>& args) {
     std::string folder, output, extractorPath = DefaultExtractor();
     bool lint = true;
     bool bad = false;
+    unsigned codePage = pvpack::kDefaultCodePage;
     pvpack::BundleOptions options;
     pvpack::SigningRequest signing;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -428,6 +448,9 @@ int Bundle(const std::vector<std::string>& args) {
                              "requireAdministrator");
         } else if (arg == "--no-lint") {
             lint = false;
+        } else if (arg == "--codepage") {
+            if (i + 1 == args.size() || !ParseCodePage(args[++i], &codePage))
+                return Usage("bundle: --codepage takes 1252 or 932");
         } else if (!arg.empty() && arg[0] == '-') {
             return Usage("bundle: unknown option or missing value: " + arg);
         } else if (folder.empty()) {
@@ -448,7 +471,7 @@ int Bundle(const std::vector<std::string>& args) {
     std::string error;
     if (lint) {
         pvpack::LintReport report;
-        if (!pvpack::LintFolder(folder, &report, &error)) {
+        if (!pvpack::LintFolder(folder, &report, &error, codePage)) {
             std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
             return kStatusUnusable;
         }

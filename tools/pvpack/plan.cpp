@@ -14,7 +14,6 @@
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
-#include "install/log_format.h"
 #include "install/shortcuts.h"
 #include "instances/instance_manager.h"
 #include "manifest_lines.h"
@@ -25,6 +24,9 @@
 #include "platform/sim/program_end.h"
 #include "platform/sim/snapshot.h"
 #include "platform/sim/ui_model.h"
+#include "records/log_format.h"
+#include "records/pending_operations.h"
+#include "simrun/restart.h"
 #include "wizard/folder_dlg.h"
 
 namespace pvpack {
@@ -165,50 +167,10 @@ std::string Shown(const sim::Change& change) {
 // The operations Windows will carry out at its next start, as text.
 std::vector<std::string> DescribePending(sim::Machine& machine) {
     std::vector<std::string> operations;
-    if (machine.system.family == sim::WindowsFamily::NT) {
-        auto value = machine.GetRegValue(platform::kLocalMachine, platform::kSessionManagerKey,
-                                         platform::kPendingRenamesValue);
-        if (!value)
-            return operations;
-        std::vector<std::string> strings;
-        for (std::size_t start = 0; start < value->data.size();) {
-            std::size_t end = value->data.find('\0', start);
-            if (end == std::string::npos)
-                end = value->data.size();
-            strings.push_back(value->data.substr(start, end - start));
-            start = end + 1;
-        }
-        auto plain = [](const std::string& path) {
-            return path.compare(0, 4, "\\??\\") == 0 ? path.substr(4) : path;
-        };
-        for (std::size_t i = 0; i + 1 < strings.size() && !strings[i].empty(); i += 2)
-            operations.push_back(strings[i + 1].empty() ? "delete " + plain(strings[i])
-                                                        : "rename " + plain(strings[i]) + " to " +
-                                                              plain(strings[i + 1]));
-        return operations;
-    }
-    const std::string ini = machine.FileText(machine.system.windowsFolder + "\\WININIT.INI");
-    bool inRename = false;
-    for (std::size_t start = 0; start < ini.size();) {
-        std::size_t end = ini.find('\n', start);
-        if (end == std::string::npos)
-            end = ini.size();
-        std::string line = ini.substr(start, end - start);
-        start = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
-        if (!line.empty() && line[0] == '[') {
-            inRename = machine.Lower(line) == "[rename]";
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!inRename || equals == std::string::npos)
-            continue;
-        const std::string to = line.substr(0, equals);
-        const std::string from = line.substr(equals + 1);
-        operations.push_back(machine.Lower(to) == "nul" ? "delete " + from
-                                                        : "rename " + from + " to " + to);
-    }
+    for (const PendingOperation& operation : simrun::PendingAtRestart(machine).operations)
+        operations.push_back(operation.IsDeletion()
+                                 ? "delete " + operation.path
+                                 : "rename " + operation.path + " to " + operation.newPath);
     return operations;
 }
 
@@ -514,7 +476,7 @@ void Plan::Install() {
 
 void Plan::Restart() {
     ReleaseHolds();
-    machine_.Restart();
+    simrun::RestartWindows(machine_);
     for (const LineOutcome& line : report_.lines) {
         for (const FileFate& file : line.files) {
             if (file.fate != "staged")

@@ -196,12 +196,8 @@ class Machine {
     // ---- Windows itself: family, width, modules, environment, shortcuts, message boxes.
     SystemModel system;
 
-    // The next start of Windows: other processes' holds on files end, then the operations
-    // scheduled for the start are carried out in order (the delayed-move list on NT, the
-    // "rename" section of WININIT.INI on 95/98/Me) and their record is cleared.
-    void Restart();
-
-    // Other processes' holds on files end: those of one process (when it ends), or all (0).
+    // Other processes' holds on files end: those of one process (when it ends), or all (0, as
+    // at the next start of Windows, which simrun/restart.h carries out).
     void EndHolds(std::uint32_t processId);
 
     // ---- Failures injected by a test: every call of the named platform function fails,
