@@ -109,3 +109,22 @@ answer_box() {
   # Wait for that box to close before the next one may open.
   wait_for "! xdotool getwindowname $box >/dev/null 2>&1" 30
 }
+
+# Runs a program that must tell its refusal in a box captioned "Pictorva Setup": waits for
+# the box, answers it and checks the program's status.
+# expect_box_and_status WHAT STATUS WINDOWS_PATH [ARGUMENTS...]
+expect_box_and_status() {
+  local what="$1" expected="$2" pid
+  shift 2
+  wine "$@" >"$prefix/box.out" 2>&1 </dev/null &
+  pid=$!
+  if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 120; then
+    echo "ok: $what: the message box opened"
+    answer_box Return
+  else
+    fail "$what: no message box"
+  fi
+  timeout 60 tail --pid="$pid" -f /dev/null
+  wait "$pid"
+  expect_equal "$what: exit status" "$?" "$expected"
+}

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # pvpack from the command line: each exit status means one thing, --json mirrors the text,
-# --strict turns warnings into errors, and a package with errors gets no bundle.
+# --strict turns warnings into errors, a package with errors gets no bundle, and signing
+# either signs (the result verifies) or leaves the file as it was, with its own status for a
+# missing osslsigncode and for a refusal.
 #
-#   pvpack_cli.sh PVPACK SAMPLE_PACKAGE_FILES
+#   pvpack_cli.sh PVPACK SAMPLE_PACKAGE_FILES MAKE_TEST_EXTRACTOR
 set -u
-[ $# -eq 2 ] || { echo "usage: $(basename "$0") PVPACK SAMPLE_PACKAGE_FILES" >&2; exit 2; }
+[ $# -eq 3 ] || { echo "usage: $(basename "$0") PVPACK SAMPLE_PACKAGE_FILES MAKE_TEST_EXTRACTOR" >&2; exit 2; }
 pvpack="$1"
 work="$(mktemp -d "${TMPDIR:-/tmp}/pvpack-cli.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -28,7 +30,8 @@ cp "$package/setup.exe" "$package/PictrvUnInst.exe"
 cp "$package/setup.exe" "$package/PvCodec.dll"
 # A fixed file version block 6.20.0.0, as in a version resource.
 printf 'MZ\xbd\x04\xef\xfe\x00\x00\x01\x00\x14\x00\x06\x00\x00\x00\x00\x00' >"$package/Pictrv6.exe"
-printf 'MZ extractor' >"$work/extractor.exe"
+# A small Windows program as the extractor, which pvpack rewrites and osslsigncode signs.
+"$3" "$work/extractor.exe"
 
 expect_status "lint, clean" 0 "$pvpack" lint "$package"
 expect_status "lint of a folder that is not there" 2 "$pvpack" lint "$work/none"
@@ -117,8 +120,67 @@ expect_status "bundle of a package with errors" 1 \
 [ ! -e "$work/broken.exe" ] || fail "a bundle was written for a package with errors"
 expect_status "bundle without an extractor" 2 \
   "$pvpack" bundle "$package" -o "$work/p.exe" --extractor "$work/none.exe"
-expect_status "bundle" 0 "$pvpack" bundle "$package" -o "$work/p.exe" --extractor "$work/extractor.exe"
-[ "$(head -c 12 "$work/p.exe")" = "MZ extractor" ] || fail "the bundle does not begin with the extractor"
+expect_status "bundle with a file that is no program as the extractor" 2 \
+  "$pvpack" bundle "$package" -o "$work/p.exe" --extractor "$package/PictrvUnInst.log"
+grep -q "PictrvUnInst.log: not a Windows program" "$work/out" || fail "the extractor's problem is not named: $(cat "$work/out")"
+for option in "--compression xz" "--elevation admin" "--cert $work/extractor.exe" "--timestamp http://localhost/"; do
+  # shellcheck disable=SC2086
+  expect_status "bundle $option" 2 "$pvpack" bundle "$package" -o "$work/p.exe" --extractor "$work/extractor.exe" $option
+done
+[ ! -e "$work/p.exe" ] || fail "a bundle was written from a wrong command line"
+for compression in lzma zlib none; do
+  expect_status "bundle --compression $compression" 0 \
+    "$pvpack" bundle "$package" -o "$work/p.exe" --extractor "$work/extractor.exe" --compression $compression
+  grep -q "^$work/p.exe: [0-9]* bytes: " "$work/out" || fail "no summary line: $(cat "$work/out")"
+done
+[ "$(head -c 2 "$work/p.exe")" = "MZ" ] || fail "the bundle does not begin with the extractor"
+
+# Signing, with a test root and a code-signing certificate it issued.
+certs="$work/certs"
+mkdir -p "$certs"
+(
+  cd "$certs" || exit 1
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout root.key -out root.pem -days 30 \
+    -subj "/CN=pvpack test root" -addext "basicConstraints=critical,CA:TRUE" &&
+    openssl req -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr -subj "/CN=pvpack test" &&
+    printf 'extendedKeyUsage=codeSigning\n' >signer.ext &&
+    openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key -CAcreateserial -days 30 \
+      -out signer.pem -extfile signer.ext
+) >"$work/openssl.out" 2>&1 || fail "openssl: $(cat "$work/openssl.out")"
+signing=(--cert "$certs/signer.pem" --key "$certs/signer.key")
+verifies() { osslsigncode verify -CAfile "$certs/root.pem" -in "$1" >"$work/verify.out" 2>&1; }
+
+cp "$work/extractor.exe" "$work/program.exe"
+expect_status "sign without osslsigncode" 3 env PATH=/nonexistent "$pvpack" sign "$work/program.exe" "${signing[@]}"
+grep -q "osslsigncode is not installed" "$work/out" || fail "no word of the missing osslsigncode"
+expect_status "sign with a key that is not the certificate's" 4 \
+  "$pvpack" sign "$work/program.exe" --cert "$certs/signer.pem" --key "$certs/root.key"
+cmp -s "$work/program.exe" "$work/extractor.exe" || fail "a refused signing changed the file"
+expect_status "sign with a time-stamp server that does not answer" 4 \
+  "$pvpack" sign "$work/program.exe" "${signing[@]}" --timestamp http://127.0.0.1:9/
+cmp -s "$work/program.exe" "$work/extractor.exe" || fail "a failed time stamp changed the file"
+expect_status "sign without a key" 2 "$pvpack" sign "$work/program.exe" --cert "$certs/signer.pem"
+expect_status "sign a file that is not there" 2 "$pvpack" sign "$work/none.exe" "${signing[@]}"
+expect_status "sign" 0 "$pvpack" sign "$work/program.exe" "${signing[@]}"
+verifies "$work/program.exe" || fail "the signed program does not verify: $(cat "$work/verify.out")"
+ls "$work" | grep -q '\.signed$\|\.signing-output$' && fail "signing left files behind"
+
+expect_status "bundle --cert without osslsigncode" 3 env PATH=/nonexistent \
+  "$pvpack" bundle "$package" -o "$work/signed.exe" --extractor "$work/extractor.exe" "${signing[@]}"
+[ ! -e "$work/signed.exe" ] || fail "an unsigned bundle was written when signing was asked for"
+expect_status "bundle --cert with the wrong key" 4 \
+  "$pvpack" bundle "$package" -o "$work/signed.exe" --extractor "$work/extractor.exe" \
+  --cert "$certs/signer.pem" --key "$certs/root.key"
+[ ! -e "$work/signed.exe" ] || fail "a bundle was written though signing failed"
+# A signed extractor is taken without its signature: the bundle is signed as a whole.
+expect_status "bundle --cert, from a signed extractor" 0 \
+  "$pvpack" bundle "$package" -o "$work/signed.exe" --extractor "$work/program.exe" "${signing[@]}"
+grep -q ", signed$" "$work/out" || fail "the summary does not say signed: $(cat "$work/out")"
+verifies "$work/signed.exe" || fail "the signed bundle does not verify: $(cat "$work/verify.out")"
+# An unsigned bundle signed afterwards still checks (pvpack sign checks it again).
+expect_status "sign a bundle" 0 "$pvpack" sign "$work/p.exe" "${signing[@]}"
+verifies "$work/p.exe" || fail "the bundle signed afterwards does not verify"
+ls "$work" | grep -q '\.part$' && fail "a partial bundle was left behind"
 expect_status "help" 0 "$pvpack" --help
 
 echo "$failures failed"
