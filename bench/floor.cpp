@@ -9,34 +9,25 @@
 //
 // Exit status 0 when every call succeeded, 1 when one failed (the walk goes on), 2 on
 // wrong usage.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "platform/win32/scoped_win32.h"
+
 namespace {
 
 // A search handle that is closed on every way out of the walk.
-class ScopedFind {
+class Search {
   public:
-    ScopedFind(const std::string& pattern, WIN32_FIND_DATAA* data)
+    Search(const std::string& pattern, WIN32_FIND_DATAA* data)
         : handle_(FindFirstFileA(pattern.c_str(), data)) {}
-    ~ScopedFind() {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            FindClose(handle_);
-    }
-    ScopedFind(const ScopedFind&) = delete;
-    ScopedFind& operator=(const ScopedFind&) = delete;
 
-    bool Found() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAA* data) { return FindNextFileA(handle_, data) != FALSE; }
+    bool Found() const { return static_cast<bool>(handle_); }
+    bool Next(WIN32_FIND_DATAA* data) { return FindNextFileA(handle_.get(), data) != FALSE; }
 
   private:
-    HANDLE handle_;
+    platform::win32::ScopedFind handle_;
 };
 
 bool IsDotEntry(const char* name) {
@@ -58,7 +49,7 @@ bool Report(const char* call, const std::string& path) {
 bool CopyTree(const std::string& source, const std::string& destination) {
     bool ok = true;
     WIN32_FIND_DATAA data;
-    ScopedFind search(source + "\\*", &data);
+    Search search(source + "\\*", &data);
     if (!search.Found())
         return Report("FindFirstFileA", source);
     do {
@@ -83,7 +74,7 @@ bool DeleteTree(const std::string& folder) {
     bool ok = true;
     {
         WIN32_FIND_DATAA data;
-        ScopedFind search(folder + "\\*", &data);
+        Search search(folder + "\\*", &data);
         if (!search.Found())
             return Report("FindFirstFileA", folder);
         do {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes a benchmark payload: a seeded tree of nested folders holding files of random sizes and
-random (incompressible) content, and the setup manifest that installs it.
+random (incompressible) content, or content that compresses as program files do ("programs"),
+and the setup manifest that installs it.
 
 The same name and seed always give the same tree, byte for byte. The manifest
 (PictrvUnInst.log, CR LF lines) names the two programs every package must carry, one wildcard
@@ -12,6 +13,7 @@ PictrvUnInst.exe) are not written here; whoever builds the package puts them bes
 """
 
 import argparse
+import itertools
 import os
 import random
 import sys
@@ -32,6 +34,7 @@ class Shape:
     total_bytes: int
     folders: int  # below the root
     max_depth: int
+    like_programs: bool = False  # content that compresses as program files do
 
 
 # "many" and "few" share the mean file size, so many/few is ten times the files and the bytes
@@ -40,6 +43,10 @@ PAYLOADS = {
     "few": Shape(files=200, total_bytes=4 * MIB, folders=10, max_depth=3),
     "many": Shape(files=2000, total_bytes=40 * MIB, folders=100, max_depth=4),
     "big": Shape(files=200, total_bytes=400 * MIB, folders=10, max_depth=3),
+    # A product's program files, for the bundle's compressions: zlib takes them to about 40 %
+    # and xz -6 to about 21 %, as it does real programs and libraries.
+    "programs": Shape(files=1000, total_bytes=300 * MIB, folders=40, max_depth=3,
+                      like_programs=True),
 }
 
 DEFAULT_SEED = 6
@@ -101,10 +108,48 @@ def plan(name, seed=DEFAULT_SEED):
     return Payload(folders=folders, files=files, manifest=manifest)
 
 
+class ProgramLikeContent:
+    """Bytes that compress as machine code and its data do: short "instructions", a few of them
+    far more frequent than the rest, make up fragments ("functions") that recur across all the
+    files, a few bytes of each changed (addresses), with incompressible stretches between
+    (packed resources). zlib finds the repeats within its 32 KiB window, xz across files."""
+
+    TOKENS = 2048
+    FRAGMENTS = 16384
+    NOISE = 0.03  # the share of stretches that are random bytes
+
+    def __init__(self, rng):
+        self.rng = rng
+        tokens = [rng.randbytes(rng.randint(1, 6)) for _ in range(self.TOKENS)]
+        token_weights = list(itertools.accumulate(1.0 / (i + 1) ** 1.25 for i in range(self.TOKENS)))
+        self.fragments = [
+            b"".join(rng.choices(tokens, cum_weights=token_weights,
+                                 k=int(rng.lognormvariate(4.5, 0.8)) + 8))
+            for _ in range(self.FRAGMENTS)]
+        self.weights = list(itertools.accumulate(1.0 / (i + 1) ** 0.8
+                                                 for i in range(self.FRAGMENTS)))
+
+    def randbytes(self, size):
+        rng, pieces, total = self.rng, [], 0
+        while total < size:
+            if rng.random() < self.NOISE:
+                piece = rng.randbytes(rng.randint(256, 4096))
+            else:
+                piece = rng.choices(self.fragments, cum_weights=self.weights)[0]
+                if rng.random() < 0.5:
+                    at = rng.randrange(len(piece))
+                    piece = piece[:at] + rng.randbytes(4) + piece[at + 4:]
+            pieces.append(piece)
+            total += len(piece)
+        return b"".join(pieces)[:size]
+
+
 def write(payload, destination, seed=DEFAULT_SEED, name=""):
     """Writes the tree and its manifest under destination (made if missing). The content
     stream is seeded apart from the layout, so the bytes depend on seed and name only."""
     content = random.Random(f"{seed}:{name}:content")
+    if name in PAYLOADS and PAYLOADS[name].like_programs:
+        content = ProgramLikeContent(content)
     os.makedirs(destination, exist_ok=True)
     for folder in payload.folders:
         os.makedirs(os.path.join(destination, *folder.split("\\")), exist_ok=True)

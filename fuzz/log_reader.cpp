@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "install/log_format.h"
 #include "platform/sim/machine.h"
+#include "records/log_format.h"
 
 namespace {
 

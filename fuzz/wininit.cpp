@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "install/install_file.h"
 #include "platform/profile.h"
 #include "platform/sim/machine.h"
+#include "records/deferred_operations.h"
 
 namespace {
 

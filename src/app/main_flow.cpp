@@ -13,7 +13,6 @@
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
 #include "install/install_driver.h"
-#include "install/log_format.h"
 #include "platform/codepage.h"
 #include "platform/current_folder.h"
 #include "platform/files.h"
@@ -21,6 +20,7 @@
 #include "platform/process_control.h"
 #include "platform/resources.h"
 #include "platform/shell_execute.h"
+#include "records/log_format.h"
 #include "ui/win_app.h"
 #include "wizard/setup_dlg.h"
 

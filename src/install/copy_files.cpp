@@ -7,12 +7,12 @@
 #include "common/folder_names.h"
 #include "common/setup_state.h"
 #include "install/install_file.h"
-#include "install/log_format.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/modules.h"
 #include "platform/wow64.h"
+#include "records/log_format.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "common/setup_state.h"
 #include "install/copy_files.h"
 #include "install/install_file.h"
-#include "install/log_format.h"
 #include "install/shortcuts.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "records/log_format.h"
+#include "records/remove_logged.h"
 #include "res/resource.h"
-#include "uninstall/remove_logged.h"
 
 namespace {
 

@@ -1,37 +1,16 @@
 #include "install/install_file.h"
 
-#include <cstring>
-#include <vector>
-
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
-#include "platform/delayed_move.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
-#include "platform/profile.h"
+#include "records/deferred_operations.h"
+#include "records/log_format.h"
 
 namespace {
 
-constexpr char kWinInitFile[] = "WININIT.INI";
-constexpr char kRenameSection[] = "rename";
-
 bool Fits(const std::string& path) {
     return path.size() <= kMaxPathLength;
-}
-
-// Adds "key=value" as the last entry of WININIT.INI's "rename" section. A section that was
-// cut on reading, or that the entry would overflow, is left as it is: false.
-bool AddRenameEntry(const std::string& key, const std::string& value) {
-    std::vector<char> block(kRenameSectionSize, '\0');
-    const std::uint32_t used =
-        platform::ReadIniSection(kRenameSection, block.data(), kRenameSectionSize, kWinInitFile);
-    const std::string entry = key + "=" + value;
-    if (used >= kRenameSectionSize - 2 || used + entry.size() + 2 > kRenameSectionSize)
-        return false;
-    std::memcpy(block.data() + used, entry.data(), entry.size());
-    block[used + entry.size()] = '\0';
-    block[used + entry.size() + 1] = '\0';
-    return platform::WriteIniSection(kRenameSection, block.data(), kWinInitFile);
 }
 
 } // namespace
@@ -103,16 +82,4 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
         RenameFileAtRestart(staging, destinationFile);
     }
     return platform::CopyFileTo(sourceFile, destinationFile);
-}
-
-bool DeleteFileAtRestart(const std::string& path) {
-    if (platform::ScheduleDelayedMove(path, nullptr))
-        return true;
-    return AddRenameEntry("NUL", path);
-}
-
-void RenameFileAtRestart(const std::string& existing, const std::string& newPath) {
-    if (platform::ScheduleDelayedMove(existing, newPath.c_str()))
-        return;
-    AddRenameEntry(newPath, existing);
 }

@@ -2,13 +2,15 @@
 
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
+#include "common/process_start.h"
 #include "common/setup_state.h"
-#include "install/log_format.h"
 #include "platform/message_box.h"
+#include "records/log_format.h"
 
 namespace {
 
 bool comStarted = false;
+const ProcessStart comNotStarted([] { comStarted = false; });
 
 } // namespace
 
@@ -48,8 +50,4 @@ platform::HResult CreateShortcut(const std::string& target, const std::string& l
         AppendLogLine(theSetupState.installDir + "\\" + kInstallLogName,
                       kShellLinkPrefix + linkPath);
     return result;
-}
-
-void ForgetComStarted() {
-    comStarted = false;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/scoped_handle.h"
+
 namespace platform {
 
 inline constexpr std::uint32_t kInvalidAttributes = 0xFFFFFFFFu;
@@ -14,43 +16,41 @@ inline constexpr std::uint32_t kAttrSystem = 0x04;
 inline constexpr std::uint32_t kAttrDirectory = 0x10;
 inline constexpr std::uint32_t kAttrArchive = 0x20;
 inline constexpr std::uint32_t kAttrNormal = 0x80;
+// A junction or a symbolic link: with kAttrDirectory a folder link, without it a file link.
+inline constexpr std::uint32_t kAttrReparsePoint = 0x400;
 
-// _access(path, 0): true when a file or a folder of that name exists.
+// Links on the way to a path's last component are followed by every call here; what each
+// call does with a last component that is itself a link is said with it. Wine 8 differs
+// there (tests/platform/links_test.cpp says how).
+
+// _access(path, 0): true when a file or a folder of that name exists; a link counts
+// itself, even when what it names is gone.
 bool PathExists(const std::string& path);
 
-// GetFileAttributesA: kInvalidAttributes when the path does not exist.
+// GetFileAttributesA: kInvalidAttributes when the path does not exist. A link shows itself,
+// not its target: kAttrReparsePoint, with kAttrDirectory for a folder link.
 std::uint32_t GetFileAttrs(const std::string& path);
 
-// SetFileAttributesA.
+// SetFileAttributesA: of a link, the link's own attributes.
 bool SetFileAttrs(const std::string& path, std::uint32_t attributes);
 
 // CreateDirectoryA without security attributes: creates one folder whose parent exists.
 bool CreateFolder(const std::string& path);
 
-// RemoveDirectoryA: removes an empty folder.
+// RemoveDirectoryA: removes an empty folder. A folder link is removed itself, whatever its
+// target holds, and the target stays.
 bool RemoveFolder(const std::string& path);
 
 // A stream file of the C runtime (fopen and friends), closed when the object goes.
 class StreamFile {
   public:
     StreamFile() = default;
-    StreamFile(const StreamFile&) = delete;
-    StreamFile& operator=(const StreamFile&) = delete;
-    StreamFile(StreamFile&& other) noexcept : impl_(other.impl_) { other.impl_ = nullptr; }
-    StreamFile& operator=(StreamFile&& other) noexcept {
-        if (this != &other) {
-            Close();
-            impl_ = other.impl_;
-            other.impl_ = nullptr;
-        }
-        return *this;
-    }
-    ~StreamFile() { Close(); }
 
-    // fopen with a C runtime mode: "r", "rb", "a", "w", "wb"...; text mode unless "b".
+    // fopen with a C runtime mode: "r", "rb", "a", "w", "wb"...; text mode unless "b". A link
+    // is opened through: its target is read, written, or made when missing.
     static StreamFile Open(const std::string& path, const char* mode);
 
-    bool IsOpen() const { return impl_ != nullptr; }
+    bool IsOpen() const { return static_cast<bool>(impl_); }
     explicit operator bool() const { return IsOpen(); }
 
     // fgets: reads at most size - 1 bytes up to and including a line feed and terminates
@@ -71,13 +71,21 @@ class StreamFile {
     long Tell();
     void Rewind();
 
-    void Close();
+    // fclose.
+    void Close() { impl_.Reset(); }
 
     struct Impl;
 
   private:
+    struct ImplTraits {
+        using Handle = Impl*;
+        static Handle Invalid() { return nullptr; }
+        static bool IsValid(Handle impl) { return impl != nullptr; }
+        static void Close(Handle impl);
+    };
     explicit StreamFile(Impl* impl) : impl_(impl) {}
-    Impl* impl_ = nullptr;
+    Impl* impl() const { return impl_.get(); }
+    ScopedHandle<ImplTraits> impl_;
 };
 
 } // namespace platform

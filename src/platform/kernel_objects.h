@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/scoped_handle.h"
+
 namespace platform {
 
 using KernelHandle = std::uintptr_t;
@@ -54,45 +56,9 @@ bool CloseKernelHandle(KernelHandle handle);
 // GetSystemInfo's dwAllocationGranularity.
 std::uint32_t AllocationGranularity();
 
-class ScopedKernelHandle {
-  public:
-    ScopedKernelHandle() = default;
-    explicit ScopedKernelHandle(KernelHandle handle) : handle_(handle) {}
-    ScopedKernelHandle(const ScopedKernelHandle&) = delete;
-    ScopedKernelHandle& operator=(const ScopedKernelHandle&) = delete;
-    ~ScopedKernelHandle() { Reset(); }
+using ScopedKernelHandle = ScopedHandle<ClosedBy<KernelHandle, CloseKernelHandle>>;
 
-    KernelHandle get() const { return handle_; }
-    explicit operator bool() const { return handle_ != 0; }
-    void Reset(KernelHandle handle = 0) {
-        if (handle_ != 0)
-            CloseKernelHandle(handle_);
-        handle_ = handle;
-    }
-
-  private:
-    KernelHandle handle_ = 0;
-};
-
-class ScopedView {
-  public:
-    ScopedView() = default;
-    explicit ScopedView(void* view) : view_(view) {}
-    ScopedView(const ScopedView&) = delete;
-    ScopedView& operator=(const ScopedView&) = delete;
-    ~ScopedView() { Reset(); }
-
-    void* get() const { return view_; }
-    explicit operator bool() const { return view_ != nullptr; }
-    void Reset() {
-        if (view_ != nullptr)
-            UnmapView(view_);
-        view_ = nullptr;
-    }
-
-  private:
-    void* view_ = nullptr;
-};
+using ScopedView = ScopedHandle<ClosedBy<void*, UnmapView>>;
 
 // Owns a mutex from a wait that counted as acquired until Release or the end of scope.
 class MutexLock {

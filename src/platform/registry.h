@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/scoped_handle.h"
+
 namespace platform {
 
 using RegKey = std::uintptr_t;
@@ -60,29 +62,7 @@ long DeleteKey(RegKey key, const char* subKey);
 // RegDeleteValueA: a null name is the default value.
 long DeleteValue(RegKey key, const char* name);
 
-// Closes the key it holds when it goes out of scope; roots are never closed.
-class ScopedKey {
-  public:
-    ScopedKey() = default;
-    explicit ScopedKey(RegKey key) : key_(key) {}
-    ScopedKey(const ScopedKey&) = delete;
-    ScopedKey& operator=(const ScopedKey&) = delete;
-    ~ScopedKey() { Reset(); }
-
-    RegKey get() const { return key_; }
-    RegKey* out() {
-        Reset();
-        return &key_;
-    }
-    explicit operator bool() const { return key_ != 0; }
-    void Reset() {
-        if (key_ != 0)
-            CloseKey(key_);
-        key_ = 0;
-    }
-
-  private:
-    RegKey key_ = 0;
-};
+// An opened key, closed when its owner goes; a root is never held.
+using ScopedKey = ScopedHandle<ClosedBy<RegKey, CloseKey>>;
 
 } // namespace platform

@@ -5,7 +5,6 @@
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
 #include "common/setup_state.h"
-#include "install/install_file.h"
 #include "platform/file_ops.h"
 #include "platform/message_box.h"
 #include "platform/process_control.h"
@@ -13,17 +12,18 @@
 #include "platform/resources.h"
 #include "platform/temp_folder.h"
 #include "platform/trace.h"
+#include "records/deferred_operations.h"
+#include "records/log_format.h"
 #include "uninstall/uninstall_driver.h"
 
 namespace {
 
-// Paths pass through buffers of 260 bytes: 259 characters, quotes included.
-constexpr std::size_t kMaxPathLength = 259;
 constexpr unsigned kUninstalledMessage = 20;
 // The starting uninstaller must have ended before its file is touched.
 constexpr std::uint32_t kHandOverWait = 1000;
 
-// The path in double quotes when it holds a blank or a tab; false when that does not fit.
+// The path in double quotes when it holds a blank or a tab; false when that does not fit
+// (kMaxPathLength counts the quotes).
 bool QuoteIfNeeded(const std::string& path, std::string* quoted) {
     *quoted = path.find_first_of(" \t") == std::string::npos ? path : "\"" + path + "\"";
     return !path.empty() && quoted->size() <= kMaxPathLength;

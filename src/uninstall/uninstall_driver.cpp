@@ -4,13 +4,13 @@
 
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
-#include "install/log_format.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "records/log_format.h"
+#include "records/remove_logged.h"
 #include "uninstall/registry_cleanup.h"
-#include "uninstall/remove_logged.h"
 
 using namespace platform;
 

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # The one-file bundle that pvpack makes of the sample package, run as a user downloads it.
-# Cut short, or with one byte changed, it shows its message box, ends with status 1 and
-# writes nothing; with a temporary folder it cannot write to, likewise. Whole, it installs
-# the package unattended with its own arguments passed on (an -instdir folder with a blank
-# and a trailing backslash), installs the settings file placed beside it, and leaves nothing
-# in the temporary folder; it imports only libraries that Windows takes from its system
-# folder. Run under xvfb-run: the message boxes need a display.
+# Signed with a test certificate (setup.exe and the uninstaller in it too), it verifies with
+# osslsigncode and with Windows' WinVerifyTrust once the test root is trusted, shows the
+# product's version and icon and asks for the execution level chosen. With one byte changed
+# in the program, the package or the trailer, or cut short, it refuses with status 1 and
+# writes nothing: silently under -s, with its message box otherwise; with a temporary folder
+# it cannot write to, status 3. Whole, it installs the package unattended with its own
+# arguments passed on, every file dated as in the package folder, the uninstaller still
+# signed, the settings file placed beside it installed, and nothing left in the temporary
+# folder; it imports only libraries that Windows takes from its system folder. Run under
+# xvfb-run: the message box needs a display.
 #
-#   bundle.sh PACKAGE_DIR PVPACK EXTRACTOR_EXE
+#   bundle.sh PACKAGE_DIR PVPACK EXTRACTOR_EXE VERIFY_TRUST_EXE RESOURCE_PROBE_EXE
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/e2e.sh"
-e2e_usage 3 'PACKAGE_DIR PVPACK EXTRACTOR_EXE' "$@"
+e2e_usage 5 'PACKAGE_DIR PVPACK EXTRACTOR_EXE VERIFY_TRUST_EXE RESOURCE_PROBE_EXE' "$@"
 e2e_needs_display
-package="$1" pvpack="$2" extractor="$3"
+package="$1" pvpack="$2" extractor="$3" verify_trust="$4" resource_probe="$5"
 [ -x "$pvpack" ] || { echo "bundle.sh: no $pvpack (build the native preset first)" >&2; exit 2; }
 
 # The bundle runs from download folders: it imports only libraries that Windows always takes
@@ -28,14 +32,94 @@ echo "ok: the extractor imports $imports"
 
 e2e_begin bundle
 downloads="$prefix/drive_c/Downloads"
-mkdir -p "$downloads"
+tools="$prefix/drive_c/tools"
+mkdir -p "$downloads" "$tools"
+cp "$verify_trust" "$resource_probe" "$tools/"
+
+# A test root and a code-signing certificate it issued, as a packager's would be.
+certs="$prefix/certs"
+mkdir -p "$certs"
+(
+  cd "$certs" || exit 1
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout root.key -out root.pem -days 3650 \
+    -subj "/CN=Pictorva Test Root" -addext "basicConstraints=critical,CA:TRUE" \
+    -addext "keyUsage=critical,keyCertSign,cRLSign" &&
+    openssl req -newkey rsa:2048 -nodes -keyout signer.key -out signer.csr \
+      -subj "/CN=Quillmark Test Signer" &&
+    printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' >signer.ext &&
+    openssl x509 -req -in signer.csr -CA root.pem -CAkey root.key -CAcreateserial \
+      -out signer.pem -days 3650 -extfile signer.ext &&
+    openssl x509 -in root.pem -outform der -out "$tools/root.cer"
+) >"$prefix/openssl.out" 2>&1 || { fail "openssl: $(cat "$prefix/openssl.out")"; e2e_end; }
+signing=(--cert "$certs/signer.pem" --key "$certs/signer.key")
+# One byte flipped: flip FILE OFFSET
+flip() {
+  local byte
+  byte="$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')"
+  printf "$(printf '\\%03o' $((byte ^ 1)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+verified() { osslsigncode verify -CAfile "$certs/root.pem" -in "$1" >"$prefix/verify.out" 2>&1; }
+
+# The package as a release engineer ships it: its programs signed, one file dated long ago.
+release="$prefix/release"
+cp -a "$package/." "$release/"
+touch -d '2001-09-09 01:46:40 UTC' "$release/readme.txt"
+for program in setup.exe PictrvUnInst.exe; do
+  "$pvpack" sign "$release/$program" "${signing[@]}" >"$prefix/sign.out" 2>&1 ||
+    fail "pvpack sign $program: $(cat "$prefix/sign.out")"
+done
+
 bundle="$downloads/Pictorva6Setup.exe"
-if "$pvpack" bundle "$package" -o "$bundle" --extractor "$extractor" >"$prefix/pvpack.out" 2>&1; then
+if "$pvpack" bundle "$release" -o "$bundle" --extractor "$extractor" "${signing[@]}" >"$prefix/pvpack.out" 2>&1; then
   echo "ok: $(tail -n 1 "$prefix/pvpack.out")"
 else
   fail "pvpack bundle: $(cat "$prefix/pvpack.out")"
   e2e_end
 fi
+if verified "$bundle"; then echo "ok: osslsigncode verifies the signed bundle"; else
+  fail "osslsigncode does not verify the signed bundle: $(cat "$prefix/verify.out")"; fi
+
+# What Windows reads of it: the product's version and icon, the execution level asked for.
+probe() { wine "C:\\tools\\resource_probe.exe" "$1" 2>/dev/null | tr -d '\r'; }
+cp "$release/Pictrv6.exe" "$downloads/product.exe"
+product_probe="$(probe 'C:\Downloads\product.exe')"
+bundle_probe="$(probe 'C:\Downloads\Pictorva6Setup.exe')"
+field() { sed -n "s/^$1: //p"; }
+expect_equal "the bundle's version" "$(field version <<<"$bundle_probe")" "$(field version <<<"$product_probe")"
+expect_equal "the bundle's product name" "$(field ProductName <<<"$bundle_probe")" "Pictorva 6"
+expect_equal "the bundle's description" "$(field FileDescription <<<"$bundle_probe")" "Pictorva 6 Setup"
+expect_equal "the bundle's icon" "$(field icon <<<"$bundle_probe")" "$(field icon <<<"$product_probe")"
+expect_equal "the bundle's execution level" "$(field level <<<"$bundle_probe")" asInvoker
+"$pvpack" bundle "$release" -o "$downloads/admin.exe" --extractor "$extractor" \
+  --compression zlib --elevation requireAdministrator >/dev/null 2>&1 || fail "pvpack bundle --elevation"
+expect_equal "--elevation requireAdministrator" "$(probe 'C:\Downloads\admin.exe' | field level)" requireAdministrator
+
+# WinVerifyTrust: the signed bundle is trusted with the test root among the machine's trusted
+# roots; the same bundle with one byte changed is not (TRUST_E_BAD_DIGEST), nor an unsigned
+# one (TRUST_E_NOSIGNATURE). verify_trust [--trust ROOT] FILE: its status in $trust.
+verify_trust() {
+  wine 'C:\tools\verify_trust.exe' "$@" >"$prefix/trust.out" 2>&1 </dev/null
+  trust=$?
+  trust_said="$(tr -d '\r' <"$prefix/trust.out" | tail -n 1)"
+}
+cp "$bundle" "$downloads/changed-signed.exe"
+flip "$downloads/changed-signed.exe" 4096
+# Windows refuses the bundle before its root is trusted (CERT_E_UNTRUSTEDROOT, 0x800b0109).
+# Wine 8 does not: its WinVerifyTrust checks that a signature is there and that the file's
+# digest matches it, but accepts a chain that ends in a root the machine does not trust, and
+# returns 0. That case is skipped under Wine, the others hold there as on Windows.
+verify_trust 'C:\Downloads\Pictorva6Setup.exe'
+if [ "$trust" -eq 0 ]; then
+  echo "skip: WinVerifyTrust, the root not yet trusted: Wine trusts a chain to an unknown root ($trust_said)"
+else
+  expect_equal "WinVerifyTrust, the root not yet trusted ($trust_said)" "$trust" 1
+fi
+verify_trust --trust 'C:\tools\root.cer' 'C:\Downloads\Pictorva6Setup.exe'
+expect_equal "WinVerifyTrust, the signed bundle ($trust_said)" "$trust" 0
+verify_trust 'C:\Downloads\changed-signed.exe'
+expect_equal "WinVerifyTrust, the signed bundle with a byte changed ($trust_said)" "$trust" 1
+verify_trust 'C:\Downloads\admin.exe'
+expect_equal "WinVerifyTrust, an unsigned bundle ($trust_said)" "$trust" 1
 
 temp="$(unix_path "$(wine64 cmd /c echo %TEMP% | tr -d '\r')")"
 mkdir -p "$temp"
@@ -48,43 +132,62 @@ nothing_installed() {
   expect_equal "$1: the temporary folder" "$(temp_listing)" "$before"
 }
 
-# Runs a bundle that must refuse: its box is seen by its caption and answered; status 1.
-# refused NAME WINDOWS_PATH
-refused() {
-  local name="$1" path="$2" pid
-  wine "$path" -s >"$prefix/$name.out" 2>&1 </dev/null &
-  pid=$!
-  if wait_for_window '^Pictorva Setup$' "$pid"; then
-    echo "ok: $name: the message box opened"
-    answer_box -p "$pid" Return
-  else
-    fail "$name: no message box"
+# A bundle that must refuse under -s: no box, the status at once, nothing written.
+# refused_silently NAME WINDOWS_PATH STATUS
+refused_silently() {
+  local name="$1" path="$2" expected="$3"
+  E2E_TIMEOUT=120 run "$path" -s
+  expect_equal "$name, silent: exit status" "$status" "$expected"
+  if xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1; then
+    fail "$name: a box was shown under -s"
+    answer_box Return
   fi
-  wait_for_end "$pid"
-  expect_equal "$name: exit status" "$status" 1
   nothing_installed "$name"
 }
 
 size="$(stat -c %s "$bundle")"
-cp "$bundle" "$downloads/changed.exe"
-# One byte in the middle of the appended package flipped.
-offset=$((size - 4096))
-byte="$(od -An -tu1 -j "$offset" -N1 "$downloads/changed.exe" | tr -d ' ')"
-printf "$(printf '\\%03o' $((byte ^ 1)))" |
-  dd of="$downloads/changed.exe" bs=1 seek="$offset" conv=notrunc status=none
-refused changed 'C:\Downloads\changed.exe'
+extractor_size="$(stat -c %s "$extractor")"
+for place in program:4096 package:$((extractor_size + (size - extractor_size) / 2)) trailer:$((size - 1)); do
+  cp "$bundle" "$downloads/changed.exe"
+  offset="${place#*:}"
+  # The signature lies at the end: the trailer is just before it.
+  if [ "${place%%:*}" = trailer ]; then
+    offset="$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(); p=struct.unpack_from("<I",d,0x3c)[0]; o=p+24+128; print(struct.unpack_from("<I",d,o)[0]-1)' "$bundle")"
+  fi
+  flip "$downloads/changed.exe" "$offset"
+  refused_silently "a byte changed in the ${place%%:*}" 'C:\Downloads\changed.exe' 1
+done
 head -c $((size - 1000)) "$bundle" >"$downloads/cut.exe"
-refused cut-short 'C:\Downloads\cut.exe'
+refused_silently cut-short 'C:\Downloads\cut.exe' 1
+# A bundle whose trailer claims fewer bytes than its files hold, its CRC made to match: the
+# extractor writes no more than it checked room for.
+python3 - "$downloads/admin.exe" "$downloads/understated.exe" <<'PY'
+import struct, sys, zlib
+data = bytearray(open(sys.argv[1], "rb").read())
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+checksum, certificates = pe + 24 + 64, pe + 24 + 128
+trailer = len(data) - 48
+struct.pack_into("<Q", data, trailer + 32, 1000)  # the unpacked size
+covered = data[:trailer + 44]
+crc = zlib.crc32(covered[:checksum] + covered[checksum + 4:certificates] + covered[certificates + 8:])
+struct.pack_into("<I", data, trailer + 44, crc)
+open(sys.argv[2], "wb").write(data)
+PY
+refused_silently "a trailer that understates the files" 'C:\Downloads\understated.exe' 1
+
+# Without -s the same refusal is told in a box, answered here.
+expect_box_and_status "cut short, not silent" 1 'C:\Downloads\cut.exe'
+
 # Wine gives a program the user's TEMP and TMP from the registry.
 user_temp="$(reg_value 'HKCU\Environment' TEMP)"
 wine64 reg add 'HKCU\Environment' /v TEMP /d 'C:\NoSuchFolder' /f >/dev/null
 wine64 reg add 'HKCU\Environment' /v TMP /d 'C:\NoSuchFolder' /f >/dev/null
-refused no-temporary-folder 'C:\Downloads\Pictorva6Setup.exe'
+refused_silently no-temporary-folder 'C:\Downloads\Pictorva6Setup.exe' 3
 expect_no_path 'C:\NoSuchFolder'
 wine64 reg add 'HKCU\Environment' /v TEMP /d "$user_temp" /f >/dev/null
 wine64 reg add 'HKCU\Environment' /v TMP /d "$user_temp" /f >/dev/null
 
-# The whole bundle, with a settings file beside it.
+# The whole signed bundle, with a settings file beside it.
 printf '[Options]\r\nZoom=100\r\n' >"$downloads/Pictrv6.ini"
 mkdir -p "$prefix/drive_c/My Apps"
 run 'C:\Downloads\Pictorva6Setup.exe' -s -instdir 'C:\My Apps\' -nodeskico
@@ -98,6 +201,15 @@ cmp -s "$(unix_path "$folder\\Pictrv6.exe")" "$package/Pictrv6.exe" ||
   fail "the installed Pictrv6.exe is not the package's"
 cmp -s "$(unix_path "$folder\\Pictrv6.ini")" "$downloads/Pictrv6.ini" ||
   fail "the settings file beside the bundle was not installed"
+for file in readme.txt Pictrv6.exe 'Filters\Blur.pvf'; do
+  expect_equal "the date of $file" "$(stat -c %Y "$(unix_path "$folder\\$file")")" \
+    "$(stat -c %Y "$release/$(echo "$file" | tr '\\' /)")"
+done
+if verified "$(unix_path "$folder\\PictrvUnInst.exe")"; then
+  echo "ok: the installed uninstaller keeps its signature"
+else
+  fail "the installed uninstaller does not verify: $(cat "$prefix/verify.out")"
+fi
 expect_equal Path "$(reg_value 'HKLM\Software\Quillmark\Pictorva 6' Path)" "$folder"
 desktop="$(reg_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' 'Common Desktop')"
 expect_no_path "$desktop\\Pictorva 6.lnk"

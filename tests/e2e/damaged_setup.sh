@@ -23,16 +23,7 @@ while IFS='|' read -r name damage; do
   copy_package "$package" "$name"
   (cd "$prefix/drive_c/$name" && eval "$damage")
   : >"$prefix/browser.log"
-  wine "C:\\$name\\setup.exe" -s >"$prefix/$name.out" 2>&1 </dev/null &
-  setup=$!
-  if wait_for_window '^Pictorva Setup$' "$setup"; then
-    echo "ok: the message box opened"
-    answer_box -p "$setup" Return
-  else
-    fail "$name: no message box"
-  fi
-  wait_for_end "$setup"
-  expect_equal "$name: exit status" "$status" 1
+  expect_box_and_status "$name" 1 "C:\\$name\\setup.exe" -s
   # The browser starts on its own, maybe after the setup has ended.
   wait_for "[ -s '$prefix/browser.log' ]"
   # The shell hands the browser the address in its canonical form, with the root's slash.

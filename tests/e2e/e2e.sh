@@ -179,3 +179,21 @@ wait_for_new_picture() {
   done
   return 1
 }
+
+# Runs a program that must tell its refusal in a box captioned "Pictorva Setup": waits for
+# the box, answers it and checks the program's status.
+# expect_box_and_status WHAT STATUS WINDOWS_PATH [ARGUMENTS...]
+expect_box_and_status() {
+  local what="$1" expected="$2" pid
+  shift 2
+  wine "$@" >"$prefix/box.out" 2>&1 </dev/null &
+  pid=$!
+  if wait_for_window '^Pictorva Setup$' "$pid"; then
+    echo "ok: $what: the message box opened"
+    answer_box -p "$pid" Return
+  else
+    fail "$what: no message box"
+  fi
+  wait_for_end "$pid"
+  expect_equal "$what: exit status" "$status" "$expected"
+}

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 
@@ -23,10 +24,31 @@ class ContractTest : public ::testing::Test {
 
     // True on the simulated machine (to name a known difference of Wine in a skipped case).
     static bool OnSimulatedMachine();
+    // True under Wine, where a case that Windows does otherwise checks what Wine does.
+    static bool UnderWine();
 
     // From here on the test runs as a user without administrator rights; false where that
     // cannot be arranged (Wine runs every program with them).
     bool ActAsUserWithoutAdministratorRights();
+
+    // Makes a link at InFolder(name) that names InFolder(target), which need not exist; false
+    // when it cannot be made. On the simulated machine through its set-up; under Wine as a
+    // Unix symbolic link inside the drive (Wine 8's CreateSymbolicLinkA reports success and
+    // makes nothing); on Windows with CreateSymbolicLinkA.
+    enum class LinkKind { Folder, File };
+    struct Link {
+        std::string name;
+        std::string target;
+        LinkKind kind;
+    };
+    bool MakeLinks(const std::vector<Link>& links);
+    bool MakeLink(const std::string& name, const std::string& target, LinkKind kind) {
+        return MakeLinks({{name, target, kind}});
+    }
+
+    // From here on links behave as Wine 8 treats them: the simulated machine's model of Wine
+    // is switched on (sim::SystemModel::linksAsWine), Wine is itself; false on Windows.
+    bool TreatLinksAsWine();
 
     // Writes bytes exactly as given (binary mode) and reads a whole file back.
     void WriteBytes(const std::string& path, const std::string& bytes);

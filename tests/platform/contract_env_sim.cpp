@@ -17,6 +17,25 @@ bool ContractTest::ActAsUserWithoutAdministratorRights() {
     return true;
 }
 
+bool ContractTest::UnderWine() {
+    return false;
+}
+
+bool ContractTest::MakeLinks(const std::vector<Link>& links) {
+    for (const Link& link : links) {
+        if (link.kind == LinkKind::Folder)
+            world_->machine.AddFolderLink(InFolder(link.name), InFolder(link.target));
+        else
+            world_->machine.AddFileLink(InFolder(link.name), InFolder(link.target));
+    }
+    return true;
+}
+
+bool ContractTest::TreatLinksAsWine() {
+    world_->machine.system.linksAsWine = true;
+    return true;
+}
+
 void ContractTest::SetUp() {
     world_ = std::make_shared<World>();
     folder_ = "C:\\Windows\\Temp\\contract";

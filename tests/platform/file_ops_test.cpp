@@ -52,6 +52,40 @@ TEST_F(FileOpsContract, MoveRenamesButNeverReplaces) {
     EXPECT_NE(GetFileAttrs(InFolder("Sub2")) & kAttrDirectory, 0u);
 }
 
+TEST_F(FileOpsContract, MoveReplacingTakesTheNameOfAFileOnly) {
+    WriteBytes(InFolder("a"), "A");
+    WriteBytes(InFolder("b"), "B");
+    ASSERT_TRUE(CreateFolder(InFolder("Sub")));
+    EXPECT_TRUE(MoveFileReplacing(InFolder("a"), InFolder("b")));
+    EXPECT_FALSE(PathExists(InFolder("a")));
+    EXPECT_EQ(ReadBytes(InFolder("b")), "A");
+    // Without a file of the new name it is a rename.
+    EXPECT_TRUE(MoveFileReplacing(InFolder("b"), InFolder("c")));
+    EXPECT_EQ(ReadBytes(InFolder("c")), "A");
+    // A folder never gives way, nor does a file in use; nothing moves from nowhere.
+    EXPECT_FALSE(MoveFileReplacing(InFolder("c"), InFolder("Sub")));
+    EXPECT_NE(GetFileAttrs(InFolder("Sub")) & kAttrDirectory, 0u);
+    EXPECT_FALSE(MoveFileReplacing(InFolder("missing"), InFolder("c")));
+    WriteBytes(InFolder("d"), "D");
+    {
+        auto open = StreamFile::Open(InFolder("c"), "r");
+        ASSERT_TRUE(open.IsOpen());
+        EXPECT_FALSE(MoveFileReplacing(InFolder("d"), InFolder("c")));
+    }
+    EXPECT_EQ(ReadBytes(InFolder("c")), "A");
+    EXPECT_EQ(ReadBytes(InFolder("d")), "D");
+}
+
+TEST_F(FileOpsContract, MoveReplacingLeavesAReadOnlyFile) {
+    if (!OnSimulatedMachine())
+        GTEST_SKIP() << "Wine 8 renames over a read-only file (Windows refuses: access denied)";
+    WriteBytes(InFolder("a"), "A");
+    WriteBytes(InFolder("b"), "B");
+    ASSERT_TRUE(SetFileAttrs(InFolder("b"), kAttrReadOnly));
+    EXPECT_FALSE(MoveFileReplacing(InFolder("a"), InFolder("b")));
+    EXPECT_EQ(ReadBytes(InFolder("b")), "B");
+}
+
 TEST_F(FileOpsContract, DeleteTakesFilesOnly) {
     WriteBytes(InFolder("a"), "x");
     WriteBytes(InFolder("ro"), "x");

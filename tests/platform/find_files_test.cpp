@@ -88,3 +88,17 @@ TEST_F(FindFilesContract, ADrivesRootHasNoDotEntries) {
     EXPECT_EQ(names.count("."), 0u);
     EXPECT_EQ(names.count(".."), 0u);
 }
+
+TEST_F(FindFilesContract, APatternMatchesANameOrItsAlias) {
+    // "*.htm" finds "Page.html" through its 8.3 alias, which the entry carries; a name that is
+    // a valid 8.3 name itself has none.
+    WriteBytes(InFolder("Page.html"), "x");
+    WriteBytes(InFolder("short.txt"), "x");
+    EXPECT_EQ(Names(InFolder("*.htm")), (std::set<std::string>{"Page.html"}));
+    FoundEntry entry;
+    ASSERT_TRUE(FileSearch::Start(InFolder("Page.html"), &entry).IsValid());
+    EXPECT_FALSE(entry.shortName.empty());
+    EXPECT_EQ(Names(InFolder(entry.shortName)), (std::set<std::string>{"Page.html"}));
+    ASSERT_TRUE(FileSearch::Start(InFolder("short.txt"), &entry).IsValid());
+    EXPECT_EQ(entry.shortName, "");
+}

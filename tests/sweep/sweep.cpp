@@ -6,6 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/product_registry.h"
+#include "records/log_format.h"
+#include "simrun/restart.h"
+
 namespace sweep {
 namespace {
 
@@ -42,7 +46,7 @@ std::map<std::string, std::set<std::string>> ManifestVersions(const sim::Machine
         if (!file.folder && path.compare(0, package.size(), package) == 0)
             versions[folder + path.substr(package.size())].insert(file.data);
     }
-    std::istringstream manifest(machine.FileText(std::string(kPackage) + "\\PictrvUnInst.log"));
+    std::istringstream manifest(machine.FileText(std::string(kPackage) + "\\" + kInstallLogName));
     for (std::string line; std::getline(manifest, line);) {
         const std::size_t colon = line.find(": ");
         const std::size_t arrow = line.find(" > ");
@@ -103,12 +107,12 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
              footprint.Outside(sim::Compare(before, sim::Snapshot::Of(machine))))
             result.violations.push_back(
                 {0, false, "nothing outside the footprint changes", change.Describe()});
-        machine.Restart();
+        simrun::RestartWindows(machine);
         const sim::Snapshot restarted = sim::Snapshot::Of(machine);
         // The same command once more must end where the first left the machine: else
         // healing could not be judged at all.
         const RunEnd again = scenario.command(world);
-        machine.Restart();
+        simrun::RestartWindows(machine);
         if (again.kind != RunEnd::Kind::NotStarted && !again.EndedWell())
             result.violations.push_back(
                 {0, false, "a second run without faults changes nothing", again.Describe()});
@@ -121,7 +125,7 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
     const RunEnd heal = scenario.command(world);
     if (!heal.EndedWell())
         throw std::runtime_error(label + ": the second run " + heal.Describe());
-    machine.Restart();
+    simrun::RestartWindows(machine);
     return sim::Snapshot::Of(machine);
 }
 
@@ -137,7 +141,8 @@ Reference MakeReference(const Scenario& scenario, ScenarioResult& result) {
     // What a fault-free run leaves in the install folder, but for the install log, the
     // settings file and the user's own files.
     const std::string folder = world.machine.Lower(kInstall) + "\\";
-    std::set<std::string> excluded = {folder + "pictrvuninst.log", folder + "pictrv6.ini"};
+    std::set<std::string> excluded = {folder + world.machine.Lower(kInstallLogName),
+                                      folder + "pictrv6.ini"};
     for (const char* name : kUserFiles)
         excluded.insert(folder + world.machine.Lower(name));
     for (const auto& [path, file] : reference.restarted.files) {
@@ -153,11 +158,11 @@ Reference MakeReference(const Scenario& scenario, ScenarioResult& result) {
 // value in which the product had kept that program's name: nothing takes it away later (an
 // association that does not name the product is left alone).
 bool KeptAssociationStayed(const sim::Machine& machine, const sim::Change& change) {
-    if (change.kind != Kind::Added || change.what != What::Value || change.name != "PictrvOld")
+    if (change.kind != Kind::Added || change.what != What::Value || change.name != kKeptAssociation)
         return false;
     const std::string key = machine.Lower(change.path);
     for (const char* extension : kImageExtensions) {
-        const std::string users = std::string(kFileExts) + "\\" + extension;
+        const std::string users = std::string(kFileExtsKey) + "\\" + extension;
         const bool user = key == "hkey_users\\" + machine.Lower(machine.currentUserSid) + "\\" +
                                      machine.Lower(users);
         const bool classes =
@@ -166,7 +171,7 @@ bool KeptAssociationStayed(const sim::Machine& machine, const sim::Change& chang
             continue;
         const auto given = user ? machine.GetRegString(kCurrentUser, users, "Application")
                                 : machine.GetRegString(kClassesRoot, extension, nullptr);
-        return given && given->find("Pictrv6.exe") == std::string::npos;
+        return given && given->find(kProductExecutableName) == std::string::npos;
     }
     return false;
 }
@@ -196,7 +201,7 @@ bool AtTheDrivesRoot(const World& world, const sim::Change& change) {
     std::set<std::string> folders = world.InstallFolders();
     folders.insert(machine.Lower(kInstall));
     for (const auto& folder : folders) {
-        const std::string log = machine.Lower(machine.FileText(folder + "\\PictrvUnInst.log"));
+        const std::string log = machine.Lower(machine.FileText(folder + "\\" + kInstallLogName));
         for (const std::string& line :
              {"shell link: " + named + "\r\n", "made dir: " + named + "\r\n",
               "shell link: " + named + "\\"}) {
@@ -396,7 +401,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     if (scenario.upgrade)
         checkInstalled(after, "every installed file is old or new");
     if (scenario.restartAfter) {
-        machine.Restart();
+        simrun::RestartWindows(machine);
         checkInstalled(sim::Snapshot::Of(machine),
                        "after the restart every installed file is old or new");
     }
@@ -410,7 +415,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     }
     if (!heal.EndedWell())
         violation("a run without faults afterwards heals", "it " + heal.Describe());
-    machine.Restart();
+    simrun::RestartWindows(machine);
     const sim::Snapshot healed = sim::Snapshot::Of(machine);
     std::vector<sim::Change> differences =
         WithoutWinInit(machine, sim::Compare(reference.restarted, healed));
@@ -426,7 +431,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     for (const auto& change :
          ExplainReplacements(machine, before, healed, reference, differences, &names)) {
         const std::string path = machine.Lower(change.path);
-        const std::string temp = machine.Lower(machine.system.tempFolder) + "uni";
+        const std::string temp = machine.Lower(machine.system.TempFolder()) + "uni";
         const bool tempCopy = scenario.uninstall && change.kind == Kind::Added &&
                               path.rfind(temp, 0) == 0 && path.size() > 4 &&
                               path.compare(path.size() - 4, 4, ".tmp") == 0;
@@ -448,9 +453,9 @@ void Trace(const Scenario& scenario,
     World world;
     scenario.prepare(world);
     world.machine.SetCountdown(0, false);
-    world.machine.callObserver = observer;
+    world.machine.callObserver.entered = observer;
     scenario.command(world);
-    world.machine.callObserver = nullptr;
+    world.machine.callObserver.entered = nullptr;
 }
 
 ScenarioResult Sweep(const Scenario& scenario, const SweepOptions& options) {

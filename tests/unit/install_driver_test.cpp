@@ -7,6 +7,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "simrun/restart.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(InstallDriverTest, AProductInUseIsReplacedAtTheNextStart) {
     theSetupState.newInstall = 0;
     PerformInstall();
     EXPECT_EQ(machine.FileText(Dst("Pictrv6.exe")), "old");
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.FileText(Dst("Pictrv6.exe")), "new Pictrv6.exe");
     EXPECT_FALSE(machine.IsFile(Dst("Pictrv6.exe.new")));
 }
@@ -206,10 +207,10 @@ TEST_F(InstallDriverTest, AllUsersNeedsAUsableCommonProgramsFolder) {
         SCOPED_TRACE(c.commonPrograms.value_or("missing"));
         sim::Machine::Active().system.shortcuts.clear();
         if (c.commonPrograms)
-            machine.SetRegString(platform::kLocalMachine, kShellFolders, "Common Programs",
+            machine.SetRegString(platform::kLocalMachine, kShellFoldersKey, "Common Programs",
                                  *c.commonPrograms);
         else
-            machine.FindKey(platform::kLocalMachine, kShellFolders)
+            machine.FindKey(platform::kLocalMachine, kShellFoldersKey)
                 ->values.erase("common programs");
         theSetupState.allUsers = 1;
         theSetupState.desktopIcon = 1;
@@ -234,7 +235,7 @@ TEST_F(InstallDriverTest, TheGroupNameIsCleanedAndMadeLevelByLevel) {
 }
 
 TEST_F(InstallDriverTest, WithoutAProgramsFolderTheGroupLiesAtTheDrivesRoot) {
-    machine.FindKey(platform::kCurrentUser, kShellFolders)->values.erase("programs");
+    machine.FindKey(platform::kCurrentUser, kShellFoldersKey)->values.erase("programs");
     PerformInstall();
     const Strings log = Lines(Dst("PictrvUnInst.log"));
     EXPECT_EQ(log[manifest.size() + 1], "Made Dir: \\Pictorva 6");

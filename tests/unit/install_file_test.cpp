@@ -4,6 +4,7 @@
 
 #include "install/install_file.h"
 #include "platform/files.h"
+#include "simrun/restart.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(InstallFileTest, ARunningFileIsMovedAsideAndTheOldCopyGoesAtRestart) {
         EXPECT_EQ(machine.FileText(x + ".old"), "old");
         EXPECT_FALSE(machine.IsFile(x + ".old2"));
         EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.old", ""}));
-        machine.Restart();
+        simrun::RestartWindows(machine);
         EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
         EXPECT_TRUE(PendingOperations().empty());
     }
@@ -82,7 +83,7 @@ TEST_F(InstallFileTest, AnUndeletableOldCopyMakesWayForOld2) {
     EXPECT_EQ(machine.FileText(x + ".old2"), "old");
     EXPECT_EQ(PendingOperations(),
               (Strings{"\\??\\C:\\App\\x.dll.old", "", "\\??\\C:\\App\\x.dll.old2", ""}));
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
 }
 
@@ -93,7 +94,7 @@ TEST_F(InstallFileTest, AFileThatCannotBeMovedIsReplacedAtRestart) {
     EXPECT_EQ(machine.FileText(x + ".new"), "new");
     EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll", "", "\\??\\C:\\App\\x.dll.new",
                                             "\\??\\C:\\App\\x.dll"}));
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_EQ(machine.FileText(x), "new");
 }
@@ -109,7 +110,7 @@ TEST_F(InstallFileTest, ASecondStagingBeforeTheRestartKeepsTheFile) {
     EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll", "", "\\??\\C:\\App\\x.dll.new",
                                             "\\??\\C:\\App\\x.dll", "\\??\\C:\\App\\x.dll.new",
                                             "\\??\\C:\\App\\x.dll"}));
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_EQ(machine.FileText(x), "newer");
 }
@@ -133,7 +134,7 @@ TEST_F(InstallFileTest, WithoutAStagedCopyTheDestinationIsNotScheduled) {
     machine.FailCalls("CopyFileTo", x + ".new");
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     EXPECT_TRUE(PendingOperations().empty());
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.FileText(x), "old");
 }
 
@@ -168,7 +169,7 @@ TEST_F(InstallFileTest, On9xAStagedReplacementGoesIntoWinInit) {
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\earlier.tmp\r\nNUL=C:\\App\\x.dll\r\n"
                              "C:\\App\\x.dll=C:\\App\\x.dll.new\r\n");
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_EQ(machine.FileText(x), "new");
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_FALSE(machine.IsFile("C:\\Windows\\WININIT.INI"));
@@ -184,49 +185,4 @@ TEST_F(InstallFileTest, OnNtADelayedMoveRefusedGoesIntoWinInit) {
     EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\App\\x.dll\r\n"
                              "C:\\App\\x.dll=C:\\App\\x.dll.new\r\n");
     EXPECT_TRUE(PendingOperations().empty());
-}
-
-TEST_F(InstallFileTest, On9xDeferredOperationsStartAMissingSection) {
-    machine.system.family = sim::WindowsFamily::Win9x;
-    EXPECT_TRUE(DeleteFileAtRestart("C:\\Temp\\a.exe"));
-    RenameFileAtRestart("C:\\b.new", "C:\\b");
-    EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\Temp\\a.exe\r\nC:\\b=C:\\b.new\r\n");
-    EXPECT_TRUE(PendingOperations().empty());
-}
-
-TEST_F(InstallFileTest, On9xZeroBytesInALineLoseNoLaterEntry) {
-    // The profile functions read a line as a C string: zero bytes end that line only, so
-    // every later entry stays and the new one follows them.
-    machine.system.family = sim::WindowsFamily::Win9x;
-    const char damaged[] = "[rename]\r\nNUL=C:\\a.tmp\0\0\0junk\r\n[ren\0x]\r\nNUL=C:\\b.tmp\r\n";
-    machine.AddFile("C:\\Windows\\WININIT.INI", std::string(damaged, sizeof damaged - 1));
-    EXPECT_TRUE(DeleteFileAtRestart("C:\\c.tmp"));
-    EXPECT_EQ(WinInitText(),
-              "[rename]\r\nNUL=C:\\a.tmp\r\n[ren\r\nNUL=C:\\b.tmp\r\nNUL=C:\\c.tmp\r\n");
-}
-
-TEST_F(InstallFileTest, On9xAnEntryIsAddedOnlyWhereTheBlockHoldsIt) {
-    // The block holds 16384 bytes with its final zero: an entry that fills it exactly is
-    // added; one byte more is refused, and the section stays as it was, nothing lost.
-    machine.system.family = sim::WindowsFamily::Win9x;
-    const std::string path = "C:\\" + std::string(200, 'p');
-    std::string text = "[rename]\r\n";
-    std::size_t used = 0; // the entries' bytes with their zeros
-    while (used + 205 + 1 <= 16384 - 300) {
-        text += "NUL=" + path + "\r\n";
-        used += 4 + path.size() + 1;
-    }
-    const std::size_t room = 16384 - 1 - used; // bytes left for one entry and its zero
-    for (const std::size_t extra : {1u, 0u}) {
-        SCOPED_TRACE(extra);
-        machine.AddFile("C:\\Windows\\WININIT.INI", text);
-        // "NUL=", "C:\\", the name and the entry's zero.
-        const std::string target = "C:\\" + std::string(room - 4 - 3 - 1 + extra, 'f');
-        EXPECT_EQ(DeleteFileAtRestart(target), extra == 0);
-        EXPECT_EQ(WinInitText(), extra == 0 ? text + "NUL=" + target + "\r\n" : text);
-    }
-    // The full block takes nothing more.
-    const std::string full = WinInitText();
-    EXPECT_FALSE(DeleteFileAtRestart("C:\\x"));
-    EXPECT_EQ(WinInitText(), full);
 }

@@ -1,8 +1,8 @@
 // Reading manifest and log lines, and appending to the install log.
 #include <gtest/gtest.h>
 
-#include "install/log_format.h"
 #include "platform/sim/machine.h"
+#include "records/log_format.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "platform/sim/program_image.h"
 #include "platform/sim/snapshot.h"
 #include "pvcheck/pvcheck.h"
+#include "records/deferred_operations.h"
+#include "simrun/restart.h"
 #include "uninstall/uninstall_driver.h"
 
 using platform::kClassesRoot;
@@ -98,7 +100,7 @@ class PvcheckTest : public EngineTest {
         theSetupState.productVersion = {0, 3, 20, 6};
         PerformInstall();
         // pvcheck runs from a folder of its own, not from the package.
-        machine.system.programFolder = "C:\\Tools";
+        machine.programPath = "C:\\Tools\\pvcheck.exe";
     }
 
     static CommandResult Check(const Strings& arguments = {}) { return RunPvcheck(arguments); }
@@ -378,7 +380,7 @@ TEST_F(PvcheckTest, AnUninstallLeavesOnlyItsCopyForTheNextStart) {
                                  "\"goesAtRestart\": true}\n  ]\n}\n");
 
     // Without its deletion scheduled, the copy stays: status 1.
-    machine.Restart();
+    simrun::RestartWindows(machine);
     machine.AddFile(kTempCopy, sim::ProgramImageWithoutVersion());
     result = Check({"--residue"});
     EXPECT_EQ(result.status, kStatusProblems);
@@ -424,9 +426,9 @@ class PvcheckLeftover : public PvcheckTest, public ::testing::WithParamInterface
             {"a shortcut on another user's desktop",
              [=](sim::Machine& m) {
                  m.LoadUserHive(otherSid);
-                 m.SetRegString(platform::kUsers, otherSid + "\\" + kShellFolders, "Desktop",
+                 m.SetRegString(platform::kUsers, otherSid + "\\" + kShellFoldersKey, "Desktop",
                                 "C:\\Users\\Bob\\Desktop");
-                 m.SetRegString(platform::kUsers, otherSid + "\\" + kShellFolders, "Programs",
+                 m.SetRegString(platform::kUsers, otherSid + "\\" + kShellFoldersKey, "Programs",
                                 otherPrograms);
                  m.AddFile("C:\\Users\\Bob\\Desktop\\Pictorva 6.lnk", "link");
              },

@@ -3,9 +3,9 @@
 // leaves the folder above it (its "..") alone.
 #include "engine_fixture.h"
 
-#include "install/log_format.h"
 #include "platform/files.h"
-#include "uninstall/remove_logged.h"
+#include "records/log_format.h"
+#include "records/remove_logged.h"
 #include "uninstall/uninstall_driver.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "engine_fixture.h"
 
 #include "platform/files.h"
-#include "uninstall/remove_logged.h"
+#include "records/remove_logged.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "platform/message_box.h"
 #include "platform/sim/program_end.h"
 #include "platform/sim/program_image.h"
+#include "simrun/restart.h"
 #include "uninstall/self_removal.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_F(SelfRemoval, CopyStartsWithDelselfAndTheQuotedUninstallerPath) {
 }
 
 TEST_F(SelfRemoval, BlanksOrTabsInEitherPathAreQuotedAndSilenceIsPassedOn) {
-    machine.system.tempFolder = "C:\\Users\\Ann Smith\\Temp\\";
+    machine.system.environment["TMP"] = "C:\\Users\\Ann Smith\\Temp";
     machine.AddFolder("C:\\Users\\Ann Smith\\Temp");
     machine.AddFile("C:\\Apps\\P6\\PictrvUnInst.exe", "uninstaller");
     machine.programPath = "C:\\Apps\\P6\\PictrvUnInst.exe";
@@ -96,7 +97,7 @@ TEST_F(SelfRemoval, CopysRunUninstallsAndSchedulesItsOwnDeletion) {
     EXPECT_EQ(machine.system.messageBoxes[0].caption, "Pictorva Setup");
     EXPECT_EQ(machine.system.messageBoxes[0].type, 0x30u);
 
-    machine.Restart();
+    simrun::RestartWindows(machine);
     EXPECT_FALSE(machine.IsFile("C:\\Windows\\Temp\\uni1A2B.tmp"));
 }
 

@@ -1,60 +1,118 @@
-// The one-file bundle: the extractor program with the package appended. The appendix is a
-// zlib stream of the package's entries followed by a fixed-size trailer at the very end of
-// the file; the trailer's CRC-32 covers the whole appendix up to the CRC itself, so a file
-// cut short or changed anywhere after the program is refused before anything is written.
+// The one-file bundle: the extractor program with the package appended. The appendix is the
+// package's entries, compressed as one stream, followed by a fixed-size trailer; a signature
+// (the PE certificate table, which Authenticode puts at the very end of the file) may follow
+// the trailer. The trailer's CRC-32 covers the whole file up to the CRC itself, leaving out
+// only what signing changes: the PE checksum field, the certificate table's directory entry
+// and the table. So a file cut short or changed anywhere, the program included, is refused
+// before anything is written, and signing keeps a bundle valid.
 // Shared by pvpack, which writes bundles, and the extractor, which reads its own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "format_version.h"
 
 namespace bundle {
 
-inline constexpr char kMagic[] = "PVBUNDL1"; // 8 bytes, no terminating zero in the file
+// The trailer, the last kTrailerSize bytes before the certificate table (or of the file):
+//   magic "PVBUNDLE", format version, compression, payload start, payload size, unpacked size
+//   (these three 64 bits), entry count, CRC-32. Between the payload and the trailer lie the
+//   fewer than kAlignment bytes that pad the file.
+// An extractor refuses a format version it does not know; the first format (magic "PVBUNDL1"
+// at the trailer's start, the CRC over the appendix alone) is refused as no bundle at all.
+inline constexpr char kMagic[] = "PVBUNDLE"; // 8 bytes, no terminating zero in the file
 inline constexpr std::size_t kMagicSize = 8;
-// magic, payload size, entry count, unpacked size (low, high), CRC-32
-inline constexpr std::size_t kTrailerSize = kMagicSize + 5 * 4;
+inline constexpr std::uint32_t kFormatVersion = BUNDLE_FORMAT_VERSION;
+inline constexpr std::size_t kTrailerSize = 48;
+// pvpack pads the bundle to this multiple, so that a signer appends its certificate table
+// right after the trailer, without padding of its own in between.
+inline constexpr std::size_t kAlignment = 8;
+// The extractor's RCDATA resource of this name holds the format version it reads (16 bits).
+inline constexpr char kFormatResourceName[] = "BUNDLEFORMAT";
+
+enum class Compression : std::uint32_t { None = 0, Zlib = 1, Lzma = 2 };
+
 // Entry kinds in the unpacked stream.
 inline constexpr char kFolderEntry = 'D';
 inline constexpr char kFileEntry = 'F';
 inline constexpr char kEndEntry = 'E';
 // Names are relative paths with backslashes, each part a plain name.
 inline constexpr std::size_t kMaxNameSize = 259;
+// The largest LZMA dictionary an extractor allocates (pvpack's is 8 MiB).
+inline constexpr std::uint32_t kMaxLzmaDictionary = 64u << 20;
 
 struct Trailer {
-    std::uint32_t payloadSize = 0;  // the zlib stream's bytes, just before the trailer
-    std::uint32_t entryCount = 0;   // folders and files
+    std::uint32_t version = kFormatVersion;
+    Compression compression = Compression::Zlib;
+    std::uint64_t payloadStart = 0; // where the compressed stream begins in the file
+    std::uint64_t payloadSize = 0;  // its bytes
     std::uint64_t unpackedSize = 0; // the files' bytes once extracted
-    std::uint32_t crc = 0;          // over the payload and the trailer before this field
+    std::uint32_t entryCount = 0;   // folders and files
+    std::uint32_t crc = 0;          // over the file up to this field, less what signing changes
 };
 
-// The trailer's bytes, its CRC computed from crcOfPayload (the CRC-32 of the payload).
-std::string EncodeTrailer(Trailer trailer, std::uint32_t crcOfPayload);
+// The trailer's bytes with the given CRC.
+std::string EncodeTrailer(const Trailer& trailer);
 
-// Reads the last kTrailerSize bytes of a file. False when they are no trailer (a file cut
-// short, or no bundle at all) or its sizes do not fit a file of fileSize bytes.
-bool DecodeTrailer(const unsigned char* bytes, std::uint64_t fileSize, Trailer* trailer);
+// Where signing writes in a PE program: its checksum field (4 bytes), its certificate
+// table's directory entry (8 bytes: the table's file offset and size) and the table.
+struct SigningFields {
+    std::uint64_t checksumOffset = 0;
+    std::uint64_t certificateEntryOffset = 0;
+    std::uint32_t certificateOffset = 0; // 0: not signed
+    std::uint32_t certificateSize = 0;
+};
 
-// The CRC-32 of the trailer's own bytes before its CRC, continued from the payload's.
-std::uint32_t TrailerCrc(const unsigned char* trailerBytes, std::uint32_t crcOfPayload);
+// Reads the fields from the first bytes of a PE file (its DOS and PE headers). False when
+// the bytes are no 32- or 64-bit PE program's headers.
+bool ReadSigningFields(const unsigned char* headers, std::size_t size, SigningFields* fields);
 
-// Reads size bytes of the file from offset into buffer; false when it cannot.
-using ReadAt = std::function<bool(std::uint64_t offset, void* buffer, std::size_t size)>;
-
-// Checks the appendix at the end of a file of fileSize bytes before anything is unpacked:
-// its trailer, and the CRC-32 over the whole appendix. True with the trailer and where the
-// payload starts; false for a file cut short, changed, or no bundle at all.
-bool CheckAppendix(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer,
-                   std::uint64_t* payloadStart);
+// How many bytes of a file's start ReadSigningFields needs at most.
+inline constexpr std::size_t kHeaderBytes = 4096;
 
 // CRC-32 (zlib's), continued from crc.
 std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size);
 
-// Entry headers of the unpacked stream.
+// The CRC-32 of a whole bundle, fed in order from offset 0, leaving out the checksum field
+// and the certificate table's directory entry.
+class WholeFileCrc {
+  public:
+    explicit WholeFileCrc(const SigningFields& fields) : fields_(fields) {}
+    void Add(const void* data, std::size_t size);
+    std::uint32_t Value() const { return crc_; }
+    std::uint64_t Offset() const { return offset_; }
+
+  private:
+    void AddOutside(std::uint64_t start, std::uint64_t end, const unsigned char* bytes);
+
+    SigningFields fields_;
+    std::uint64_t offset_ = 0;
+    std::uint32_t crc_ = 0;
+};
+
+// Reads size bytes of the file from offset into buffer; false when it cannot.
+using ReadAt = std::function<bool(std::uint64_t offset, void* buffer, std::size_t size)>;
+
+enum class CheckResult {
+    Valid,
+    Damaged,     // cut short, changed, or no bundle at all
+    NewerFormat, // a bundle of a format version this extractor does not know
+};
+
+// Checks a file of fileSize bytes before anything is unpacked: its headers, where its
+// appendix ends (at the certificate table when it is signed, which must then end the file),
+// its trailer, and the CRC-32 over the whole file. Reads the file once from start to end.
+CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer);
+
+// Entry headers of the unpacked stream. A file's last-write time is a Windows FILETIME
+// (100-nanosecond steps since 1601); 0 leaves the time of the unpacking.
 std::string FolderEntry(const std::string& name);
-std::string FileEntryHeader(const std::string& name, std::uint32_t size);
+std::string FileEntryHeader(const std::string& name, std::uint32_t size,
+                            std::uint64_t lastWriteTime);
 std::string EndEntry();
 
 // True when name is a relative path of plain names: no root, no drive, no "." or "..", no
@@ -66,7 +124,8 @@ class EntrySink {
   public:
     virtual ~EntrySink() = default;
     virtual bool Folder(const std::string& name) = 0;
-    virtual bool BeginFile(const std::string& name, std::uint32_t size) = 0;
+    virtual bool BeginFile(const std::string& name, std::uint32_t size,
+                           std::uint64_t lastWriteTime) = 0;
     virtual bool FileData(const char* data, std::size_t size) = 0;
     virtual bool EndFile() = 0;
 };
@@ -100,6 +159,21 @@ class EntryReader {
     std::uint32_t entries_ = 0;
     bool failed_ = false;
 };
+
+// Turns the compressed payload back into the unpacked stream, in pieces of any size.
+class Decoder {
+  public:
+    virtual ~Decoder() = default;
+    // Takes the next compressed bytes and hands what they unpack to out. False on damaged
+    // data, or when out returns false.
+    virtual bool Feed(const unsigned char* data, std::size_t size,
+                      const std::function<bool(const char*, std::size_t)>& out) = 0;
+    // True once the stream's end was seen.
+    virtual bool Finished() const = 0;
+};
+
+// The decoder of a compression; null when it cannot be made (no memory, unknown kind).
+std::unique_ptr<Decoder> MakeDecoder(Compression compression);
 
 // The part of a Windows command line after the program's name and the blanks that follow
 // it, split off by the C runtime's rule for the program name (quoted up to the next quote,

@@ -1,18 +1,18 @@
 // The bundle's extractor, a Windows program of its own (this file holds Win32 code only).
-// Run as Pictorva6Setup.exe, it checks the package appended to it before anything else,
-// unpacks it into a new folder under the temporary folder, runs the package's setup.exe
-// there with its own arguments unchanged and "sfxname" naming itself, waits, removes the
-// folder whatever the result, and ends with the setup's exit status.
+// Run as Pictorva6Setup.exe, it checks its whole file before anything else, unpacks the
+// package appended to it into a new folder under the temporary folder (each file with the
+// date it had in the package folder), runs the package's setup.exe there with its own
+// arguments unchanged and "sfxname" naming itself, waits, removes the folder whatever the
+// result, and ends with the setup's exit status, or with a status of its own when it could
+// not get that far. It calls only what Windows 95, 98 and Me have, as setup.exe does.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "bundle_format.h"
-#include "platform/win32/system_library.h"
+#include "platform/win32/scoped_win32.h"
 #include "platform/win32/windows_api.h"
 
 namespace {
@@ -21,7 +21,12 @@ constexpr char kCaption[] = "Pictorva Setup";
 constexpr char kDamagedText[] =
     "This setup file is damaged or incomplete: Pictorva 6 cannot be installed from it.\n\n"
     "Please download it again and re-run the setup.";
-constexpr int kFailureStatus = 1;
+// Its own statuses, apart from the setup's 0 to 4 which it passes on: the file is damaged
+// (as the setup's 1, a damaged package); the temporary folder cannot take the files (as the
+// uninstaller's 3); the unpacked setup.exe could not be started.
+constexpr int kDamagedStatus = 1;
+constexpr int kTemporaryFolderStatus = 3;
+constexpr int kSetupNotStartedStatus = 5;
 // The progress window shows only when unpacking takes longer than this.
 constexpr DWORD kProgressDelay = 500;
 constexpr std::size_t kChunk = 64 * 1024;
@@ -37,8 +42,14 @@ bool IsSilent() {
     return false;
 }
 
-void ShowMessage(const std::string& text) {
-    MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONHAND | MB_SETFOREGROUND);
+// How a run ends: its status, and what a person is told when the run is not silent.
+struct Ending {
+    int status = 0;
+    std::string message; // empty: the setup spoke for itself
+};
+
+Ending Damaged() {
+    return {kDamagedStatus, kDamagedText};
 }
 
 std::string SystemErrorText(DWORD error) {
@@ -53,59 +64,65 @@ std::string SystemErrorText(DWORD error) {
     return result;
 }
 
-void ShowTemporaryFolderProblem(const std::string& folder, const std::string& why) {
-    ShowMessage("Pictorva Setup could not unpack its files into the temporary folder\n" + folder +
+Ending TemporaryFolderProblem(const std::string& folder, const std::string& why) {
+    return {kTemporaryFolderStatus,
+            "Pictorva Setup could not unpack its files into the temporary folder\n" + folder +
                 "\n\n" + why +
                 "\n\nFree some space there, or set the TEMP variable to a folder you can write "
-                "to, and run the setup again.");
+                "to, and run the setup again."};
 }
 
-class Handle {
-  public:
-    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { Close(); }
-    HANDLE get() const { return handle_; }
-    bool IsValid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    void Close() {
-        if (IsValid())
-            CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-    void Reset(HANDLE handle) {
-        Close();
-        handle_ = handle;
-    }
+using platform::win32::ScopedWin32Handle;
 
-  private:
-    HANDLE handle_;
-};
-
+// Windows 95, 98 and Me have neither SetFilePointerEx nor GetFileSizeEx: offsets and sizes
+// go in two 32-bit halves, and all bits set in the low half is an error only with an error
+// code.
 bool ReadAt(HANDLE file, std::uint64_t offset, void* buffer, DWORD size) {
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
+    LONG high = static_cast<LONG>(offset >> 32);
+    SetLastError(NO_ERROR);
+    const DWORD low =
+        SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN);
+    if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
+        return false;
     DWORD read = 0;
-    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) &&
-           ReadFile(file, buffer, size, &read, nullptr) && read == size;
+    return ReadFile(file, buffer, size, &read, nullptr) && read == size;
 }
 
-// The appendix of this program's own file, checked whole against its CRC-32.
-struct Appendix {
-    bundle::Trailer trailer;
-    std::uint64_t payloadStart = 0;
-};
-
-bool CheckAppendix(HANDLE file, Appendix* appendix) {
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size))
+bool FileSize(HANDLE file, std::uint64_t* size) {
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    const DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
         return false;
-    return bundle::CheckAppendix(
-        static_cast<std::uint64_t>(size.QuadPart),
-        [file](std::uint64_t offset, void* buffer, std::size_t bytes) {
-            return ReadAt(file, offset, buffer, static_cast<DWORD>(bytes));
-        },
-        &appendix->trailer, &appendix->payloadStart);
+    *size = std::uint64_t{high} << 32 | low;
+    return true;
+}
+
+// This program's own file, checked whole before anything is unpacked.
+bool CheckOwnFile(HANDLE file, bundle::Trailer* trailer) {
+    std::uint64_t size = 0;
+    return FileSize(file, &size) &&
+           bundle::CheckBundle(
+               size,
+               [file](std::uint64_t offset, void* buffer, std::size_t bytes) {
+                   return ReadAt(file, offset, buffer, static_cast<DWORD>(bytes));
+               },
+               trailer) == bundle::CheckResult::Valid;
+}
+
+// The free space for the caller on the temporary folder's drive; false when Windows cannot
+// tell (the call came with Windows 95 OSR2: looked up, not imported).
+bool FreeSpace(const std::string& folder, std::uint64_t* bytes) {
+    using GetDiskFreeSpaceExFunction =
+        BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+    const auto getDiskFreeSpaceEx = platform::win32::LibraryFunction<GetDiskFreeSpaceExFunction>(
+        GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA");
+    ULARGE_INTEGER available;
+    if (getDiskFreeSpaceEx == nullptr ||
+        !getDiskFreeSpaceEx((folder + "\\").c_str(), &available, nullptr, nullptr))
+        return false;
+    *bytes = available.QuadPart;
+    return true;
 }
 
 // ---- The progress window ----
@@ -197,19 +214,26 @@ class ProgressWindow {
 
 // ---- Unpacking ----
 
-// Writes the entries into the folder; the first failure keeps its Windows error.
+// Writes the entries into the folder, each file with its last-write time from the package;
+// the first failure keeps its Windows error.
 class FolderWriter : public bundle::EntrySink {
   public:
-    FolderWriter(std::string folder, ProgressWindow& progress)
-        : folder_(std::move(folder)), progress_(progress) {}
+    // The files may hold no more bytes than the trailer said, for which room was checked.
+    FolderWriter(std::string folder, std::uint64_t limit, ProgressWindow& progress)
+        : folder_(std::move(folder)), limit_(limit), progress_(progress) {}
 
     bool Folder(const std::string& name) override {
         return CreateDirectoryA((folder_ + "\\" + name).c_str(), nullptr) || Failed();
     }
-    bool BeginFile(const std::string& name, std::uint32_t) override {
+    bool BeginFile(const std::string& name, std::uint32_t size,
+                   std::uint64_t lastWriteTime) override {
+        if (size > limit_ - announced_)
+            return false; // more than the trailer said: damaged, not a write failure
+        announced_ += size;
+        lastWriteTime_ = lastWriteTime;
         file_.Reset(CreateFileA((folder_ + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        return file_.IsValid() || Failed();
+        return static_cast<bool>(file_) || Failed();
     }
     bool FileData(const char* data, std::size_t size) override {
         DWORD written = 0;
@@ -221,12 +245,19 @@ class FolderWriter : public bundle::EntrySink {
         return true;
     }
     bool EndFile() override {
-        const bool closed = CloseHandle(file_.get()) != 0;
-        file_.Reset(INVALID_HANDLE_VALUE);
+        // After the last write, so that the write does not date the file again. A time that
+        // cannot be set leaves the file dated now: the file itself is whole.
+        if (lastWriteTime_ != 0) {
+            FILETIME time;
+            time.dwLowDateTime = static_cast<DWORD>(lastWriteTime_ & 0xFFFFFFFFu);
+            time.dwHighDateTime = static_cast<DWORD>(lastWriteTime_ >> 32);
+            SetFileTime(file_.get(), nullptr, nullptr, &time);
+        }
+        const bool closed = CloseHandle(file_.Release()) != 0;
         return closed || Failed();
     }
 
-    void Finish() { file_.Close(); }
+    void Finish() { file_.Reset(); }
     DWORD Error() const { return error_; }
 
   private:
@@ -238,52 +269,44 @@ class FolderWriter : public bundle::EntrySink {
     }
 
     std::string folder_;
+    std::uint64_t limit_;
+    std::uint64_t announced_ = 0;
     ProgressWindow& progress_;
-    Handle file_;
+    ScopedWin32Handle file_;
+    std::uint64_t lastWriteTime_ = 0;
     std::uint64_t written_ = 0;
     DWORD error_ = 0;
 };
 
 enum class UnpackResult { Done, Damaged, WriteFailed };
 
-UnpackResult Unpack(HANDLE file, const Appendix& appendix, const std::string& folder, bool silent,
-                    DWORD* error) {
-    ProgressWindow progress(!silent, appendix.trailer.unpackedSize);
-    FolderWriter writer(folder, progress);
+UnpackResult Unpack(HANDLE file, const bundle::Trailer& trailer, const std::string& folder,
+                    bool silent, DWORD* error) {
+    ProgressWindow progress(!silent, trailer.unpackedSize);
+    FolderWriter writer(folder, trailer.unpackedSize, progress);
     bundle::EntryReader reader(writer);
-    z_stream stream = {};
-    if (inflateInit(&stream) != Z_OK)
+    const std::unique_ptr<bundle::Decoder> decoder = bundle::MakeDecoder(trailer.compression);
+    if (!decoder)
         return UnpackResult::Damaged;
-    std::unique_ptr<z_stream, int (*)(z_stream*)> cleanup(&stream, inflateEnd);
-    std::vector<char> input(kChunk);
-    std::vector<char> output(kChunk);
-    std::uint64_t offset = appendix.payloadStart;
-    int status = Z_OK;
-    for (std::uint32_t left = appendix.trailer.payloadSize; left > 0 && status != Z_STREAM_END;) {
-        const DWORD piece = left < kChunk ? left : static_cast<DWORD>(kChunk);
+    const auto toReader = [&reader](const char* data, std::size_t size) {
+        return reader.Feed(data, size);
+    };
+    std::vector<unsigned char> input(kChunk);
+    std::uint64_t offset = trailer.payloadStart;
+    for (std::uint64_t left = trailer.payloadSize; left > 0;) {
+        const DWORD piece = left < kChunk ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunk);
         if (!ReadAt(file, offset, input.data(), piece))
             return UnpackResult::Damaged;
         offset += piece;
         left -= piece;
-        stream.next_in = reinterpret_cast<Bytef*>(input.data());
-        stream.avail_in = piece;
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(output.data());
-            stream.avail_out = static_cast<uInt>(output.size());
-            status = inflate(&stream, Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-                return UnpackResult::Damaged;
-            const std::size_t produced = output.size() - stream.avail_out;
-            if (!reader.Feed(output.data(), produced)) {
-                writer.Finish();
-                *error = writer.Error();
-                return *error != 0 ? UnpackResult::WriteFailed : UnpackResult::Damaged;
-            }
-        } while (stream.avail_out == 0 && status != Z_STREAM_END);
+        if (!decoder->Feed(input.data(), piece, toReader)) {
+            writer.Finish();
+            *error = writer.Error();
+            return *error != 0 ? UnpackResult::WriteFailed : UnpackResult::Damaged;
+        }
     }
     writer.Finish();
-    if (status != Z_STREAM_END || !reader.Finished() ||
-        reader.EntriesRead() != appendix.trailer.entryCount)
+    if (!decoder->Finished() || !reader.Finished() || reader.EntriesRead() != trailer.entryCount)
         return UnpackResult::Damaged;
     return UnpackResult::Done;
 }
@@ -320,8 +343,8 @@ bool MakeOwnFolder(const std::string& temporary, std::string* folder, DWORD* err
 // Deletes a folder and everything in it; true when it is gone.
 bool RemoveTree(const std::string& folder) {
     WIN32_FIND_DATAA entry;
-    const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
+    platform::win32::ScopedFind search(FindFirstFileA((folder + "\\*").c_str(), &entry));
+    if (search) {
         do {
             const std::string name = entry.cFileName;
             if (name == "." || name == "..")
@@ -335,8 +358,7 @@ bool RemoveTree(const std::string& folder) {
                     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileA(path.c_str());
             }
-        } while (FindNextFileA(search, &entry));
-        FindClose(search);
+        } while (FindNextFileA(search.get(), &entry));
     }
     return RemoveDirectoryA(folder.c_str()) ||
            GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
@@ -387,8 +409,8 @@ SetupRun RunSetup(const std::string& folder) {
         run.error = GetLastError();
         return run;
     }
-    Handle processHandle(process.hProcess);
-    Handle threadHandle(process.hThread);
+    ScopedWin32Handle processHandle(process.hProcess);
+    ScopedWin32Handle threadHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
     run.started = GetExitCodeProcess(process.hProcess, &run.status) != 0;
     if (!run.started)
@@ -396,60 +418,62 @@ SetupRun RunSetup(const std::string& folder) {
     return run;
 }
 
-} // namespace
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // It runs from download folders: no library is looked for beside it.
-    platform::win32::RestrictLibrarySearch();
-    const bool silent = IsSilent();
+// Everything from the check of its own file to the setup's end.
+Ending RunBundle(bool silent) {
     const std::string self = OwnPath();
-
-    Handle file(CreateFileA(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    Appendix appendix;
-    if (self.empty() || !file.IsValid() || !CheckAppendix(file.get(), &appendix)) {
-        ShowMessage(kDamagedText);
-        return kFailureStatus;
-    }
+    ScopedWin32Handle file(CreateFileA(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    bundle::Trailer trailer;
+    if (self.empty() || !file || !CheckOwnFile(file.get(), &trailer))
+        return Damaged();
 
     const std::string temporary = TemporaryFolder();
-    ULARGE_INTEGER available;
-    if (!temporary.empty() &&
-        GetDiskFreeSpaceExA((temporary + "\\").c_str(), &available, nullptr, nullptr) &&
-        available.QuadPart < appendix.trailer.unpackedSize) {
-        ShowTemporaryFolderProblem(
-            temporary, "It has " + std::to_string(available.QuadPart / 1024) +
-                           " KB free, and the setup files need " +
-                           std::to_string(appendix.trailer.unpackedSize / 1024 + 1) + " KB.");
-        return kFailureStatus;
-    }
+    std::uint64_t available = 0;
+    if (!temporary.empty() && FreeSpace(temporary, &available) && available < trailer.unpackedSize)
+        return TemporaryFolderProblem(temporary,
+                                      "It has " + std::to_string(available / 1024) +
+                                          " KB free, and the setup files need " +
+                                          std::to_string(trailer.unpackedSize / 1024 + 1) + " KB.");
     std::string folder;
     DWORD error = 0;
-    if (temporary.empty() || !MakeOwnFolder(temporary, &folder, &error)) {
-        ShowTemporaryFolderProblem(temporary.empty() ? "(none)" : temporary,
-                                   SystemErrorText(error));
-        return kFailureStatus;
-    }
+    if (temporary.empty() || !MakeOwnFolder(temporary, &folder, &error))
+        return TemporaryFolderProblem(temporary.empty() ? "(none)" : temporary,
+                                      SystemErrorText(error));
 
-    const UnpackResult unpacked = Unpack(file.get(), appendix, folder, silent, &error);
-    file.Close();
+    const UnpackResult unpacked = Unpack(file.get(), trailer, folder, silent, &error);
+    file.Reset();
     if (unpacked != UnpackResult::Done) {
         RemoveOwnFolder(folder);
-        if (unpacked == UnpackResult::Damaged)
-            ShowMessage(kDamagedText);
-        else
-            ShowTemporaryFolderProblem(temporary, SystemErrorText(error));
-        return kFailureStatus;
+        return unpacked == UnpackResult::Damaged
+                   ? Damaged()
+                   : TemporaryFolderProblem(temporary, SystemErrorText(error));
     }
 
     // Settings files placed beside the bundle are found through this name.
     SetEnvironmentVariableA("sfxname", self.c_str());
     const SetupRun run = RunSetup(folder);
     RemoveOwnFolder(folder);
-    if (!run.started) {
-        ShowMessage("Pictorva Setup could not run the setup program it unpacked:\n" +
-                    SystemErrorText(run.error));
-        return kFailureStatus;
-    }
-    return static_cast<int>(run.status);
+    if (!run.started)
+        return {kSetupNotStartedStatus,
+                "Pictorva Setup could not run the setup program it unpacked:\n" +
+                    SystemErrorText(run.error)};
+    return {static_cast<int>(run.status), std::string()};
+}
+
+// The one place where a run ends. Under -s nothing is shown, whatever the outcome: the
+// status tells. (A result file for the administrator's tools belongs here too.)
+int Finish(const Ending& ending, bool silent) {
+    if (!silent && !ending.message.empty())
+        MessageBoxA(nullptr, ending.message.c_str(), kCaption,
+                    MB_OK | MB_ICONHAND | MB_SETFOREGROUND);
+    return ending.status;
+}
+
+} // namespace
+
+// The process starts at WindowsProgramStart, which has restricted the library search: it runs
+// from download folders, and no library is looked for beside it.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    const bool silent = IsSilent();
+    return Finish(RunBundle(silent), silent);
 }

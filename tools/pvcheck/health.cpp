@@ -9,7 +9,6 @@
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "install/copy_files.h"
-#include "install/log_format.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
@@ -17,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/shell_link.h"
 #include "platform/version_info.h"
+#include "records/log_format.h"
 
 namespace {
 
@@ -36,6 +36,13 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 bool SamePath(const std::string& a, const std::string& b) {
     return platform::LowerCase(a) == platform::LowerCase(b);
+}
+
+// True when path lies inside folder (a full path without a trailing backslash), letter case
+// aside.
+bool IsInsideFolder(const std::string& path, const std::string& folder) {
+    const std::string inside = platform::LowerCase(folder + "\\");
+    return platform::LowerCase(path).compare(0, inside.size(), inside) == 0;
 }
 
 bool IsFolder(const std::string& path) {
@@ -248,7 +255,7 @@ HealthReport CheckInstallation(const std::string& folder) {
         return report;
 
     const std::string log = report.folder + "\\" + kInstallLogName;
-    const std::vector<PendingOperation> operations = ReadPendingOperations();
+    const std::vector<PendingOperation> operations = ReadPendingOperations().operations;
     const FilesAfterRestart files(operations);
     const bool registryNamesIt = !named.empty() && SameFolder(named, report.folder);
     if (!files.ThereNow(log) && !registryNamesIt)

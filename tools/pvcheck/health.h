@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pvcheck/pending_operations.h"
+#include "records/pending_operations.h"
 
 // One thing found wrong: what (a fixed phrase such as "missing file"), the file, folder or
 // registry value it is about, and what was found where that says more.

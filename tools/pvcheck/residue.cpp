@@ -11,7 +11,7 @@
 #include "platform/find_files.h"
 #include "platform/registry.h"
 #include "platform/temp_folder.h"
-#include "pvcheck/pending_operations.h"
+#include "records/pending_operations.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ ResidueReport FindResidue(const std::string& folder) {
     while (report.folder.size() > 1 && EndsWithChar(report.folder, '\\'))
         report.folder.pop_back();
 
-    const FilesAfterRestart files(ReadPendingOperations());
+    const FilesAfterRestart files(ReadPendingOperations().operations);
     ResidueSearch search(report, files);
     search.InstallFolder(report.folder);
 

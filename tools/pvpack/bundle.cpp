@@ -3,34 +3,66 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <memory>
+#include <sys/stat.h>
 #include <vector>
 
+#include <lzma.h>
 #include <zlib.h>
-
-#include "bundle_format.h"
 
 namespace pvpack {
 namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
+// Windows' file times count 100-nanosecond steps from 1601; Linux's seconds from 1970.
+constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600ull;
 
-// Compresses what it is given into the output file, keeping the CRC-32 and size of the
-// compressed bytes.
+// Where compressed bytes go: the file, and the whole file's CRC-32.
+class Output {
+  public:
+    Output(std::ofstream& out, bundle::WholeFileCrc& crc) : out_(out), crc_(crc) {}
+    bool Write(const char* data, std::size_t size) {
+        out_.write(data, static_cast<std::streamsize>(size));
+        crc_.Add(data, size);
+        written += size;
+        return static_cast<bool>(out_);
+    }
+    std::uint64_t written = 0;
+
+  private:
+    std::ofstream& out_;
+    bundle::WholeFileCrc& crc_;
+};
+
 class Compressor {
   public:
-    explicit Compressor(std::ofstream& out) : out_(out) {
+    virtual ~Compressor() = default;
+    virtual bool Add(const char* data, std::size_t size) = 0;
+    virtual bool Finish() = 0;
+    bool Add(const std::string& bytes) { return Add(bytes.data(), bytes.size()); }
+};
+
+class StoredCompressor : public Compressor {
+  public:
+    explicit StoredCompressor(Output& out) : out_(out) {}
+    bool Add(const char* data, std::size_t size) override { return out_.Write(data, size); }
+    bool Finish() override { return true; }
+
+  private:
+    Output& out_;
+};
+
+class ZlibCompressor : public Compressor {
+  public:
+    explicit ZlibCompressor(Output& out) : out_(out), buffer_(kChunk) {
         ok_ = deflateInit(&stream_, Z_BEST_COMPRESSION) == Z_OK;
     }
-    ~Compressor() { deflateEnd(&stream_); }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
+    ~ZlibCompressor() override { deflateEnd(&stream_); }
+    ZlibCompressor(const ZlibCompressor&) = delete;
+    ZlibCompressor& operator=(const ZlibCompressor&) = delete;
 
-    bool Add(const char* data, std::size_t size) { return Pump(data, size, Z_NO_FLUSH); }
-    bool Add(const std::string& bytes) { return Add(bytes.data(), bytes.size()); }
-    bool Finish() { return Pump(nullptr, 0, Z_FINISH); }
-
-    std::uint64_t written = 0;
-    std::uint32_t crc = 0;
+    bool Add(const char* data, std::size_t size) override { return Pump(data, size, Z_NO_FLUSH); }
+    bool Finish() override { return Pump(nullptr, 0, Z_FINISH); }
 
   private:
     bool Pump(const char* data, std::size_t size, int flush) {
@@ -38,86 +70,235 @@ class Compressor {
             return false;
         stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
         stream_.avail_in = static_cast<uInt>(size);
-        std::vector<char> output(kChunk);
         int status = Z_OK;
         do {
-            stream_.next_out = reinterpret_cast<Bytef*>(output.data());
-            stream_.avail_out = static_cast<uInt>(output.size());
+            stream_.next_out = reinterpret_cast<Bytef*>(buffer_.data());
+            stream_.avail_out = static_cast<uInt>(buffer_.size());
             status = deflate(&stream_, flush);
             if (status == Z_STREAM_ERROR)
                 return ok_ = false;
-            const std::size_t produced = output.size() - stream_.avail_out;
-            out_.write(output.data(), static_cast<std::streamsize>(produced));
-            crc = bundle::Crc32(crc, output.data(), produced);
-            written += produced;
+            if (!out_.Write(buffer_.data(), buffer_.size() - stream_.avail_out))
+                return ok_ = false;
         } while (stream_.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-        return ok_ = static_cast<bool>(out_);
+        return true;
     }
 
-    std::ofstream& out_;
+    Output& out_;
     z_stream stream_ = {};
+    std::vector<char> buffer_;
     bool ok_ = false;
 };
 
-bool Fail(std::string* error, const std::string& why) {
+// The .lzma stream the extractor's LZMA SDK decoder reads: properties, unknown size, data
+// and end mark. xz's level 6, its dictionary no larger than the stream needs, so that a small
+// package asks little memory of the machine it unpacks on.
+class LzmaCompressor : public Compressor {
+  public:
+    LzmaCompressor(Output& out, std::uint64_t streamSize) : out_(out), buffer_(kChunk) {
+        lzma_options_lzma options;
+        if (lzma_lzma_preset(&options, 6) != 0)
+            return;
+        constexpr std::uint32_t kSmallestDictionary = 4096;
+        if (streamSize < options.dict_size)
+            options.dict_size = static_cast<std::uint32_t>(
+                std::max<std::uint64_t>(streamSize, kSmallestDictionary));
+        ok_ = lzma_alone_encoder(&stream_, &options) == LZMA_OK;
+    }
+    ~LzmaCompressor() override { lzma_end(&stream_); }
+    LzmaCompressor(const LzmaCompressor&) = delete;
+    LzmaCompressor& operator=(const LzmaCompressor&) = delete;
+
+    bool Add(const char* data, std::size_t size) override { return Pump(data, size, LZMA_RUN); }
+    bool Finish() override { return Pump(nullptr, 0, LZMA_FINISH); }
+
+  private:
+    bool Pump(const char* data, std::size_t size, lzma_action action) {
+        if (!ok_)
+            return false;
+        stream_.next_in = reinterpret_cast<const std::uint8_t*>(data);
+        stream_.avail_in = size;
+        for (;;) {
+            stream_.next_out = reinterpret_cast<std::uint8_t*>(buffer_.data());
+            stream_.avail_out = buffer_.size();
+            const lzma_ret status = lzma_code(&stream_, action);
+            if (status != LZMA_OK && status != LZMA_STREAM_END)
+                return ok_ = false;
+            if (!out_.Write(buffer_.data(), buffer_.size() - stream_.avail_out))
+                return ok_ = false;
+            if (status == LZMA_STREAM_END ||
+                (action == LZMA_RUN && stream_.avail_in == 0 && stream_.avail_out != 0))
+                return true;
+        }
+    }
+
+    Output& out_;
+    lzma_stream stream_ = LZMA_STREAM_INIT;
+    std::vector<char> buffer_;
+    bool ok_ = false;
+};
+
+std::unique_ptr<Compressor> MakeCompressor(bundle::Compression compression, Output& out,
+                                           std::uint64_t streamSize) {
+    switch (compression) {
+    case bundle::Compression::None:
+        return std::make_unique<StoredCompressor>(out);
+    case bundle::Compression::Zlib:
+        return std::make_unique<ZlibCompressor>(out);
+    case bundle::Compression::Lzma:
+        return std::make_unique<LzmaCompressor>(out, streamSize);
+    }
+    return nullptr;
+}
+
+// The file's last-write time as Windows counts it; 0 when it cannot be read.
+std::uint64_t LastWriteTime(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 ||
+        status.st_mtim.tv_sec < -static_cast<std::int64_t>(kSecondsFrom1601To1970))
+        return 0;
+    const auto seconds = static_cast<std::uint64_t>(
+        status.st_mtim.tv_sec + static_cast<std::int64_t>(kSecondsFrom1601To1970));
+    return seconds * 10000000ull + static_cast<std::uint64_t>(status.st_mtim.tv_nsec) / 100;
+}
+
+struct FileFacts {
+    std::uint64_t size = 0;
+    std::uint64_t lastWriteTime = 0;
+};
+
+BundleResult Fail(std::string* error, const std::string& why,
+                  BundleResult result = BundleResult::Unusable) {
     *error = why;
-    return false;
+    return result;
 }
 
 } // namespace
 
-bool WriteBundle(const PackageFolder& folder, const std::string& extractorPath,
-                 const std::string& output, BundleSummary* summary, std::string* error) {
-    std::ifstream extractor(extractorPath, std::ios::binary);
-    if (!extractor)
-        return Fail(error, extractorPath + ": cannot be read (the extractor program, built by "
-                                           "the win32 preset; --extractor names another)");
+bool ParseCompression(const std::string& name, bundle::Compression* compression) {
+    for (auto kind :
+         {bundle::Compression::Lzma, bundle::Compression::Zlib, bundle::Compression::None}) {
+        if (name == CompressionName(kind)) {
+            *compression = kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* CompressionName(bundle::Compression compression) {
+    switch (compression) {
+    case bundle::Compression::None:
+        return "none";
+    case bundle::Compression::Zlib:
+        return "zlib";
+    case bundle::Compression::Lzma:
+        return "lzma";
+    }
+    return "?";
+}
+
+bool CheckBundleFile(const std::string& path, bundle::Trailer* trailer, std::string* error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(in.tellg());
+    const bundle::CheckResult result = bundle::CheckBundle(
+        size,
+        [&in](std::uint64_t offset, void* buffer, std::size_t bytes) {
+            in.clear();
+            in.seekg(static_cast<std::streamoff>(offset));
+            return static_cast<bool>(
+                in.read(static_cast<char*>(buffer), static_cast<std::streamsize>(bytes)));
+        },
+        trailer);
+    if (result == bundle::CheckResult::Valid)
+        return true;
+    *error = path + (result == bundle::CheckResult::NewerFormat
+                         ? ": a bundle of a newer format than this pvpack reads"
+                         : ": not a whole bundle (cut short, changed, or no bundle at all)");
+    return false;
+}
+
+BundleResult WriteBundle(const PackageFolder& folder, const std::string& extractorImage,
+                         const std::string& output, const BundleOptions& options,
+                         BundleSummary* summary, std::string* error) {
+    bundle::SigningFields fields;
+    if (!bundle::ReadSigningFields(reinterpret_cast<const unsigned char*>(extractorImage.data()),
+                                   std::min(extractorImage.size(), bundle::kHeaderBytes), &fields))
+        return Fail(error, "the extractor is no Windows program");
+    // What is compressed, measured first: the stream's size and the progress's total.
+    std::vector<FileFacts> facts;
+    std::uint64_t streamSize = 1;
+    for (const std::string& name : folder.folders)
+        streamSize += bundle::FolderEntry(name).size();
+    for (const PackageFile& file : folder.files) {
+        struct stat status;
+        if (stat(file.hostPath.c_str(), &status) != 0)
+            return Fail(error, file.hostPath + ": cannot be read");
+        if (static_cast<std::uint64_t>(status.st_size) > std::numeric_limits<std::uint32_t>::max())
+            return Fail(error, file.hostPath + ": larger than a bundle can carry (4 GiB)");
+        facts.push_back({static_cast<std::uint64_t>(status.st_size), LastWriteTime(file.hostPath)});
+        streamSize += bundle::FileEntryHeader(file.name, 0, 0).size() + facts.back().size;
+    }
+
     const std::string partial = output + ".part";
+    bundle::Trailer trailer;
+    trailer.compression = options.compression;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         if (!out)
             return Fail(error, output + ": cannot be written");
-        out << extractor.rdbuf();
-        summary->extractorSize = static_cast<std::uint64_t>(out.tellp());
+        bundle::WholeFileCrc crc(fields);
+        Output sink(out, crc);
+        sink.Write(extractorImage.data(), extractorImage.size());
+        summary->extractorSize = extractorImage.size();
+        trailer.payloadStart = sink.written;
 
-        Compressor compressor(out);
-        bundle::Trailer trailer;
+        std::unique_ptr<Compressor> compressor =
+            MakeCompressor(options.compression, sink, streamSize);
         bool ok = true;
         for (const std::string& name : folder.folders) {
-            ok = ok && compressor.Add(bundle::FolderEntry(name));
+            ok = ok && compressor->Add(bundle::FolderEntry(name));
             ++trailer.entryCount;
         }
         std::vector<char> buffer(kChunk);
-        for (const PackageFile& file : folder.files) {
-            std::ifstream in(file.hostPath, std::ios::binary | std::ios::ate);
-            const auto size = static_cast<std::uint64_t>(in.tellg());
-            if (!in || size > std::numeric_limits<std::uint32_t>::max()) {
+        std::uint64_t done = 0;
+        for (std::size_t i = 0; ok && i < folder.files.size(); ++i) {
+            const PackageFile& file = folder.files[i];
+            std::ifstream in(file.hostPath, std::ios::binary);
+            if (!in) {
+                out.close();
                 std::remove(partial.c_str());
-                return Fail(error, file.hostPath + (in ? ": larger than a bundle can carry"
-                                                       : ": cannot be read"));
+                return Fail(error, file.hostPath + ": cannot be read");
             }
-            in.seekg(0);
-            ok = ok && compressor.Add(
-                           bundle::FileEntryHeader(file.name, static_cast<std::uint32_t>(size)));
-            for (std::uint64_t left = size; ok && left > 0;) {
+            ok = compressor->Add(bundle::FileEntryHeader(
+                file.name, static_cast<std::uint32_t>(facts[i].size), facts[i].lastWriteTime));
+            for (std::uint64_t left = facts[i].size; ok && left > 0;) {
                 const std::size_t piece = left < kChunk ? static_cast<std::size_t>(left) : kChunk;
                 ok = static_cast<bool>(
                          in.read(buffer.data(), static_cast<std::streamsize>(piece))) &&
-                     compressor.Add(buffer.data(), piece);
+                     compressor->Add(buffer.data(), piece);
                 left -= piece;
+                done += piece;
+                if (options.progress)
+                    options.progress(done, streamSize);
             }
-            trailer.unpackedSize += size;
+            trailer.unpackedSize += facts[i].size;
             ++trailer.entryCount;
         }
-        ok = ok && compressor.Add(bundle::EndEntry()) && compressor.Finish();
-        if (ok && compressor.written > std::numeric_limits<std::uint32_t>::max()) {
-            out.close();
-            std::remove(partial.c_str());
-            return Fail(error, "the package compresses to more than 4 GiB, more than a bundle "
-                               "can carry");
-        }
-        trailer.payloadSize = static_cast<std::uint32_t>(compressor.written);
-        const std::string trailerBytes = bundle::EncodeTrailer(trailer, compressor.crc);
+        ok = ok && compressor->Add(bundle::EndEntry()) && compressor->Finish();
+        trailer.payloadSize = sink.written - trailer.payloadStart;
+        // Padded so that a signature follows the trailer directly.
+        const std::size_t padding =
+            (bundle::kAlignment - (sink.written + bundle::kTrailerSize) % bundle::kAlignment) %
+            bundle::kAlignment;
+        sink.Write(std::string(padding, '\0').data(), padding);
+        std::string trailerBytes = bundle::EncodeTrailer(trailer);
+        crc.Add(trailerBytes.data(), bundle::kTrailerSize - 4);
+        trailer.crc = crc.Value();
+        trailerBytes = bundle::EncodeTrailer(trailer);
         out.write(trailerBytes.data(), static_cast<std::streamsize>(trailerBytes.size()));
         out.close();
         if (!ok || !out) {
@@ -126,13 +307,35 @@ bool WriteBundle(const PackageFolder& folder, const std::string& extractorPath,
         }
         summary->entries = trailer.entryCount;
         summary->unpackedSize = trailer.unpackedSize;
-        summary->bundleSize = summary->extractorSize + trailer.payloadSize + trailerBytes.size();
+        summary->payloadSize = trailer.payloadSize;
+        summary->bundleSize = sink.written + trailerBytes.size();
+    }
+    if (options.signing != nullptr) {
+        std::string message;
+        const SigningResult signing = SignFile(partial, *options.signing, &message);
+        bundle::Trailer check;
+        std::string why;
+        if (signing == SigningResult::Signed && !CheckBundleFile(partial, &check, &why)) {
+            std::remove(partial.c_str());
+            return Fail(error, "the signed bundle no longer checks: " + why,
+                        BundleResult::SigningFailed);
+        }
+        if (signing != SigningResult::Signed) {
+            std::remove(partial.c_str());
+            return Fail(error, message,
+                        signing == SigningResult::ToolMissing ? BundleResult::SigningToolMissing
+                                                              : BundleResult::SigningFailed);
+        }
+        struct stat status;
+        if (stat(partial.c_str(), &status) == 0)
+            summary->bundleSize = static_cast<std::uint64_t>(status.st_size);
+        summary->signedBundle = true;
     }
     if (std::rename(partial.c_str(), output.c_str()) != 0) {
         std::remove(partial.c_str());
         return Fail(error, output + ": cannot be written");
     }
-    return true;
+    return BundleResult::Written;
 }
 
 } // namespace pvpack

@@ -1,8 +1,12 @@
-// pvpack, the packager's tool: lint, plan and bundle a package's source folder.
+// pvpack, the packager's tool: lint, plan and bundle a package's source folder, and sign
+// what ships.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bundle.h"
@@ -15,13 +19,17 @@ namespace {
 constexpr int kStatusOk = 0;
 constexpr int kStatusFailed = 1;
 constexpr int kStatusUnusable = 2;
+constexpr int kStatusNoSigningTool = 3;
+constexpr int kStatusSigningFailed = 4;
 
 constexpr char kHelp[] =
     "usage: pvpack COMMAND FOLDER [options]     FOLDER: a package's source folder\n"
     "\n"
-    "pvpack lint FOLDER [--strict] [--json]\n"
+    "pvpack lint FOLDER [--strict] [--json] [--codepage 1252|932]\n"
     "    Reads the folder as setup.exe reads it and reports, compiler-style, what the setup\n"
     "    will refuse, fail at or pass over (errors) and what looks meant otherwise (warnings).\n"
+    "    Names are read in the ANSI code page of the Windows the package is for: --codepage\n"
+    "    1252 (the default) or 932.\n"
     "    --strict makes warnings errors. Status 0 no error, 1 errors, 2 folder unreadable.\n"
     "\n"
     "pvpack plan FOLDER [--windows 32|64|9x] [--over EARLIER_FOLDER] [--in-use NAME]...\n"
@@ -33,16 +41,32 @@ constexpr char kHelp[] =
     "    line's fate, the shortcuts, registry values, pending operations and what is left.\n"
     "    Status 0 as expected, 1 a file failed or something is left, 2 bad arguments.\n"
     "\n"
-    "pvpack bundle FOLDER -o FILE [--extractor EXE] [--no-lint]\n"
-    "    Writes one file to ship: the extractor (build/win32/extractor.exe) with the package\n"
-    "    appended, zlib-compressed under a CRC-32. The package is linted first and refused\n"
-    "    when it has errors (--no-lint skips that). Status 0 written, 1 refused, 2 unusable.\n"
+    "pvpack bundle FOLDER -o FILE [--compression lzma|zlib|none] [--no-lint] [--codepage "
+    "1252|932]\n"
+    "              [--elevation asInvoker|highestAvailable|requireAdministrator]\n"
+    "              [--cert CERT.pem --key KEY.pem [--timestamp URL]] [--extractor EXE]\n"
+    "    Writes one file to ship: the extractor (build/win32/extractor.exe) with the product's\n"
+    "    version and icon, then the package compressed (lzma by default) under a CRC-32 of the\n"
+    "    whole file; signed last with --cert and --key. The package is linted first and\n"
+    "    refused when it has errors (--no-lint skips that).\n"
+    "    Status 0 written, 1 refused, 2 unusable, 3 no osslsigncode, 4 signing failed.\n"
+    "\n"
+    "pvpack sign FILE --cert CERT.pem --key KEY.pem [--timestamp URL]\n"
+    "    Signs a Windows program or a bundle in place (Authenticode, SHA-256, through\n"
+    "    osslsigncode; --timestamp names an RFC 3161 time-stamp server).\n"
+    "    Status 0 signed, 2 unusable, 3 no osslsigncode, 4 signing failed.\n"
     "\n"
     "--json prints the same findings as a JSON document. docs/packaging.md tells more.\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "pvpack: %s\n(pvpack --help tells how to use it)\n", problem.c_str());
     return kStatusUnusable;
+}
+
+// The value of --codepage: false when it names no code page lint knows.
+bool ParseCodePage(const std::string& text, unsigned* codePage) {
+    *codePage = text == "1252" ? 1252u : text == "932" ? 932u : 0u;
+    return pvpack::IsKnownCodePage(*codePage);
 }
 
 std::string HostPath(const std::string& folder, const std::string& name) {
@@ -80,16 +104,20 @@ void PrintLintText(const std::string& folder, const pvpack::LintReport& report) 
     const int errors = report.Count(pvpack::Severity::Error);
     const int warnings = report.Count(pvpack::Severity::Warning);
     if (errors + warnings == 0)
-        std::printf("%s: no errors, no warnings\n", folder.c_str());
+        std::printf("%s: no errors, no warnings (names read in code page %u)\n", folder.c_str(),
+                    report.codePage);
     else
-        std::printf("%s: %s, %s\n", folder.c_str(), Plural(errors, "error").c_str(),
-                    Plural(warnings, "warning").c_str());
+        std::printf("%s: %s, %s (names read in code page %u)\n", folder.c_str(),
+                    Plural(errors, "error").c_str(), Plural(warnings, "warning").c_str(),
+                    report.codePage);
 }
 
 void PrintLintJson(const std::string& folder, const pvpack::LintReport& report) {
-    std::printf("{\n  \"folder\": %s,\n  \"errors\": %d,\n  \"warnings\": %d,\n  \"findings\": [",
-                pvpack::JsonString(folder).c_str(), report.Count(pvpack::Severity::Error),
-                report.Count(pvpack::Severity::Warning));
+    std::printf(
+        "{\n  \"folder\": %s,\n  \"codePage\": %u,\n  \"errors\": %d,\n  \"warnings\": %d,\n"
+        "  \"findings\": [",
+        pvpack::JsonString(folder).c_str(), report.codePage, report.Count(pvpack::Severity::Error),
+        report.Count(pvpack::Severity::Warning));
     const char* separator = "\n";
     for (const pvpack::Finding& finding : report.findings) {
         std::printf("%s    {\"file\": %s, \"line\": %s, \"severity\": \"%s\", \"code\": \"%s\", "
@@ -108,23 +136,29 @@ int Lint(const std::vector<std::string>& args) {
     std::string folder;
     bool strict = false;
     bool json = false;
-    for (const std::string& arg : args) {
-        if (arg == "--strict")
+    unsigned codePage = pvpack::kDefaultCodePage;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--strict") {
             strict = true;
-        else if (arg == "--json")
+        } else if (arg == "--json") {
             json = true;
-        else if (!arg.empty() && arg[0] == '-')
+        } else if (arg == "--codepage") {
+            if (i + 1 == args.size() || !ParseCodePage(args[++i], &codePage))
+                return Usage("lint: --codepage takes 1252 or 932");
+        } else if (!arg.empty() && arg[0] == '-') {
             return Usage("lint: unknown option " + arg);
-        else if (folder.empty())
+        } else if (folder.empty()) {
             folder = arg;
-        else
+        } else {
             return Usage("lint: one folder only");
+        }
     }
     if (folder.empty())
         return Usage("lint: which folder?");
     pvpack::LintReport report;
     std::string error;
-    if (!pvpack::LintFolder(folder, &report, &error)) {
+    if (!pvpack::LintFolder(folder, &report, &error, codePage)) {
         std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
         return kStatusUnusable;
     }
@@ -336,30 +370,108 @@ std::string DefaultExtractor() {
     return (self.parent_path() / ".." / "win32" / "extractor.exe").lexically_normal().string();
 }
 
+// Says why a command failed, and ends it with the status.
+int Failure(int status, const std::string& message) {
+    std::fprintf(stderr, "pvpack: %s\n", message.c_str());
+    return status;
+}
+
+std::string ReadWholeFile(const std::string& path, bool* ok) {
+    std::ifstream in(path, std::ios::binary);
+    *ok = static_cast<bool>(in);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The signing options, shared by bundle and sign: --cert, --key and --timestamp. True when
+// args[*i] was one of them (and its value taken).
+bool SigningOption(const std::vector<std::string>& args, std::size_t* i,
+                   pvpack::SigningRequest* request, bool* bad) {
+    const std::string& arg = args[*i];
+    std::string* value = arg == "--cert"        ? &request->certificate
+                         : arg == "--key"       ? &request->key
+                         : arg == "--timestamp" ? &request->timestampUrl
+                                                : nullptr;
+    if (value == nullptr)
+        return false;
+    if (*i + 1 >= args.size() || args[*i + 1].empty()) {
+        *bad = true;
+        return true;
+    }
+    *value = args[++*i];
+    return true;
+}
+
+// Checks the signing options before any work: 0 when they can be used, else the status.
+int CheckSigning(const char* command, const pvpack::SigningRequest& request) {
+    if (request.certificate.empty() != request.key.empty())
+        return Usage(std::string(command) + ": --cert and --key go together");
+    if (request.certificate.empty() && !request.timestampUrl.empty())
+        return Usage(std::string(command) + ": --timestamp needs --cert and --key");
+    for (const std::string* file : {&request.certificate, &request.key}) {
+        if (!std::ifstream(*file)) {
+            std::fprintf(stderr, "pvpack: %s: cannot be read\n", file->c_str());
+            return kStatusUnusable;
+        }
+    }
+    if (!pvpack::SigningToolFound()) {
+        std::fprintf(stderr, "pvpack: osslsigncode is not installed (or not on PATH): cannot "
+                             "sign; install it (Debian: apt-get install osslsigncode)\n");
+        return kStatusNoSigningTool;
+    }
+    return kStatusOk;
+}
+
 int Bundle(const std::vector<std::string>& args) {
-    std::string folder, output, extractor = DefaultExtractor();
+    std::string folder, output, extractorPath = DefaultExtractor();
     bool lint = true;
+    bool bad = false;
+    unsigned codePage = pvpack::kDefaultCodePage;
+    pvpack::BundleOptions options;
+    pvpack::SigningRequest signing;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "-o" && i + 1 < args.size())
+        const bool hasValue = i + 1 < args.size();
+        if (SigningOption(args, &i, &signing, &bad)) {
+            if (bad)
+                return Usage("bundle: " + arg + " needs a value");
+        } else if (arg == "-o" && hasValue) {
             output = args[++i];
-        else if (arg == "--extractor" && i + 1 < args.size())
-            extractor = args[++i];
-        else if (arg == "--no-lint")
+        } else if (arg == "--extractor" && hasValue) {
+            extractorPath = args[++i];
+        } else if (arg == "--compression" && hasValue) {
+            if (!pvpack::ParseCompression(args[++i], &options.compression))
+                return Usage("bundle: --compression takes lzma, zlib or none");
+        } else if (arg == "--elevation" && hasValue) {
+            options.executionLevel = args[++i];
+            if (!pvpack::IsExecutionLevel(options.executionLevel))
+                return Usage("bundle: --elevation takes asInvoker, highestAvailable or "
+                             "requireAdministrator");
+        } else if (arg == "--no-lint") {
             lint = false;
-        else if (!arg.empty() && arg[0] == '-')
+        } else if (arg == "--codepage") {
+            if (i + 1 == args.size() || !ParseCodePage(args[++i], &codePage))
+                return Usage("bundle: --codepage takes 1252 or 932");
+        } else if (!arg.empty() && arg[0] == '-') {
             return Usage("bundle: unknown option or missing value: " + arg);
-        else if (folder.empty())
+        } else if (folder.empty()) {
             folder = arg;
-        else
+        } else {
             return Usage("bundle: one folder only");
+        }
     }
     if (folder.empty() || output.empty())
         return Usage("bundle: a folder and -o FILE, please");
+    if (const int status =
+            signing.certificate.empty() && signing.key.empty() && signing.timestampUrl.empty()
+                ? kStatusOk
+                : CheckSigning("bundle", signing))
+        return status;
+    if (!signing.certificate.empty())
+        options.signing = &signing;
     std::string error;
     if (lint) {
         pvpack::LintReport report;
-        if (!pvpack::LintFolder(folder, &report, &error)) {
+        if (!pvpack::LintFolder(folder, &report, &error, codePage)) {
             std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
             return kStatusUnusable;
         }
@@ -380,17 +492,119 @@ int Bundle(const std::vector<std::string>& args) {
                      folder.c_str());
         return kStatusFailed;
     }
-    pvpack::BundleSummary summary;
-    if (!pvpack::WriteBundle(package, extractor, output, &summary, &error)) {
-        std::fprintf(stderr, "pvpack: %s\n", error.c_str());
+
+    // The extractor, with the product's version and icon.
+    bool readable = false;
+    const std::string extractor = ReadWholeFile(extractorPath, &readable);
+    if (!readable) {
+        std::fprintf(stderr,
+                     "pvpack: %s: cannot be read (the extractor program, built by the win32 "
+                     "preset; --extractor names another)\n",
+                     extractorPath.c_str());
         return kStatusUnusable;
     }
+    const std::string productPath = HostPath(folder, "Pictrv6.exe");
+    pvpack::ProductLook look;
+    const std::string product = ReadWholeFile(productPath, &readable);
+    if (!readable || !pvpack::ReadProductLook(product, &look, &error))
+        std::fprintf(stderr,
+                     "pvpack: %s: %s: the bundle shows the setup's icon and carries no version\n",
+                     productPath.c_str(), readable ? error.c_str() : "cannot be read");
+    else if (look.version.empty() || look.icons.empty())
+        std::fprintf(stderr, "pvpack: %s: it has no %s: the bundle %s\n", productPath.c_str(),
+                     look.version.empty() ? "version resource" : "icon",
+                     look.version.empty() ? "carries no version" : "shows the setup's icon");
+    std::string prepared;
+    if (!pvpack::PrepareExtractor(extractor, look, options.executionLevel, &prepared, &error)) {
+        std::fprintf(stderr, "pvpack: %s: %s\n", extractorPath.c_str(), error.c_str());
+        return kStatusUnusable;
+    }
+
+    // Progress on a terminal: compressing a large package takes minutes.
+    const bool terminal = isatty(fileno(stderr)) != 0;
+    int shown = -1;
+    options.progress = [&](std::uint64_t done, std::uint64_t total) {
+        const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+        if (terminal && percent != shown) {
+            shown = percent;
+            std::fprintf(stderr, "\rpvpack: compressing (%s): %d%%",
+                         pvpack::CompressionName(options.compression), percent);
+        }
+    };
+    pvpack::BundleSummary summary;
+    const pvpack::BundleResult result =
+        pvpack::WriteBundle(package, prepared, output, options, &summary, &error);
+    if (terminal && shown >= 0)
+        std::fprintf(stderr, "\r%60s\r", "");
+    switch (result) {
+    case pvpack::BundleResult::Written:
+        break;
+    case pvpack::BundleResult::Unusable:
+        return Failure(kStatusUnusable, error);
+    case pvpack::BundleResult::SigningToolMissing:
+        return Failure(kStatusNoSigningTool, error);
+    case pvpack::BundleResult::SigningFailed:
+        return Failure(kStatusSigningFailed, error + ": no bundle written");
+    }
+    const std::string packed =
+        options.compression == bundle::Compression::None
+            ? std::string("stored uncompressed in ")
+            : std::string(pvpack::CompressionName(options.compression)) + "-compressed to ";
     std::printf("%s: %llu bytes: the extractor (%llu) and %u files and folders (%llu bytes, "
-                "compressed to %llu)\n",
+                "%s%llu)%s\n",
                 output.c_str(), static_cast<unsigned long long>(summary.bundleSize),
                 static_cast<unsigned long long>(summary.extractorSize), summary.entries,
-                static_cast<unsigned long long>(summary.unpackedSize),
-                static_cast<unsigned long long>(summary.bundleSize - summary.extractorSize));
+                static_cast<unsigned long long>(summary.unpackedSize), packed.c_str(),
+                static_cast<unsigned long long>(summary.payloadSize),
+                summary.signedBundle ? ", signed" : "");
+    return kStatusOk;
+}
+
+// ---- sign ----
+
+int Sign(const std::vector<std::string>& args) {
+    std::string file;
+    pvpack::SigningRequest signing;
+    bool bad = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (SigningOption(args, &i, &signing, &bad)) {
+            if (bad)
+                return Usage("sign: " + arg + " needs a value");
+        } else if (!arg.empty() && arg[0] == '-') {
+            return Usage("sign: unknown option " + arg);
+        } else if (file.empty()) {
+            file = arg;
+        } else {
+            return Usage("sign: one file only");
+        }
+    }
+    if (file.empty() || signing.certificate.empty())
+        return Usage("sign: a file, --cert and --key, please");
+    if (!std::ifstream(file)) {
+        std::fprintf(stderr, "pvpack: %s: cannot be read\n", file.c_str());
+        return kStatusUnusable;
+    }
+    if (const int status = CheckSigning("sign", signing))
+        return status;
+    // A bundle must still check once signed (its trailer must end where the signature begins).
+    bundle::Trailer trailer;
+    std::string error;
+    const bool isBundle = pvpack::CheckBundleFile(file, &trailer, &error);
+    std::string message;
+    switch (pvpack::SignFile(file, signing, &message)) {
+    case pvpack::SigningResult::Signed:
+        break;
+    case pvpack::SigningResult::ToolMissing:
+        return Failure(kStatusNoSigningTool, message);
+    case pvpack::SigningResult::Failed:
+        return Failure(kStatusSigningFailed, message);
+    }
+    if (isBundle && !pvpack::CheckBundleFile(file, &trailer, &error))
+        return Failure(kStatusSigningFailed, "the signed bundle no longer checks: " + error);
+    std::printf("%s: signed%s%s\n", file.c_str(),
+                signing.timestampUrl.empty() ? "" : ", time-stamped by ",
+                signing.timestampUrl.c_str());
     return kStatusOk;
 }
 
@@ -399,7 +613,7 @@ int Bundle(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
-        return Usage("a command, please: lint, plan or bundle");
+        return Usage("a command, please: lint, plan, bundle or sign");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::fputs(kHelp, stdout);
         return kStatusOk;
@@ -412,5 +626,7 @@ int main(int argc, char** argv) {
         return Plan(args);
     if (command == "bundle")
         return Bundle(args);
+    if (command == "sign")
+        return Sign(args);
     return Usage("unknown command " + command);
 }

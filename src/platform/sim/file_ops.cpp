@@ -1,8 +1,9 @@
 // Copying, moving and deleting files on the simulated machine, with Windows' refusals: files
 // held open (by another process or by the program's own streams), read-only files, folders,
-// and machine-wide folders changed by a user without administrator rights. Each call's
-// outcome is recorded with the error Windows would give (Machine::fileCalls) when the machine
-// records file calls.
+// and machine-wide folders changed by a user without administrator rights. Links are
+// followed on the way; at the end a copy goes through them and the other calls act on the
+// link itself (on its target with Wine's links, SystemModel::linksAsWine). Each call tells
+// the gate's observer its outcome with the error Windows would give (Machine::FileCall).
 #include "platform/file_ops.h"
 
 #include "platform/files.h"
@@ -13,6 +14,7 @@ namespace {
 
 using sim::kErrorAccessDenied;
 using sim::kErrorAlreadyExists;
+using sim::kErrorCantResolveFilename;
 using sim::kErrorFileNotFound;
 using sim::kErrorPathNotFound;
 using sim::kErrorSharingViolation;
@@ -24,36 +26,38 @@ bool InUse(const sim::FsNode& node) {
     return node.hold != sim::Hold::None || node.openStreams > 0;
 }
 
-// The folder that holds path and the key of path's entry in it; null when the folder is
-// missing.
-sim::FsNode* ParentOf(sim::Machine& machine, const std::string& path, std::string* key,
-                      std::string* name) {
-    auto resolved = machine.Resolve(path);
-    if (!resolved || resolved->parts.empty())
-        return nullptr;
-    *key = machine.Lower(resolved->parts.back());
-    *name = resolved->parts.back();
-    return machine.FindParentFolder(*resolved);
+// Why the way to a path's last component is broken.
+std::uint32_t WayError(const sim::Reached& reached) {
+    return reached.error != 0 ? reached.error : kErrorPathNotFound;
+}
+
+// The entry a call that acts on a link itself acts on: the link, or with Wine's links its
+// target.
+sim::Reached EntryActedOn(sim::Machine& machine, const std::string& path) {
+    sim::Reached entry = machine.Reach(path, false);
+    if (entry.node != nullptr && entry.node->IsLink() && machine.system.linksAsWine)
+        entry = machine.Reach(path, true);
+    return entry;
 }
 
 std::uint32_t CopyFileError(sim::Machine& machine, const std::string& source,
                             const std::string& destination, bool* overwrote) {
-    const sim::FsNode* from = machine.Find(source);
+    const sim::Reached read = machine.Reach(source, true);
+    const sim::FsNode* from = read.node;
     if (from == nullptr)
-        return kErrorFileNotFound;
+        return read.error == kErrorCantResolveFilename ? read.error : kErrorFileNotFound;
     if (from->folder)
         return kErrorAccessDenied;
     if (from->hold == sim::Hold::Exclusive)
         return kErrorSharingViolation;
-    std::string key, name;
-    sim::FsNode* parent = ParentOf(machine, destination, &key, &name);
-    if (parent == nullptr)
-        return kErrorPathNotFound;
-    if (!machine.MayChange(destination))
+    // A link at the destination is written through.
+    const sim::Reached written = machine.Reach(destination, true);
+    if (written.folder == nullptr)
+        return written.node != nullptr ? kErrorAccessDenied : WayError(written);
+    if (!machine.MayChange(written.real))
         return kErrorAccessDenied;
-    auto slot = parent->children.find(key);
-    if (slot != parent->children.end()) {
-        sim::FsNode& to = *slot->second;
+    if (written.node != nullptr) {
+        sim::FsNode& to = *written.node;
         if (&to == from)
             return kErrorSharingViolation;
         if (InUse(to))
@@ -69,68 +73,71 @@ std::uint32_t CopyFileError(sim::Machine& machine, const std::string& source,
         return 0;
     }
     auto node = std::make_unique<sim::FsNode>();
-    node->name = name;
     node->data = std::make_shared<std::string>(*from->data);
     node->attributes = from->attributes | kAttrArchive;
-    parent->children[key] = std::move(node);
+    machine.PutEntry(*written.folder, written.name, std::move(node));
     return 0;
 }
 
+// MoveFileA, and with replace MoveFileExA with MOVEFILE_REPLACE_EXISTING.
 std::uint32_t MoveFileError(sim::Machine& machine, const std::string& existing,
-                            const std::string& newName) {
-    std::string fromKey, fromName, toKey, toName;
-    sim::FsNode* fromParent = ParentOf(machine, existing, &fromKey, &fromName);
-    sim::FsNode* toParent = ParentOf(machine, newName, &toKey, &toName);
-    if (fromParent == nullptr || toParent == nullptr)
-        return kErrorPathNotFound;
-    auto from = fromParent->children.find(fromKey);
-    if (from == fromParent->children.end())
+                            const std::string& newName, bool replace) {
+    const sim::Reached from = EntryActedOn(machine, existing);
+    const sim::Reached to = machine.Reach(newName, false);
+    if (from.folder == nullptr || to.folder == nullptr)
+        return from.folder == nullptr ? WayError(from) : WayError(to);
+    if (from.node == nullptr)
         return kErrorFileNotFound;
-    if (!machine.MayChange(existing) || !machine.MayChange(newName))
+    if (!machine.MayChange(from.real) || !machine.MayChange(to.real))
         return kErrorAccessDenied;
-    sim::FsNode& node = *from->second;
+    const sim::FsNode& node = *from.node;
     if (node.hold == sim::Hold::Exclusive || node.openStreams > 0)
         return kErrorSharingViolation;
-    const bool sameEntry = fromParent == toParent && fromKey == toKey;
-    if (!sameEntry && toParent->children.count(toKey) != 0)
-        return kErrorAlreadyExists;
-    // A folder cannot go inside itself.
-    for (auto resolvedFrom = machine.Resolve(existing), resolvedTo = machine.Resolve(newName);
-         resolvedFrom && resolvedTo && node.folder;) {
-        const std::string a = machine.Lower(resolvedFrom->Text()) + "\\";
-        const std::string b = machine.Lower(resolvedTo->Text()) + "\\";
-        if (b.compare(0, a.size(), a) == 0 && !sameEntry)
+    const bool sameEntry = from.folder == to.folder && from.key == to.key;
+    if (!sameEntry && to.node != nullptr) {
+        if (!replace)
+            return kErrorAlreadyExists;
+        // Only a file gives way, itself (a link of that name, not its target).
+        const sim::FsNode& old = *to.node;
+        if (node.folder || old.folder || InUse(old) || old.undeletable ||
+            (old.attributes & kAttrReadOnly))
             return kErrorAccessDenied;
-        break;
     }
-    std::unique_ptr<sim::FsNode> moved = std::move(from->second);
-    fromParent->children.erase(from);
-    moved->name = toName;
-    toParent->children[toKey] = std::move(moved);
+    // A folder cannot go inside itself.
+    if (node.folder && !sameEntry) {
+        const std::string a = machine.Lower(from.real.Text()) + "\\";
+        const std::string b = machine.Lower(to.real.Text()) + "\\";
+        if (b.compare(0, a.size(), a) == 0)
+            return kErrorAccessDenied;
+    }
+    const auto spelled = machine.Resolve(newName);
+    std::unique_ptr<sim::FsNode> moved = std::move(from.folder->children[from.key]);
+    from.folder->children.erase(from.key);
+    if (!sameEntry)
+        to.folder->children.erase(to.key);
+    machine.PutEntry(*to.folder, spelled->parts.back(), std::move(moved));
     return 0;
 }
 
 std::uint32_t RemoveFileError(sim::Machine& machine, const std::string& path) {
-    std::string key, name;
-    sim::FsNode* parent = ParentOf(machine, path, &key, &name);
-    if (parent == nullptr)
-        return kErrorPathNotFound;
-    auto slot = parent->children.find(key);
-    if (slot == parent->children.end())
+    const sim::Reached entry = EntryActedOn(machine, path);
+    if (entry.folder == nullptr)
+        return entry.node != nullptr ? kErrorAccessDenied : WayError(entry);
+    if (entry.node == nullptr)
         return kErrorFileNotFound;
-    const sim::FsNode& node = *slot->second;
+    const sim::FsNode& node = *entry.node;
     if (InUse(node))
         return kErrorSharingViolation;
     if (node.folder || node.undeletable || (node.attributes & kAttrReadOnly) ||
-        !machine.MayChange(path))
+        !machine.MayChange(entry.real))
         return kErrorAccessDenied;
-    parent->children.erase(slot);
+    entry.folder->children.erase(entry.key);
     return 0;
 }
 
 bool Recorded(sim::Machine& machine, const char* call, const std::string& path,
               const std::string& other, std::uint32_t error) {
-    machine.RecordFileCall({call, path, other, error == 0, error, 0});
+    machine.FileCallReturned({call, path, other, error == 0, error, 0});
     return error == 0;
 }
 
@@ -142,7 +149,7 @@ bool CopyFileTo(const std::string& source, const std::string& destination) {
     const std::uint32_t error = machine.CallFails("CopyFileTo", source, destination)
                                     ? kInjectedError
                                     : CopyFileError(machine, source, destination, &overwrote);
-    machine.RecordFileCall({"CopyFileTo", source, destination, error == 0, error, 0, overwrote});
+    machine.FileCallReturned({"CopyFileTo", source, destination, error == 0, error, 0, overwrote});
     return error == 0;
 }
 
@@ -151,7 +158,15 @@ bool MoveFileTo(const std::string& existing, const std::string& newName) {
     return Recorded(machine, "MoveFileTo", existing, newName,
                     machine.CallFails("MoveFileTo", existing, newName)
                         ? kInjectedError
-                        : MoveFileError(machine, existing, newName));
+                        : MoveFileError(machine, existing, newName, false));
+}
+
+bool MoveFileReplacing(const std::string& existing, const std::string& newName) {
+    auto& machine = sim::Machine::Active();
+    return Recorded(machine, "MoveFileReplacing", existing, newName,
+                    machine.CallFails("MoveFileReplacing", existing, newName)
+                        ? kInjectedError
+                        : MoveFileError(machine, existing, newName, true));
 }
 
 bool RemoveFile(const std::string& path) {

@@ -13,32 +13,31 @@ bool PathExists(const std::string& path) {
     auto& machine = sim::Machine::Active();
     if (machine.CallFails("PathExists", path))
         return false;
-    return machine.Find(path) != nullptr;
+    return machine.ShownAttributes(path) != kInvalidAttributes;
 }
 
 std::uint32_t GetFileAttrs(const std::string& path) {
     auto& machine = sim::Machine::Active();
     if (machine.CallFails("GetFileAttrs", path))
         return kInvalidAttributes;
-    const sim::FsNode* node = machine.Find(path);
-    if (node == nullptr)
-        return kInvalidAttributes;
-    if (node->folder)
-        return node->attributes | kAttrDirectory;
-    return node->attributes == 0 ? kAttrNormal : node->attributes;
+    return machine.ShownAttributes(path);
 }
 
 bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
     auto& machine = sim::Machine::Active();
     if (machine.CallFails("SetFileAttrs", path))
         return false;
-    sim::FsNode* node = machine.Find(path);
-    if (node == nullptr || !machine.MayChange(path))
+    sim::Reached entry = machine.Reach(path, false);
+    if (entry.node != nullptr && entry.node->IsLink() && machine.system.linksAsWine)
+        entry = machine.Reach(path, true);
+    sim::FsNode* node = entry.node;
+    if (node == nullptr || !machine.MayChange(entry.real))
         return false;
     // Only these bits can be set; "normal" alone means none of them.
     constexpr std::uint32_t kSettable = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive |
                                         0x100 /* temporary */ | 0x2000 /* not indexed */;
-    node->attributes = (attributes & kSettable) | (node->folder ? kAttrDirectory : 0);
+    node->attributes = (attributes & kSettable) | (node->folder ? kAttrDirectory : 0) |
+                       (node->IsLink() ? kAttrReparsePoint : 0);
     return true;
 }
 
@@ -47,6 +46,11 @@ namespace {
 constexpr std::uint32_t kErrorDirNotEmpty = 145;
 constexpr std::uint32_t kErrorFilenameTooLong = 206;
 
+// Why the way to a path's last component is broken.
+std::uint32_t WayError(const sim::Reached& reached) {
+    return reached.error != 0 ? reached.error : sim::kErrorPathNotFound;
+}
+
 std::uint32_t CreateFolderError(sim::Machine& machine, const std::string& path) {
     auto resolved = machine.Resolve(path);
     if (!resolved || resolved->parts.empty())
@@ -54,19 +58,17 @@ std::uint32_t CreateFolderError(sim::Machine& machine, const std::string& path) 
     // CreateDirectoryA takes at most 248 characters, leaving room for a file name.
     if (resolved->Text().size() > 247)
         return kErrorFilenameTooLong;
-    sim::FsNode* parent = machine.FindParentFolder(*resolved);
-    if (parent == nullptr)
-        return sim::kErrorPathNotFound;
-    const std::string key = machine.Lower(resolved->parts.back());
-    if (parent->children.count(key) != 0)
-        return sim::kErrorAlreadyExists; // as a file or a folder
-    if (!machine.MayChange(path))
+    const sim::Reached entry = machine.Reach(*resolved, false);
+    if (entry.folder == nullptr)
+        return WayError(entry);
+    if (entry.node != nullptr)
+        return sim::kErrorAlreadyExists; // as a file, a folder or a link
+    if (!machine.MayChange(entry.real))
         return sim::kErrorAccessDenied;
-    auto& slot = parent->children[key];
-    slot = std::make_unique<sim::FsNode>();
-    slot->name = resolved->parts.back();
-    slot->folder = true;
-    slot->attributes = kAttrDirectory;
+    auto folder = std::make_unique<sim::FsNode>();
+    folder->folder = true;
+    folder->attributes = kAttrDirectory;
+    machine.PutEntry(*entry.folder, entry.name, std::move(folder));
     return 0;
 }
 
@@ -74,22 +76,24 @@ std::uint32_t RemoveFolderError(sim::Machine& machine, const std::string& path) 
     auto resolved = machine.Resolve(path);
     if (!resolved || resolved->parts.empty())
         return sim::kErrorPathNotFound;
-    sim::FsNode* parent = machine.FindParentFolder(*resolved);
-    if (parent == nullptr)
-        return sim::kErrorPathNotFound;
-    auto slot = parent->children.find(machine.Lower(resolved->parts.back()));
-    if (slot == parent->children.end() || !slot->second->folder)
+    sim::Reached entry = machine.Reach(*resolved, false);
+    if (entry.node != nullptr && entry.node->IsLink() && machine.system.linksAsWine)
+        entry = machine.Reach(*resolved, true);
+    if (entry.folder == nullptr)
+        return entry.node != nullptr ? sim::kErrorAccessDenied : WayError(entry);
+    if (entry.node == nullptr)
         return sim::kErrorFileNotFound;
-    const sim::FsNode& folder = *slot->second;
+    const sim::FsNode& folder = *entry.node;
+    if (!folder.folder)
+        return sim::kErrorDirectory;
     if (!folder.children.empty())
         return kErrorDirNotEmpty;
-    if (folder.undeletable || (folder.attributes & kAttrReadOnly) || !machine.MayChange(path))
+    if (folder.undeletable || (folder.attributes & kAttrReadOnly) || !machine.MayChange(entry.real))
         return sim::kErrorAccessDenied;
     // The current directory of a process cannot be removed.
-    auto current = machine.Resolve(machine.currentDirectory);
-    if (current && machine.Lower(current->Text()) == machine.Lower(resolved->Text()))
+    if (machine.Find(machine.currentDirectory) == &folder)
         return sim::kErrorSharingViolation;
-    parent->children.erase(slot);
+    entry.folder->children.erase(entry.key);
     return 0;
 }
 
@@ -100,7 +104,7 @@ bool CreateFolder(const std::string& path) {
     const std::uint32_t error = machine.CallFails("CreateFolder", path)
                                     ? sim::kErrorAccessDenied
                                     : CreateFolderError(machine, path);
-    machine.RecordFileCall({"CreateFolder", path, "", error == 0, error, 0});
+    machine.FileCallReturned({"CreateFolder", path, "", error == 0, error, 0});
     return error == 0;
 }
 
@@ -109,7 +113,7 @@ bool RemoveFolder(const std::string& path) {
     const std::uint32_t error = machine.CallFails("RemoveFolder", path)
                                     ? sim::kErrorAccessDenied
                                     : RemoveFolderError(machine, path);
-    machine.RecordFileCall({"RemoveFolder", path, "", error == 0, error, 0});
+    machine.FileCallReturned({"RemoveFolder", path, "", error == 0, error, 0});
     return error == 0;
 }
 
@@ -145,20 +149,16 @@ StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     auto resolved = machine.Resolve(path);
     if (!resolved || resolved->parts.empty())
         return StreamFile();
-    sim::FsNode* node = machine.Node(*resolved);
-    if ((node != nullptr && node->folder) || (impl->writing && !machine.MayChange(path)))
+    const sim::Reached reached = machine.Reach(*resolved, true);
+    sim::FsNode* node = reached.node;
+    if ((node != nullptr && node->folder) || (impl->writing && !machine.MayChange(reached.real)))
         return StreamFile();
     if (node == nullptr) {
-        if (kind == 'r')
+        if (kind == 'r' || reached.folder == nullptr)
             return StreamFile();
-        sim::FsNode* parent = machine.FindParentFolder(*resolved);
-        if (parent == nullptr)
-            return StreamFile();
-        auto& slot = parent->children[machine.Lower(resolved->parts.back())];
-        slot = std::make_unique<sim::FsNode>();
-        slot->name = resolved->parts.back();
-        slot->attributes = kAttrArchive;
-        node = slot.get();
+        auto file = std::make_unique<sim::FsNode>();
+        file->attributes = kAttrArchive;
+        node = &machine.PutEntry(*reached.folder, reached.name, std::move(file));
     } else if (impl->writing) {
         if ((node->attributes & kAttrReadOnly) || node->hold != sim::Hold::None)
             return StreamFile();
@@ -210,8 +210,9 @@ std::size_t WriteBytes(StreamFile::Impl& stream, const void* data, std::size_t s
     // Text mode writes "\r\n" for every "\n"; the runs between line breaks go whole.
     for (std::size_t start = 0; start < size;) {
         const void* found = stream.text ? std::memchr(in + start, '\n', size - start) : nullptr;
-        const std::size_t end =
-            found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - in) : size;
+        const std::size_t end = found != nullptr
+                                    ? static_cast<std::size_t>(static_cast<const char*>(found) - in)
+                                    : size;
         bytes.append(in + start, end - start);
         if (end == size)
             break;
@@ -239,12 +240,11 @@ void SeekTo(StreamFile::Impl& stream, std::size_t position) {
 } // namespace
 
 bool StreamFile::GetLine(char* buffer, int size) {
-    if (impl_ == nullptr || StreamCallFails("StreamFile::GetLine", *impl_) || !impl_->reading ||
-        size <= 0)
+    if (!impl_ || StreamCallFails("StreamFile::GetLine", *impl()) || !impl()->reading || size <= 0)
         return false;
     int count = 0;
     while (count < size - 1) {
-        int c = ReadChar(*impl_);
+        int c = ReadChar(*impl());
         if (c < 0)
             break;
         buffer[count++] = static_cast<char>(c);
@@ -253,78 +253,75 @@ bool StreamFile::GetLine(char* buffer, int size) {
     }
     if (count == 0) {
         // The end of the file is recorded too: whatever follows is no longer the line's.
-        sim::Machine::Active().RecordFileCall(
-            {"GetLine", impl_->path, "", false, 0, impl_->stream});
+        sim::Machine::Active().FileCallReturned(
+            {"GetLine", impl()->path, "", false, 0, impl()->stream});
         return false;
     }
     buffer[count] = '\0';
-    sim::Machine::Active().RecordFileCall(
-        {"GetLine", impl_->path, std::string(buffer, count), true, 0, impl_->stream});
+    sim::Machine::Active().FileCallReturned(
+        {"GetLine", impl()->path, std::string(buffer, count), true, 0, impl()->stream});
     return true;
 }
 
 bool StreamFile::PutText(const std::string& text) {
-    if (impl_ == nullptr || StreamCallFails("StreamFile::PutText", *impl_) || !impl_->writing)
+    if (!impl_ || StreamCallFails("StreamFile::PutText", *impl()) || !impl()->writing)
         return false;
     // A C string ends at its first zero byte.
     const std::size_t length = text.find('\0');
     const std::size_t size = length == std::string::npos ? text.size() : length;
-    return WriteBytes(*impl_, text.data(), size) == size;
+    return WriteBytes(*impl(), text.data(), size) == size;
 }
 
 std::size_t StreamFile::Write(const void* data, std::size_t size) {
-    if (impl_ == nullptr || StreamCallFails("StreamFile::Write", *impl_) || !impl_->writing)
+    if (!impl_ || StreamCallFails("StreamFile::Write", *impl()) || !impl()->writing)
         return 0;
-    return WriteBytes(*impl_, data, size);
+    return WriteBytes(*impl(), data, size);
 }
 
 std::size_t StreamFile::Read(void* buffer, std::size_t size) {
-    if (impl_ == nullptr || StreamCallFails("StreamFile::Read", *impl_) || !impl_->reading)
+    if (!impl_ || StreamCallFails("StreamFile::Read", *impl()) || !impl()->reading)
         return 0;
     auto* out = static_cast<char*>(buffer);
     std::size_t count = 0;
-    for (int c; count < size && (c = ReadChar(*impl_)) >= 0;)
+    for (int c; count < size && (c = ReadChar(*impl())) >= 0;)
         out[count++] = static_cast<char>(c);
     return count;
 }
 
 bool StreamFile::Seek(long offset, int origin) {
-    if (impl_ == nullptr || StreamCallFails("StreamFile::Seek", *impl_))
+    if (!impl_ || StreamCallFails("StreamFile::Seek", *impl()))
         return false;
-    long base = origin == 2   ? static_cast<long>(impl_->data->size())
-                : origin == 1 ? static_cast<long>(impl_->position)
+    long base = origin == 2   ? static_cast<long>(impl()->data->size())
+                : origin == 1 ? static_cast<long>(impl()->position)
                               : 0;
     if (base + offset < 0)
         return false;
-    SeekTo(*impl_, static_cast<std::size_t>(base + offset));
+    SeekTo(*impl(), static_cast<std::size_t>(base + offset));
     return true;
 }
 
 long StreamFile::Tell() {
-    if (impl_ == nullptr)
+    if (!impl_)
         return -1L;
-    sim::Machine::Active().CallPasses("StreamFile::Tell", impl_->path);
-    return static_cast<long>(impl_->position);
+    sim::Machine::Active().CallPasses("StreamFile::Tell", impl()->path);
+    return static_cast<long>(impl()->position);
 }
 
 // rewind reports nothing; it cannot be seen to fail.
 void StreamFile::Rewind() {
-    if (impl_ == nullptr)
+    if (!impl_)
         return;
-    sim::Machine::Active().CallPasses("StreamFile::Rewind", impl_->path);
-    SeekTo(*impl_, 0);
+    sim::Machine::Active().CallPasses("StreamFile::Rewind", impl()->path);
+    SeekTo(*impl(), 0);
 }
 
-void StreamFile::Close() {
-    if (impl_ == nullptr)
-        return;
+void StreamFile::ImplTraits::Close(Impl* impl) {
     if (sim::Machine::HasActive()) {
-        sim::Machine::Active().CallPasses("StreamFile::Close", impl_->path);
-        if (impl_->node != nullptr)
-            --impl_->node->openStreams;
+        sim::Machine::Active().CallPasses("StreamFile::Close", impl->path);
+        if (impl->node != nullptr)
+            --impl->node->openStreams;
     }
-    delete impl_;
-    impl_ = nullptr;
+    delete impl;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 // File searches on the simulated machine: the pattern's folder is listed in name order, "."
-// and ".." first where Windows returns them; wildcards match as Windows matches long names.
+// and ".." first where Windows returns them; wildcards match as Windows matches names, the
+// long one or the 8.3 alias.
 #include "platform/find_files.h"
 
 #include <map>
@@ -53,12 +54,6 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
            Matches(pattern.substr(0, pattern.size() - 2), name);
 }
 
-std::uint32_t AttributesOf(const sim::FsNode& node) {
-    if (node.folder)
-        return node.attributes | kAttrDirectory;
-    return node.attributes == 0 ? kAttrNormal : node.attributes;
-}
-
 // The matching entries in the order the file system lists them; empty when none match.
 std::vector<FoundEntry> MatchingEntries(sim::Machine& machine, const std::string& pattern) {
     // Split at the last separator, by characters of the code page.
@@ -77,10 +72,15 @@ std::vector<FoundEntry> MatchingEntries(sim::Machine& machine, const std::string
         return {};
 
     std::vector<FoundEntry> entries;
+    // Each entry is described as GetFileAttributesA describes it: a link as itself.
+    auto add = [&](const sim::FsNode& node, const std::string& path) {
+        const std::uint32_t attributes = machine.ShownAttributes(node, path);
+        if (attributes != kInvalidAttributes)
+            entries.push_back({node.name, node.shortName, attributes});
+    };
     if (namePattern.find_first_of("*?") == std::string::npos) {
-        const sim::FsNode* node = machine.Find(pattern);
-        if (node != nullptr)
-            entries.push_back({node->name, AttributesOf(*node)});
+        if (const sim::FsNode* node = machine.FindEntry(pattern))
+            add(*node, pattern);
     } else {
         auto folderPath = machine.Resolve(folderText);
         const sim::FsNode* folder = folderPath ? machine.Node(*folderPath) : nullptr;
@@ -90,12 +90,15 @@ std::vector<FoundEntry> MatchingEntries(sim::Machine& machine, const std::string
         if (!folderPath->parts.empty()) {
             for (const char* dots : {".", ".."}) {
                 if (WildcardMatch(folded, dots))
-                    entries.push_back({dots, kAttrDirectory});
+                    entries.push_back({dots, "", kAttrDirectory});
             }
         }
+        const std::string within = folderPath->Text() + (folderPath->parts.empty() ? "" : "\\");
         for (const auto& [key, child] : folder->children) {
-            if (WildcardMatch(folded, key))
-                entries.push_back({child->name, AttributesOf(*child)});
+            if (WildcardMatch(folded, key) ||
+                (!child->shortName.empty() &&
+                 WildcardMatch(folded, machine.Lower(child->shortName))))
+                add(*child, within + child->name);
         }
     }
     return entries;
@@ -108,8 +111,8 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
     std::vector<FoundEntry> entries;
     if (!machine.CallFails("FileSearch::Start", pattern))
         entries = MatchingEntries(machine, pattern);
-    machine.RecordFileCall({"FileSearch::Start", pattern, "", !entries.empty(),
-                            entries.empty() ? sim::kErrorFileNotFound : 0u, 0});
+    machine.FileCallReturned({"FileSearch::Start", pattern, "", !entries.empty(),
+                              entries.empty() ? sim::kErrorFileNotFound : 0u, 0});
     if (entries.empty())
         return FileSearch();
     *entry = entries.front();
@@ -120,7 +123,7 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
 }
 
 bool FileSearch::Next(FoundEntry* entry) {
-    auto search = openSearches.find(handle_);
+    auto search = openSearches.find(handle_.get());
     const std::string pattern = search == openSearches.end() ? "" : search->second.pattern;
     if (sim::Machine::Active().CallFails("FileSearch::Next", pattern))
         return false;
@@ -132,15 +135,12 @@ bool FileSearch::Next(FoundEntry* entry) {
     return true;
 }
 
-void FileSearch::Close() {
-    if (handle_ == 0)
-        return;
-    auto search = openSearches.find(handle_);
+void EndFileSearch(std::uintptr_t handle) {
+    auto search = openSearches.find(handle);
     if (sim::Machine::HasActive())
         sim::Machine::Active().CallPasses(
             "FileSearch::Close", search == openSearches.end() ? "" : search->second.pattern);
-    openSearches.erase(handle_);
-    handle_ = 0;
+    openSearches.erase(handle);
 }
 
 } // namespace platform

@@ -6,7 +6,9 @@
 #include "platform/files.h"
 #include "platform/sim/processes.h"
 
+#include <algorithm>
 #include <cassert>
+#include <deque>
 #include <stdexcept>
 
 namespace sim {
@@ -16,6 +18,46 @@ Machine* activeMachine = nullptr;
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
+}
+
+bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A character an 8.3 name may not hold; an alias has an underscore in its place.
+bool NotInShortNames(unsigned char c) {
+    return c == '+' || c == ',' || c == ';' || c == '=' || c == '[' || c == ']';
+}
+
+// Whether the name is a valid 8.3 name as it stands (letter case aside): one to eight
+// characters, then perhaps a dot and one to three more, without blanks, other dots or the
+// characters an 8.3 name may not hold.
+bool IsShortName(const Machine& machine, const std::string& name) {
+    std::size_t base = 0, extension = 0;
+    bool dot = false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        std::size_t width = 1;
+        if (machine.IsLeadByte(c) && i + 1 < name.size()) {
+            width = 2;
+            ++i;
+        } else if (c == '.') {
+            if (dot || i == 0)
+                return false;
+            dot = true;
+            continue;
+        } else if (c == ' ' || NotInShortNames(c)) {
+            return false;
+        }
+        (dot ? extension : base) += width;
+    }
+    return base >= 1 && base <= 8 && extension <= 3 && !(dot && extension == 0);
+}
+
+std::uint32_t PlainAttributes(const FsNode& node) {
+    if (node.folder)
+        return node.attributes | platform::kAttrDirectory;
+    return node.attributes == 0 ? platform::kAttrNormal : node.attributes;
 }
 
 } // namespace
@@ -125,21 +167,32 @@ std::optional<ResolvedPath> Machine::Resolve(const std::string& path) const {
     if (path.empty())
         return std::nullopt;
 
+    // A device path: "\\?\" before a drive's path names that path verbatim, "\\.\" (and
+    // "\\?\" spelled with a "/") one parsed as any other. A server's share, a volume or any
+    // other device does not exist on this machine.
+    std::string text = path;
+    bool verbatim = false;
+    if (path.size() > 1 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+        if (path.size() < 4 || (path[2] != '?' && path[2] != '.') || !IsSeparator(path[3]))
+            return std::nullopt;
+        verbatim = path.compare(0, 4, "\\\\?\\") == 0;
+        text = path.substr(4);
+        if (text.size() < 3 || !IsDriveLetter(text[0]) || text[1] != ':' ||
+            !(verbatim ? text[2] == '\\' : IsSeparator(text[2])))
+            return std::nullopt;
+    }
+
     ResolvedPath base;
     std::size_t pos = 0;
     bool absolute = false;
-    const bool hasDrive =
-        path.size() >= 2 && path[1] == ':' &&
-        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    const bool hasDrive = text.size() >= 2 && text[1] == ':' && IsDriveLetter(text[0]);
     if (hasDrive) {
-        base.drive = static_cast<char>(path[0] & ~0x20);
+        base.drive = static_cast<char>(text[0] & ~0x20);
         pos = 2;
-        absolute = pos < path.size() && IsSeparator(path[pos]);
+        absolute = pos < text.size() && IsSeparator(text[pos]);
         if (!absolute && (currentDirectory.empty() || (currentDirectory[0] & ~0x20) != base.drive))
             absolute = true; // another drive's own current folder is its root
-    } else if (IsSeparator(path[0])) {
-        if (path.size() > 1 && IsSeparator(path[1]))
-            return std::nullopt; // network paths do not exist on this machine
+    } else if (IsSeparator(text[0])) {
         base.drive =
             currentDirectory.empty() ? 'C' : static_cast<char>(currentDirectory[0] & ~0x20);
         absolute = true;
@@ -156,13 +209,20 @@ std::optional<ResolvedPath> Machine::Resolve(const std::string& path) const {
     }
 
     std::string part;
-    auto flush = [&]() {
-        if (part.empty() || part == ".") {
+    bool valid = true;
+    // A verbatim path keeps every component as it stands; others lose "." and "..", which
+    // climb, and trailing dots and blanks, which Windows drops.
+    auto flush = [&](bool atEnd) {
+        if (verbatim) {
+            if (part == "." || part == ".." || (part.empty() && !atEnd))
+                valid = false;
+            else if (!part.empty())
+                base.parts.push_back(part);
+        } else if (part.empty() || part == ".") {
         } else if (part == "..") {
             if (!base.parts.empty())
                 base.parts.pop_back();
         } else {
-            // Windows drops trailing dots and blanks of a name.
             while (!part.empty() && (part.back() == '.' || part.back() == ' '))
                 part.pop_back();
             if (!part.empty())
@@ -170,22 +230,25 @@ std::optional<ResolvedPath> Machine::Resolve(const std::string& path) const {
         }
         part.clear();
     };
-    for (std::size_t i = pos; i < path.size(); ++i) {
-        auto c = static_cast<unsigned char>(path[i]);
-        if (IsLeadByte(c) && i + 1 < path.size()) {
-            part += path[i];
-            part += path[i + 1];
+    for (std::size_t i = pos; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (IsLeadByte(c) && i + 1 < text.size()) {
+            part += text[i];
+            part += text[i + 1];
             ++i;
-        } else if (IsSeparator(path[i])) {
-            flush();
+        } else if (text[i] == '\\' || (text[i] == '/' && !verbatim)) {
+            if (i > pos)
+                flush(false);
         } else {
             if (c < 32 || c == '"' || c == '<' || c == '>' || c == '|' || c == ':' || c == '*' ||
-                c == '?')
+                c == '?' || c == '/')
                 return std::nullopt; // not a valid name (wildcards are the search's business)
-            part += path[i];
+            part += text[i];
         }
     }
-    flush();
+    flush(true);
+    if (!valid)
+        return std::nullopt;
 
     // The ANSI calls take paths of at most 259 characters.
     if (base.Text().size() > 259 || path.size() > 259)
@@ -193,38 +256,195 @@ std::optional<ResolvedPath> Machine::Resolve(const std::string& path) const {
     return base;
 }
 
-FsNode* Machine::Node(const ResolvedPath& path) {
-    auto drive = drives_.find(path.drive);
-    if (drive == drives_.end())
-        return nullptr;
-    FsNode* node = drive->second.get();
-    for (const auto& part : path.parts) {
-        if (!node->folder)
-            return nullptr;
-        auto child = node->children.find(Lower(part));
-        if (child == node->children.end())
-            return nullptr;
-        node = child->second.get();
+FsNode* Machine::ChildOf(const FsNode& folder, const std::string& part, std::string* key) const {
+    std::string folded = Lower(part);
+    auto child = folder.children.find(folded);
+    // Windows' aliases all hold a tilde; only such a name can be one.
+    if (child == folder.children.end() && folded.find('~') != std::string::npos) {
+        child =
+            std::find_if(folder.children.begin(), folder.children.end(), [&](const auto& entry) {
+                return !entry.second->shortName.empty() && Lower(entry.second->shortName) == folded;
+            });
     }
-    return node;
+    if (child == folder.children.end()) {
+        *key = folded;
+        return nullptr;
+    }
+    *key = child->first;
+    return child->second.get();
+}
+
+Reached Machine::Reach(const ResolvedPath& path, bool followLast) {
+    Reached reached;
+    std::deque<std::string> parts(path.parts.begin(), path.parts.end());
+    reached.real.drive = path.drive;
+    auto drive = drives_.find(path.drive);
+    if (drive == drives_.end()) {
+        reached.error = kErrorPathNotFound;
+        return reached;
+    }
+    if (parts.empty()) {
+        reached.node = drive->second.get();
+        return reached;
+    }
+    FsNode* folder = drive->second.get();
+    int links = 0;
+    while (!parts.empty()) {
+        const std::string part = parts.front();
+        parts.pop_front();
+        std::string key;
+        FsNode* child = ChildOf(*folder, part, &key);
+        const bool last = parts.empty();
+        if (child != nullptr && child->IsLink() && (!last || followLast)) {
+            if (++links > (system.linksAsWine ? kMaxLinksOnAPathUnderWine : kMaxLinksOnAPath)) {
+                reached = Reached();
+                reached.error = kErrorCantResolveFilename;
+                return reached;
+            }
+            // A relative target is taken from the link's own folder.
+            const std::string& target = child->linkTarget;
+            const bool relative = !(target.size() >= 2 && target[1] == ':') &&
+                                  !(!target.empty() && IsSeparator(target[0]));
+            const std::optional<ResolvedPath> next =
+                Resolve(relative ? reached.real.Text() + "\\" + target : target);
+            auto nextDrive = next ? drives_.find(next->drive) : drives_.end();
+            if (nextDrive == drives_.end()) {
+                reached = Reached();
+                reached.error = kErrorPathNotFound;
+                return reached;
+            }
+            parts.insert(parts.begin(), next->parts.begin(), next->parts.end());
+            folder = nextDrive->second.get();
+            reached.real.drive = next->drive;
+            reached.real.parts.clear();
+            if (parts.empty()) { // a link to a drive's root
+                reached.folder = nullptr;
+                reached.node = folder;
+                return reached;
+            }
+            continue;
+        }
+        if (last) {
+            reached.folder = folder;
+            reached.node = child;
+            reached.key = key;
+            reached.name = child != nullptr ? child->name : part;
+            reached.real.parts.push_back(reached.name);
+            return reached;
+        }
+        if (child == nullptr || !child->folder) {
+            reached = Reached();
+            reached.error = kErrorPathNotFound;
+            return reached;
+        }
+        folder = child;
+        reached.real.parts.push_back(child->name);
+    }
+    return reached;
+}
+
+Reached Machine::Reach(const std::string& path, bool followLast) {
+    auto resolved = Resolve(path);
+    if (!resolved) {
+        Reached reached;
+        reached.error = kErrorPathNotFound;
+        return reached;
+    }
+    return Reach(*resolved, followLast);
+}
+
+FsNode* Machine::Node(const ResolvedPath& path) {
+    return Reach(path, true).node;
 }
 
 FsNode* Machine::Find(const std::string& path) {
-    auto resolved = Resolve(path);
-    return resolved ? Node(*resolved) : nullptr;
+    return Reach(path, true).node;
 }
 
 const FsNode* Machine::Find(const std::string& path) const {
     return const_cast<Machine*>(this)->Find(path);
 }
 
+FsNode* Machine::FindEntry(const std::string& path) {
+    return Reach(path, false).node;
+}
+
+const FsNode* Machine::FindEntry(const std::string& path) const {
+    return const_cast<Machine*>(this)->FindEntry(path);
+}
+
 FsNode* Machine::FindParentFolder(const ResolvedPath& path) {
     if (path.parts.empty())
         return nullptr;
-    ResolvedPath parent = path;
-    parent.parts.pop_back();
-    FsNode* node = Node(parent);
-    return node && node->folder ? node : nullptr;
+    return Reach(path, false).folder;
+}
+
+std::uint32_t Machine::ShownAttributes(const std::string& path) {
+    const FsNode* entry = FindEntry(path);
+    return entry == nullptr ? platform::kInvalidAttributes : ShownAttributes(*entry, path);
+}
+
+std::uint32_t Machine::ShownAttributes(const FsNode& entry, const std::string& path) {
+    if (!entry.IsLink() || !system.linksAsWine)
+        return PlainAttributes(entry);
+    // Wine describes what the link reaches, a folder marked as a reparse point.
+    const FsNode* target = Find(path);
+    if (target == nullptr)
+        return platform::kInvalidAttributes;
+    return PlainAttributes(*target) | (target->folder ? platform::kAttrReparsePoint : 0);
+}
+
+FsNode& Machine::PutEntry(FsNode& folder, const std::string& name, std::unique_ptr<FsNode> node) {
+    node->name = name;
+    node->shortName.clear();
+    const std::string key = Lower(name);
+    folder.children.erase(key);
+    if (!IsShortName(*this, name)) {
+        // The characters an alias takes: no blanks or dots, upper case, an underscore for
+        // those an 8.3 name may not hold; a two-byte character whole.
+        auto usable = [&](const std::string& text, std::size_t limit) {
+            std::string kept;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                auto c = static_cast<unsigned char>(text[i]);
+                if (IsLeadByte(c) && i + 1 < text.size()) {
+                    if (kept.size() + 2 > limit)
+                        break;
+                    kept += text.substr(i++, 2);
+                    continue;
+                }
+                if (c == ' ' || c == '.')
+                    continue;
+                if (kept.size() + 1 > limit)
+                    break;
+                kept += NotInShortNames(c)       ? '_'
+                        : (c >= 'a' && c <= 'z') ? char(c - 0x20)
+                                                 : char(c);
+            }
+            return kept;
+        };
+        const std::size_t dot = name.rfind('.');
+        const bool hasExtension = dot != std::string::npos && dot > 0;
+        std::string stem = usable(hasExtension ? name.substr(0, dot) : name, 6);
+        const std::string extension = hasExtension ? usable(name.substr(dot + 1), 3) : "";
+        if (stem.empty())
+            stem = "_";
+        // "~1", then "~2"... on a clash (Windows turns to a checksum of the name after the
+        // fourth; the sim keeps counting, the stem giving way to the digits).
+        for (unsigned number = 1;; ++number) {
+            const std::string tail = "~" + std::to_string(number);
+            std::string alias = usable(stem, 8 - tail.size()) + tail;
+            if (!extension.empty())
+                alias += "." + extension;
+            std::string unused;
+            if (ChildOf(folder, alias, &unused) == nullptr) {
+                node->shortName = alias;
+                break;
+            }
+        }
+    }
+    auto& slot = folder.children[key];
+    slot = std::move(node);
+    return *slot;
 }
 
 void Machine::AddDrive(char letter) {
@@ -244,16 +464,19 @@ FsNode& Machine::AddFolder(const std::string& path) {
         throw std::invalid_argument("no such drive: " + path);
     FsNode* node = drive->second.get();
     for (const auto& part : resolved->parts) {
-        auto& slot = node->children[Lower(part)];
-        if (!slot) {
-            slot = std::make_unique<FsNode>();
-            slot->name = part;
-            slot->folder = true;
-            slot->attributes = platform::kAttrDirectory;
+        std::string key;
+        FsNode* child = ChildOf(*node, part, &key);
+        if (child == nullptr) {
+            auto folder = std::make_unique<FsNode>();
+            folder->folder = true;
+            folder->attributes = platform::kAttrDirectory;
+            child = &PutEntry(*node, part, std::move(folder));
         }
-        if (!slot->folder)
+        if (child->IsLink())
+            throw std::invalid_argument("a link stands in the way: " + path);
+        if (!child->folder)
             throw std::invalid_argument("a file stands in the way: " + path);
-        node = slot.get();
+        node = child;
     }
     return *node;
 }
@@ -266,30 +489,61 @@ FsNode& Machine::AddFile(const std::string& path, const std::string& contents,
     ResolvedPath parentPath = *resolved;
     parentPath.parts.pop_back();
     FsNode& parent = AddFolder(parentPath.Text());
-    auto& slot = parent.children[Lower(resolved->parts.back())];
-    if (slot && slot->folder)
-        throw std::invalid_argument("a folder stands in the way: " + path);
-    if (!slot) {
-        slot = std::make_unique<FsNode>();
-        slot->name = resolved->parts.back();
-    }
-    *slot->data = contents;
-    slot->attributes = attributes;
-    return *slot;
+    std::string key;
+    FsNode* file = ChildOf(parent, resolved->parts.back(), &key);
+    if (file != nullptr && (file->folder || file->IsLink()))
+        throw std::invalid_argument("a folder or a link stands in the way: " + path);
+    if (file == nullptr)
+        file = &PutEntry(parent, resolved->parts.back(), std::make_unique<FsNode>());
+    *file->data = contents;
+    file->attributes = attributes;
+    return *file;
+}
+
+FsNode& Machine::AddLink(const std::string& path, const std::string& target, bool folder) {
+    auto resolved = Resolve(path);
+    if (!resolved || resolved->parts.empty() || target.empty())
+        throw std::invalid_argument("not a valid link: " + path);
+    ResolvedPath parentPath = *resolved;
+    parentPath.parts.pop_back();
+    FsNode& parent = AddFolder(parentPath.Text());
+    std::string key;
+    if (ChildOf(parent, resolved->parts.back(), &key) != nullptr)
+        throw std::invalid_argument("something stands in the way: " + path);
+    auto link = std::make_unique<FsNode>();
+    link->folder = folder;
+    link->linkTarget = target;
+    link->attributes =
+        (folder ? platform::kAttrDirectory : platform::kAttrArchive) | platform::kAttrReparsePoint;
+    return PutEntry(parent, resolved->parts.back(), std::move(link));
+}
+
+FsNode& Machine::AddFolderLink(const std::string& path, const std::string& target) {
+    return AddLink(path, target, true);
+}
+
+FsNode& Machine::AddFileLink(const std::string& path, const std::string& target) {
+    return AddLink(path, target, false);
 }
 
 bool Machine::MayChange(const std::string& path) const {
     if (userIsAdministrator)
         return true;
-    auto resolved = Resolve(path);
-    if (!resolved)
+    const Reached reached = const_cast<Machine*>(this)->Reach(path, false);
+    if (reached.error != 0)
         return true; // the call fails for its own reasons
-    auto drive = drives_.find(resolved->drive);
+    return MayChange(reached.real);
+}
+
+bool Machine::MayChange(const ResolvedPath& real) const {
+    if (userIsAdministrator)
+        return true;
+    auto drive = drives_.find(real.drive);
     if (drive == drives_.end())
         return true;
     Writers rule = drive->second->writers;
     const FsNode* node = drive->second.get();
-    for (const auto& part : resolved->parts) {
+    for (const auto& part : real.parts) {
         auto child = node->folder ? node->children.find(Lower(part)) : node->children.end();
         if (child == node->children.end())
             break;
@@ -313,6 +567,23 @@ bool Machine::IsFolder(const std::string& path) const {
 std::string Machine::FileText(const std::string& path) const {
     const FsNode* node = Find(path);
     return node && !node->folder ? *node->data : std::string();
+}
+
+bool Machine::IsLink(const std::string& path) const {
+    const FsNode* node = FindEntry(path);
+    return node && node->IsLink();
+}
+
+std::string Machine::LinkTarget(const std::string& path) const {
+    const FsNode* node = FindEntry(path);
+    return node ? node->linkTarget : std::string();
+}
+
+std::string Machine::ShortName(const std::string& path) const {
+    const FsNode* node = FindEntry(path);
+    if (node == nullptr)
+        return std::string();
+    return node->shortName.empty() ? node->name : node->shortName;
 }
 
 std::vector<std::string> Machine::List(const std::string& folder) const {
@@ -489,9 +760,9 @@ void Machine::EndHolds(std::uint32_t processId) {
         EndHoldsBelow(*root, processId);
 }
 
-void Machine::RecordFileCall(FileCall call) {
-    if (recordFileCalls)
-        fileCalls.push_back(std::move(call));
+void Machine::FileCallReturned(const FileCall& call) {
+    if (innerDepth_ == 0 && callObserver.returned)
+        callObserver.returned(call);
 }
 
 bool Machine::ShouldFail(const std::string& call, const std::string& path) const {
@@ -540,8 +811,8 @@ bool Machine::Enter(const char* call, const std::string& argument, const std::st
         countdown = failAt_ != 0 && (counted_ == failAt_ || (persistent_ && counted_ > failAt_));
     }
     seen.failed = named || countdown;
-    if (callObserver)
-        callObserver(seen);
+    if (callObserver.entered)
+        callObserver.entered(seen);
     return seen.failed;
 }
 

@@ -40,7 +40,14 @@ enum class Writers {
 
 struct FsNode {
     std::string name; // as created (case preserved)
+    // The 8.3 alias Windows gave the name when it was made ("LONGFO~1"); empty when the name
+    // is a valid 8.3 name itself.
+    std::string shortName;
     bool folder = false;
+    // A link (a junction or a symbolic link): the path it names, as given (absolute, or
+    // relative to the link's folder); empty for a real file or folder. A folder link (folder
+    // set) holds no entries of its own: its target's are reached through it.
+    std::string linkTarget;
     std::shared_ptr<std::string> data = std::make_shared<std::string>();
     std::uint32_t attributes = 0;
     Hold hold = Hold::None;
@@ -50,6 +57,8 @@ struct FsNode {
     Writers writers = Writers::AsAbove;
     // Children by folded name, so lookups ignore letter case while names keep theirs.
     std::map<std::string, std::unique_ptr<FsNode>> children;
+
+    bool IsLink() const { return !linkTarget.empty(); }
 };
 
 struct RegValue {
@@ -85,9 +94,28 @@ inline constexpr std::uint32_t kErrorFileNotFound = 2;
 inline constexpr std::uint32_t kErrorPathNotFound = 3;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
+inline constexpr std::uint32_t kErrorInvalidName = 123;
 inline constexpr std::uint32_t kErrorAlreadyExists = 183;
+inline constexpr std::uint32_t kErrorDirectory = 267; // a folder call on a file
+// Too many links on the way (Windows follows at most 63 on one path), as a loop gives it.
+inline constexpr std::uint32_t kErrorCantResolveFilename = 1921;
+inline constexpr int kMaxLinksOnAPath = 63;
+// Linux follows 40, and Wine's own link from the prefix to its drive is one of them.
+inline constexpr int kMaxLinksOnAPathUnderWine = 39;
 
-// One file call of the program, as recorded while Machine::recordFileCalls is set.
+// Where a path leads on the machine: the real folder that holds its last component (every
+// link on the way followed, and the last component too when asked), and that entry.
+struct Reached {
+    FsNode* folder = nullptr; // null when the way is broken (error says why) or at a drive's root
+    FsNode* node = nullptr;   // the entry; null when the folder holds none of that name
+    std::string key;          // its key in folder->children; the name folded when there is none
+    std::string name;         // the last component as the path (or the last link) spells it
+    // The entry's path with links followed and names as stored: GetFinalPathNameByHandle's.
+    ResolvedPath real;
+    std::uint32_t error = 0; // kErrorPathNotFound or kErrorCantResolveFilename
+};
+
+// What one file call of the program did, told to the gate's observer as the call returns.
 struct FileCall {
     std::string call;  // "CopyFileTo", "MoveFileTo", "RemoveFile", "CreateFolder",
                        // "RemoveFolder", "ScheduleDelayedMove", "WriteIniSection",
@@ -126,30 +154,64 @@ class Machine {
     // ---- Files and folders. Paths take '\' and '/' alike, ignore letter case and doubled
     // separators, and resolve relative forms against currentDirectory.
     std::string currentDirectory = "C:\\";
-    // The running program's full path, and the Windows folder.
+    // The running program's full path; its folder is where Windows looks first for a module
+    // asked for by name (a program that cannot restrict its library search).
     std::string programPath = "C:\\Setup\\setup.exe";
-    std::string windowsFolder = "C:\\Windows";
 
+    // The path's full name as GetFullPathName forms it, spelled as given: "." and ".."
+    // taken, the current folder applied, trailing dots and blanks dropped. "\\.\C:\..." is
+    // parsed so too; "\\?\C:\..." is taken verbatim, as Windows passes it on: "/" is no
+    // separator and ".", ".." or an empty component make it invalid. Nothing is looked up:
+    // links and short names stay as written. Null for an invalid path, a server's share or a
+    // device.
     std::optional<ResolvedPath> Resolve(const std::string& path) const;
+    // Where the path leads (see Reached), the last component followed when it is a link
+    // and followLast is set. An 8.3 alias reaches its entry as its long name does.
+    Reached Reach(const ResolvedPath& path, bool followLast);
+    Reached Reach(const std::string& path, bool followLast);
+    // The entry a path reaches, links followed all the way: what opening it opens.
     FsNode* Find(const std::string& path);
     const FsNode* Find(const std::string& path) const;
+    // The entry itself, a link at the end not followed: what GetFileAttributes describes.
+    FsNode* FindEntry(const std::string& path);
+    const FsNode* FindEntry(const std::string& path) const;
     FsNode* FindParentFolder(const ResolvedPath& path);
     FsNode* Node(const ResolvedPath& path);
+    // What GetFileAttributesA gives for the path, kInvalidAttributes when nothing is there: a
+    // link shows itself, or with system.linksAsWine what Wine 8 shows of it.
+    std::uint32_t ShownAttributes(const std::string& path);
+    // The same of an entry already found at path (the path is looked at only for a link).
+    std::uint32_t ShownAttributes(const FsNode& entry, const std::string& path);
+    // Makes node the folder's entry of that name, with the 8.3 alias Windows would give it
+    // there (a name that is no valid 8.3 name gets "first six characters~n.ext").
+    FsNode& PutEntry(FsNode& folder, const std::string& name, std::unique_ptr<FsNode> node);
 
     // Test set-up: folders and parents are made as needed.
     void AddDrive(char letter);
     FsNode& AddFolder(const std::string& path);
     FsNode& AddFile(const std::string& path, const std::string& contents,
                     std::uint32_t attributes = 0x20);
+    // A folder link (a junction or a directory symbolic link, attributes 0x410) or a file
+    // link (a file symbolic link, 0x420) at path, naming target: absolute, or relative to the
+    // link's folder. The target need not exist; the link's parents are made as needed.
+    FsNode& AddFolderLink(const std::string& path, const std::string& target);
+    FsNode& AddFileLink(const std::string& path, const std::string& target);
     // Whether the user may make, write, move or delete what path names: administrators
     // anywhere, other users where the nearest rule on the way down to it leaves that to
     // everyone (no rule at all: everyone).
+    // Rights are judged where the entry really is: links on the way are followed.
     bool MayChange(const std::string& path) const;
+    bool MayChange(const ResolvedPath& real) const;
     // Test inspection.
     bool IsFile(const std::string& path) const;
     bool IsFolder(const std::string& path) const;
     std::string FileText(const std::string& path) const;            // empty when missing
     std::vector<std::string> List(const std::string& folder) const; // names, as stored
+    // The entry itself, not followed: whether it is a link, what it names ("" when it is
+    // none), and its 8.3 alias (its own name when that is a valid 8.3 name; "" when missing).
+    bool IsLink(const std::string& path) const;
+    std::string LinkTarget(const std::string& path) const;
+    std::string ShortName(const std::string& path) const;
 
     // ---- Registry. HKEY_CURRENT_USER is the loaded hive of currentUserSid under
     // HKEY_USERS; HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\SOFTWARE\Classes.
@@ -196,12 +258,8 @@ class Machine {
     // ---- Windows itself: family, width, modules, environment, shortcuts, message boxes.
     SystemModel system;
 
-    // The next start of Windows: other processes' holds on files end, then the operations
-    // scheduled for the start are carried out in order (the delayed-move list on NT, the
-    // "rename" section of WININIT.INI on 95/98/Me) and their record is cleared.
-    void Restart();
-
-    // Other processes' holds on files end: those of one process (when it ends), or all (0).
+    // Other processes' holds on files end: those of one process (when it ends), or all (0, as
+    // at the next start of Windows, which simrun/restart.h carries out).
     void EndHolds(std::uint32_t processId);
 
     // ---- Failures injected by a test: every call of the named platform function fails,
@@ -209,13 +267,6 @@ class Machine {
     void FailCalls(const std::string& call, const std::string& path = "");
     void StopFailing(const std::string& call);
     bool ShouldFail(const std::string& call, const std::string& path = "") const;
-
-    // ---- The program's file calls in order, recorded while recordFileCalls is set, so that
-    // a tool can tell afterwards what the program did to each file and why a call failed.
-    bool recordFileCalls = false;
-    std::vector<FileCall> fileCalls;
-    void RecordFileCall(FileCall call);
-    int nextStream = 1;
 
     // ---- The gate. Every platform call of the sim build enters it once, first thing, with
     // its name and main argument (a second one where the call has two paths). CallFails is
@@ -236,8 +287,19 @@ class Machine {
         const std::string* second = nullptr;
         bool failed = false;
     };
-    // Told of every call the program makes, as it enters, in order: the place for a trace.
-    std::function<void(const PlatformCall&)> callObserver;
+    // Told of the program's calls in order: every call as it enters the gate (the place for a
+    // trace), and what each file call did as it returns (the place for a tool's record of what
+    // the program did to each file and why a call failed). The machine's inner calls (below)
+    // are told neither way.
+    struct CallObserver {
+        std::function<void(const PlatformCall&)> entered;
+        std::function<void(const FileCall&)> returned;
+    };
+    CallObserver callObserver;
+    // A file call tells the observer what it did, as it returns.
+    void FileCallReturned(const FileCall& call);
+    // Numbers the program's streams for FileCall::stream: one per open, and per rewind.
+    int nextStream = 1;
 
     // ---- The countdown over the calls that can fail, numbered from 1 when it is set: the
     // k-th fails (transient), or every one from the k-th on (persistent: a full disk, a
@@ -288,6 +350,8 @@ class Machine {
     };
     std::multimap<std::string, NamedFailure> failures_; // by call
     std::string FailureKey(const std::string& argument) const;
+    FsNode* ChildOf(const FsNode& folder, const std::string& part, std::string* key) const;
+    FsNode& AddLink(const std::string& path, const std::string& target, bool folder);
     bool Enter(const char* call, const std::string& argument, const std::string& second,
                bool mayFail);
     std::uint64_t sequence_ = 0;

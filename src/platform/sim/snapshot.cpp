@@ -24,9 +24,11 @@ void AddFiles(const Machine& machine, const FsNode& node, const std::string& pat
         file.path = childPath;
         file.folder = child->folder;
         file.attributes = child->attributes;
+        file.link = child->linkTarget;
         if (!child->folder)
             file.data = *child->data;
         snapshot.files[machine.Lower(childPath)] = file;
+        // A folder link holds no entries of its own: its target's are pictured where they are.
         if (child->folder)
             AddFiles(machine, *child, childPath, snapshot);
     }
@@ -65,6 +67,8 @@ std::string Printable(const std::string& bytes, std::size_t limit = 160) {
 }
 
 std::string FileDetail(const Snapshot::File& file) {
+    if (!file.link.empty())
+        return std::string(file.folder ? "folder" : "file") + " link to " + file.link;
     if (file.folder)
         return "attributes " + std::to_string(file.attributes);
     return std::to_string(file.data.size()) + " bytes, attributes " +
@@ -156,7 +160,7 @@ std::vector<Change> Compare(const Snapshot& before, const Snapshot& after) {
         if (now == after.files.end()) {
             changes.push_back({Kind::Removed, what, file.path, "", FileDetail(file)});
         } else if (now->second.folder != file.folder || now->second.data != file.data ||
-                   now->second.attributes != file.attributes) {
+                   now->second.attributes != file.attributes || now->second.link != file.link) {
             changes.push_back({Kind::Changed, now->second.folder ? What::Folder : What::File,
                                now->second.path, "",
                                FileDetail(file) + " -> " + FileDetail(now->second)});

@@ -1,7 +1,7 @@
 // A picture of the whole simulated machine at one moment (files with their bytes and
-// attributes, registry keys and values with their types, the operations pending for the next
-// start of Windows, running processes and their windows), the changes between two pictures,
-// and the footprint: the part of the machine a program is allowed to change.
+// attributes, links with their targets, registry keys and values with their types, the operations
+// pending for the next start of Windows, running processes and their windows), the changes between
+// two pictures, and the footprint: the part of the machine a program is allowed to change.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ struct Snapshot {
         bool folder = false;
         std::string data;
         std::uint32_t attributes = 0;
+        std::string link; // a link: the target it names, as set (its own entries are the target's)
     };
     struct Value {
         std::string key; // full key path: "HKEY_LOCAL_MACHINE\SOFTWARE\..."

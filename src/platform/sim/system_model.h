@@ -36,11 +36,17 @@ struct SystemModel {
     bool is64Bit = false;          // the WOW64 answer for this 32-bit program
     bool hasIsWow64Process = true; // older Windows lack the function
 
+    // Links as Wine 8 treats them, modelled on purpose so that a routine can be shown safe
+    // under both: GetFileAttributesA and the file search show a file link as the file it
+    // reaches (plain 0x20), a folder link as its target with the reparse point (0x410), and
+    // a dangling link or a loop not at all; DeleteFileA, RemoveDirectoryA, MoveFileA and
+    // SetFileAttributesA act on the target, never on the link (an empty target folder goes
+    // and its link is left dangling). Only MoveFileExA of another file onto the link's name
+    // with MOVEFILE_REPLACE_EXISTING replaces the link itself. At most 39 links are followed on
+    // one path. Off: links as Windows has them.
+    bool linksAsWine = false;
+
     std::string windowsFolder = "C:\\Windows";
-    std::string tempFolder = "C:\\Windows\\Temp\\";
-    // The folder of the running program, searched first when a module is loaded by name, as
-    // Windows does where a program cannot restrict its library search to the system folder.
-    std::string programFolder = "C:\\Source";
     // Modules Windows can load by name (lower case) whatever the folders hold.
     std::set<std::string> loadableModules = {"kernel32.dll", "user32.dll", "ole32.dll",
                                              "shell32.dll"};
@@ -50,6 +56,9 @@ struct SystemModel {
     // The program's environment; names are matched without regard to letter case.
     std::map<std::string, std::string> environment = {{"windir", "C:\\Windows"},
                                                       {"TEMP", "C:\\Windows\\Temp"}};
+    // The temporary folder as Windows gives it (GetTempPath), taken from the environment: TMP,
+    // else TEMP, else USERPROFILE, else the Windows folder; with a trailing backslash.
+    std::string TempFolder() const;
 
     bool comInitialized = false;
     int comInitializeCalls = 0;

@@ -19,6 +19,13 @@ bool MoveFileTo(const std::string& existing, const std::string& newName) {
     return ok != FALSE;
 }
 
+bool MoveFileReplacing(const std::string& existing, const std::string& newName) {
+    const BOOL ok = MoveFileExA(existing.c_str(), newName.c_str(), MOVEFILE_REPLACE_EXISTING);
+    trace::Call("MoveFileExA", {existing, newName, trace::Arg::Symbol("MOVEFILE_REPLACE_EXISTING")},
+                trace::Result::Bool(ok));
+    return ok != FALSE;
+}
+
 bool RemoveFile(const std::string& path) {
     const BOOL ok = DeleteFileA(path.c_str());
     trace::Call("DeleteFileA", {path}, trace::Result::Bool(ok));

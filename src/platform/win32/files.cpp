@@ -57,79 +57,78 @@ StreamFile StreamFile::Open(const std::string& path, const char* mode) {
 }
 
 bool StreamFile::GetLine(char* buffer, int size) {
-    if (impl_ == nullptr)
+    if (!impl_)
         return false;
-    const char* line = std::fgets(buffer, size, impl_->file);
-    trace::Call("fgets", {trace::Arg::Number(size), trace::Arg::Handle(impl_->file)},
+    const char* line = std::fgets(buffer, size, impl()->file);
+    trace::Call("fgets", {trace::Arg::Number(size), trace::Arg::Handle(impl()->file)},
                 trace::Result::Text(line));
     return line != nullptr;
 }
 
 bool StreamFile::PutText(const std::string& text) {
-    if (impl_ == nullptr)
+    if (!impl_)
         return false;
-    const int result = std::fputs(text.c_str(), impl_->file);
-    trace::Call("fputs", {text, trace::Arg::Handle(impl_->file)},
+    const int result = std::fputs(text.c_str(), impl()->file);
+    trace::Call("fputs", {text, trace::Arg::Handle(impl()->file)},
                 trace::Result::Runtime(result, result < 0));
     return result >= 0;
 }
 
 std::size_t StreamFile::Write(const void* data, std::size_t size) {
-    if (impl_ == nullptr)
+    if (!impl_)
         return 0;
-    const std::size_t written = std::fwrite(data, 1, size, impl_->file);
-    trace::Call("fwrite",
-                {trace::Arg::Number(static_cast<long long>(size)), trace::Arg::Handle(impl_->file)},
-                trace::Result::Runtime(static_cast<long long>(written), written < size));
+    const std::size_t written = std::fwrite(data, 1, size, impl()->file);
+    trace::Call(
+        "fwrite",
+        {trace::Arg::Number(static_cast<long long>(size)), trace::Arg::Handle(impl()->file)},
+        trace::Result::Runtime(static_cast<long long>(written), written < size));
     return written;
 }
 
 std::size_t StreamFile::Read(void* buffer, std::size_t size) {
-    if (impl_ == nullptr)
+    if (!impl_)
         return 0;
-    const std::size_t read = std::fread(buffer, 1, size, impl_->file);
-    trace::Call("fread",
-                {trace::Arg::Number(static_cast<long long>(size)), trace::Arg::Handle(impl_->file)},
-                trace::Result::Runtime(static_cast<long long>(read), false));
+    const std::size_t read = std::fread(buffer, 1, size, impl()->file);
+    trace::Call(
+        "fread",
+        {trace::Arg::Number(static_cast<long long>(size)), trace::Arg::Handle(impl()->file)},
+        trace::Result::Runtime(static_cast<long long>(read), false));
     return read;
 }
 
 bool StreamFile::Seek(long offset, int origin) {
-    if (impl_ == nullptr)
+    if (!impl_)
         return false;
-    const int result = std::fseek(impl_->file, offset, origin);
+    const int result = std::fseek(impl()->file, offset, origin);
     trace::Call(
         "fseek",
-        {trace::Arg::Handle(impl_->file), trace::Arg::Number(offset), trace::Arg::Number(origin)},
+        {trace::Arg::Handle(impl()->file), trace::Arg::Number(offset), trace::Arg::Number(origin)},
         trace::Result::Runtime(result, result != 0));
     return result == 0;
 }
 
 long StreamFile::Tell() {
-    if (impl_ == nullptr)
+    if (!impl_)
         return -1L;
-    const long position = std::ftell(impl_->file);
-    trace::Call("ftell", {trace::Arg::Handle(impl_->file)},
+    const long position = std::ftell(impl()->file);
+    trace::Call("ftell", {trace::Arg::Handle(impl()->file)},
                 trace::Result::Runtime(position, position < 0));
     return position;
 }
 
 void StreamFile::Rewind() {
-    if (impl_ == nullptr)
+    if (!impl_)
         return;
-    std::rewind(impl_->file);
-    trace::Call("rewind", {trace::Arg::Handle(impl_->file)}, trace::Result::None());
+    std::rewind(impl()->file);
+    trace::Call("rewind", {trace::Arg::Handle(impl()->file)}, trace::Result::None());
 }
 
-void StreamFile::Close() {
-    if (impl_ == nullptr)
-        return;
-    const int result = std::fclose(impl_->file);
-    trace::Call("fclose", {trace::Arg::Handle(impl_->file)},
+void StreamFile::ImplTraits::Close(Impl* impl) {
+    const int result = std::fclose(impl->file);
+    trace::Call("fclose", {trace::Arg::Handle(impl->file)},
                 trace::Result::Runtime(result, result != 0));
-    trace::Forget(impl_->file);
-    delete impl_;
-    impl_ = nullptr;
+    trace::Forget(impl->file);
+    delete impl;
 }
 
 } // namespace platform

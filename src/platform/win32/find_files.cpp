@@ -9,6 +9,7 @@ namespace {
 
 void Fill(const WIN32_FIND_DATAA& data, FoundEntry* entry) {
     entry->name = data.cFileName;
+    entry->shortName = data.cAlternateFileName;
     entry->attributes = data.dwFileAttributes;
 }
 
@@ -29,12 +30,12 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
 }
 
 bool FileSearch::Next(FoundEntry* entry) {
-    if (handle_ == 0)
+    if (!handle_)
         return false;
     WIN32_FIND_DATAA data;
-    const BOOL ok = FindNextFileA(reinterpret_cast<HANDLE>(handle_), &data);
+    const BOOL ok = FindNextFileA(reinterpret_cast<HANDLE>(handle_.get()), &data);
     trace::Call("FindNextFileA",
-                {trace::Arg::Handle(reinterpret_cast<HANDLE>(handle_)),
+                {trace::Arg::Handle(reinterpret_cast<HANDLE>(handle_.get())),
                  ok ? trace::Arg(data.cFileName) : trace::Arg(nullptr)},
                 trace::Result::Bool(ok));
     if (!ok)
@@ -43,14 +44,11 @@ bool FileSearch::Next(FoundEntry* entry) {
     return true;
 }
 
-void FileSearch::Close() {
-    if (handle_ == 0)
-        return;
-    const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+void EndFileSearch(std::uintptr_t search) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(search);
     const BOOL ok = FindClose(handle);
     trace::Call("FindClose", {trace::Arg::Handle(handle)}, trace::Result::Bool(ok));
     trace::Forget(handle);
-    handle_ = 0;
 }
 
 } // namespace platform

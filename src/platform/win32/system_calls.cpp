@@ -75,12 +75,9 @@ ScopedModule ScopedModule::Load(const std::string& name) {
     return ScopedModule(reinterpret_cast<std::uintptr_t>(module));
 }
 
-void ScopedModule::Release() {
-    if (handle_ == 0)
-        return;
-    const BOOL ok = FreeLibrary(reinterpret_cast<HMODULE>(handle_));
-    trace::Call("FreeLibrary", {trace::Arg::Hex(handle_)}, trace::Result::Bool(ok));
-    handle_ = 0;
+void ReleaseModule(std::uintptr_t handle) {
+    const BOOL ok = FreeLibrary(reinterpret_cast<HMODULE>(handle));
+    trace::Call("FreeLibrary", {trace::Arg::Hex(handle)}, trace::Result::Bool(ok));
 }
 
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) {

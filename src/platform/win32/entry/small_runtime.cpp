@@ -83,4 +83,10 @@ void __throw_bad_array_new_length() {
     EndOnInternalError();
 }
 
+// A call through an empty std::function. The library's own version would bring in its whole
+// exception machinery, and with it thread calls that Windows 95, 98 and Me lack.
+void __throw_bad_function_call() {
+    EndOnInternalError();
+}
+
 } // namespace std

@@ -3,6 +3,7 @@
 // earlier version's "install.log". Every reader of these files goes through LogReader.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/files.h"
@@ -26,6 +27,10 @@ inline constexpr char kEarlierLogName[] = "install.log";
 // Lines are read through a buffer of this size: a longer line arrives in pieces of
 // kLogLineBufferSize - 1 bytes, each taken as a line of its own.
 inline constexpr int kLogLineBufferSize = 512;
+
+// Paths, those a log names and those built from its lines, pass through buffers of 260 bytes:
+// a longer one is refused whole.
+inline constexpr std::size_t kMaxPathLength = 259;
 
 // Reads a manifest or log line by line, the way every reader of the format does.
 class LogReader {

@@ -1,4 +1,4 @@
-#include "install/log_format.h"
+#include "records/log_format.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "uninstall/remove_logged.h"
+#include "records/remove_logged.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,11 +7,10 @@
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
 #include "common/registry_strings.h"
-#include "install/install_file.h"
-#include "install/log_format.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
+#include "records/log_format.h"
 
 namespace {
 

@@ -1,0 +1,23 @@
+// The file operations deferred to the next start of Windows: a delayed move on Windows NT
+// and later, else an entry at the end of WININIT.INI's "rename" section, which Windows 95, 98
+// and Me carry out. Entries keep their call order; nothing here takes one back.
+#pragma once
+
+#include <string>
+
+// Where Windows 95, 98 and Me find them: the "rename" section of WININIT.INI in the Windows
+// folder, one "newPath=existing" entry each, with "NUL" as the new name of a deletion.
+inline constexpr char kWinInitFile[] = "WININIT.INI";
+inline constexpr char kRenameSection[] = "rename";
+inline constexpr char kDeletionTarget[] = "NUL";
+
+// The "rename" section of WININIT.INI is handled as one block of this many bytes.
+inline constexpr unsigned kRenameSectionSize = 16384;
+
+// Schedules the deletion of path at the next start of Windows: a delayed move on NT, else a
+// "NUL=" entry at the end of WININIT.INI's "rename" section. True when scheduled.
+bool DeleteFileAtRestart(const std::string& path);
+
+// Schedules the rename of existing to newPath at the next start of Windows, by the same two
+// routes ("newPath=existing" in WININIT.INI).
+void RenameFileAtRestart(const std::string& existing, const std::string& newPath);

@@ -1,0 +1,59 @@
+// The operations deferred to the next start of Windows, as the setup writes them: on Windows
+// 95, 98 and Me into the "rename" section of WININIT.INI.
+#include "engine_fixture.h"
+
+#include "records/deferred_operations.h"
+
+namespace {
+
+class DeferredOperationsTest : public EngineTest {
+  protected:
+    std::string WinInitText() const { return machine.FileText("C:\\Windows\\WININIT.INI"); }
+};
+
+} // namespace
+
+TEST_F(DeferredOperationsTest, On9xDeferredOperationsStartAMissingSection) {
+    machine.system.family = sim::WindowsFamily::Win9x;
+    EXPECT_TRUE(DeleteFileAtRestart("C:\\Temp\\a.exe"));
+    RenameFileAtRestart("C:\\b.new", "C:\\b");
+    EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\Temp\\a.exe\r\nC:\\b=C:\\b.new\r\n");
+    EXPECT_TRUE(PendingOperations().empty());
+}
+
+TEST_F(DeferredOperationsTest, On9xZeroBytesInALineLoseNoLaterEntry) {
+    // The profile functions read a line as a C string: zero bytes end that line only, so
+    // every later entry stays and the new one follows them.
+    machine.system.family = sim::WindowsFamily::Win9x;
+    const char damaged[] = "[rename]\r\nNUL=C:\\a.tmp\0\0\0junk\r\n[ren\0x]\r\nNUL=C:\\b.tmp\r\n";
+    machine.AddFile("C:\\Windows\\WININIT.INI", std::string(damaged, sizeof damaged - 1));
+    EXPECT_TRUE(DeleteFileAtRestart("C:\\c.tmp"));
+    EXPECT_EQ(WinInitText(),
+              "[rename]\r\nNUL=C:\\a.tmp\r\n[ren\r\nNUL=C:\\b.tmp\r\nNUL=C:\\c.tmp\r\n");
+}
+
+TEST_F(DeferredOperationsTest, On9xAnEntryIsAddedOnlyWhereTheBlockHoldsIt) {
+    // The block holds 16384 bytes with its final zero: an entry that fills it exactly is
+    // added; one byte more is refused, and the section stays as it was, nothing lost.
+    machine.system.family = sim::WindowsFamily::Win9x;
+    const std::string path = "C:\\" + std::string(200, 'p');
+    std::string text = "[rename]\r\n";
+    std::size_t used = 0; // the entries' bytes with their zeros
+    while (used + 205 + 1 <= 16384 - 300) {
+        text += "NUL=" + path + "\r\n";
+        used += 4 + path.size() + 1;
+    }
+    const std::size_t room = 16384 - 1 - used; // bytes left for one entry and its zero
+    for (const std::size_t extra : {1u, 0u}) {
+        SCOPED_TRACE(extra);
+        machine.AddFile("C:\\Windows\\WININIT.INI", text);
+        // "NUL=", "C:\\", the name and the entry's zero.
+        const std::string target = "C:\\" + std::string(room - 4 - 3 - 1 + extra, 'f');
+        EXPECT_EQ(DeleteFileAtRestart(target), extra == 0);
+        EXPECT_EQ(WinInitText(), extra == 0 ? text + "NUL=" + target + "\r\n" : text);
+    }
+    // The full block takes nothing more.
+    const std::string full = WinInitText();
+    EXPECT_FALSE(DeleteFileAtRestart("C:\\x"));
+    EXPECT_EQ(WinInitText(), full);
+}
