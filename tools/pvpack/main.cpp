@@ -349,6 +349,8 @@ int Plan(const std::vector<std::string>& args) {
     }
     sim::Machine machine;
     pvpack::Plan plan(machine, options, package, earlierFolder.empty() ? nullptr : &earlier);
+    if (!plan.Problem().empty())
+        return Usage("plan: " + plan.Problem());
     plan.InstallEarlier();
     plan.Install();
     plan.Restart();

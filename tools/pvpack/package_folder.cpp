@@ -1,13 +1,18 @@
 #include "package_folder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <system_error>
 
+#include "common/ansi_text.h"
+#include "common/product_registry.h"
 #include "platform/sim/machine.h"
+#include "records/log_format.h"
 #include "simrun/package.h"
 
 namespace fs = std::filesystem;
@@ -21,12 +26,64 @@ std::string ReadWhole(const std::string& path, bool* ok) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A 64-bit FNV-1a digest and the length of bytes given in pieces.
+class ContentDigest {
+  public:
+    void Add(const char* bytes, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            hash_ ^= static_cast<unsigned char>(bytes[i]);
+            hash_ *= 0x100000001B3ull;
+        }
+        size_ += size;
+    }
+    std::string StandIn() const {
+        char text[80];
+        std::snprintf(text, sizeof text, "pvpack stand-in: %llu bytes, FNV-1a %016llx",
+                      static_cast<unsigned long long>(size_),
+                      static_cast<unsigned long long>(hash_));
+        return text;
+    }
+
+  private:
+    std::uint64_t hash_ = 0xCBF29CE484222325ull;
+    std::uint64_t size_ = 0;
+};
+
+std::string StandInOfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    ContentDigest digest;
+    std::vector<char> piece(1 << 20);
+    while (in) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        digest.Add(piece.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    return digest.StandIn();
+}
+
 std::string Folded(const std::string& name) {
     std::string folded = name;
     std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) {
         return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     });
     return folded;
+}
+
+// Whether a link to a folder leads to a folder on its own way (itself, or one that holds it):
+// followed, it would repeat without end.
+bool LeadsAbove(const fs::path& link) {
+    std::error_code code;
+    const fs::path target = fs::canonical(link, code);
+    if (code)
+        return false;
+    const fs::path holder = fs::canonical(link.parent_path(), code);
+    if (code)
+        return false;
+    auto t = target.begin();
+    for (auto h = holder.begin(); t != target.end() && h != holder.end(); ++t, ++h) {
+        if (*t != *h)
+            return false;
+    }
+    return t == target.end();
 }
 
 } // namespace
@@ -79,6 +136,11 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
         }
         entry.path = it->path();
         entry.isFolder = it->is_directory(code);
+        if (entry.isFolder && it->is_symlink(code) && LeadsAbove(it->path())) {
+            *error = it->path().string() + ": a link to a folder that holds it: the package "
+                                           "would have no end";
+            return false;
+        }
         if (entry.isFolder || it->is_regular_file(code))
             entries.push_back(entry);
     }
@@ -121,14 +183,30 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
     return true;
 }
 
+bool IsReadBySetup(const std::string& name) {
+    for (const char* read : {kInstallLogName, kEarlierLogName, kProductExecutableName,
+                             "agreement.txt", "HomePage.url"}) {
+        if (EqualsIgnoringCase(name, read))
+            return true;
+    }
+    return false;
+}
+
+std::string StandInFor(const std::string& bytes) {
+    ContentDigest digest;
+    digest.Add(bytes.data(), bytes.size());
+    return digest.StandIn();
+}
+
 void PlacePackage(const PackageFolder& folder, const std::string& at) {
-    simrun::Package package;
-    package.folders = folder.folders;
+    // One file at a time: the machine holds the package, never a second copy of it.
+    simrun::PlacePackage(sim::Machine::Active(), at, simrun::Package{{}, folder.folders});
     for (const PackageFile& file : folder.files) {
         bool ok = false;
-        package.files[file.name] = ReadWhole(file.hostPath, &ok);
+        sim::Machine::Active().AddFile(at + "\\" + file.name, IsReadBySetup(file.name)
+                                                                  ? ReadWhole(file.hostPath, &ok)
+                                                                  : StandInOfFile(file.hostPath));
     }
-    simrun::PlacePackage(sim::Machine::Active(), at, package);
 }
 
 } // namespace pvpack

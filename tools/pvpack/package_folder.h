@@ -28,7 +28,20 @@ struct PackageFolder {
 bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std::string* error);
 
 // Creates the folder's files and subfolders under `at` (a Windows path) on the active machine.
+// The files whose bytes the setup reads (IsReadBySetup) are placed whole; every other file,
+// which the setup only copies, moves and deletes, stands there as its size and a digest of its
+// bytes (StandInFor), read in pieces: a package is placed in the memory of its largest read
+// file, whatever its size.
 void PlacePackage(const PackageFolder& folder, const std::string& at);
+
+// Whether the setup reads the bytes of the package file of that name (relative, with
+// backslashes): the manifest, an earlier log, the product's version, the agreement and the
+// Internet shortcut.
+bool IsReadBySetup(const std::string& name);
+
+// What a file of these bytes holds on the machine when the setup does not read it: equal
+// bytes give equal stand-ins, other bytes (of any length) others.
+std::string StandInFor(const std::string& bytes);
 
 // Why Windows refuses a file or folder name ("" when it takes it).
 std::string RefusedNameReason(const std::string& name);
