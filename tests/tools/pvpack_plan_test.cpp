@@ -298,7 +298,7 @@ TEST(Plan, AnInstallFolderTheSimulatedWindowsCannotHoldIsAProblemBeforeAnyRun) {
     } kCases[] = {
         {"D:\\Apps", "-instdir D:\\Apps: the simulated Windows has one drive, C:"},
         {"\\\\server\\share\\Apps",
-         "-instdir \\\\server\\share\\Apps: not a full path the simulated Windows can hold"},
+         "-instdir \\\\server\\share\\Apps: not a path the simulated Windows can hold"},
         {"C:\\Package\\setup.exe\\Apps",
          "-instdir C:\\Package\\setup.exe\\Apps: a file or a link stands on its way"},
         // A file is there: the setup takes it as it is, and the run is made.

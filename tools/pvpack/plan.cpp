@@ -175,7 +175,7 @@ void Plan::PrepareInstallFolder(const std::string& path) {
     // is there already, which the setup then takes as it is.
     const auto resolved = machine_.Resolve(path);
     if (!resolved) {
-        problem_ = "-instdir " + path + ": not a full path the simulated Windows can hold";
+        problem_ = "-instdir " + path + ": not a path the simulated Windows can hold";
         return;
     }
     if (std::toupper(static_cast<unsigned char>(resolved->drive)) != 'C') {
