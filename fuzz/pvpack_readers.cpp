@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,21 +75,28 @@ std::vector<std::string> EditorLines(const std::string& bytes) {
     return lines;
 }
 
-void CheckListing(const pvpack::PackageFolder& folder, const std::set<std::string>& written) {
-    std::set<std::string> listed;
-    for (const pvpack::PackageFile& file : folder.files)
-        fuzz::Require(listed.insert(file.name).second, "a file listed once");
-    std::set<std::string> folded;
-    for (const std::string& name : listed) {
-        for (const std::string& part : fuzz::Split(name, '\\'))
-            fuzz::Require(pvpack::RefusedNameReason(part).empty(), "a kept name Windows holds");
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-            return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        });
-        fuzz::Require(folded.insert(lower).second, "no two kept names differ in case only");
+std::size_t FilesBelow(const sim::Machine& machine, const std::string& folder) {
+    std::size_t count = 0;
+    for (const std::string& name : machine.List(folder)) {
+        const std::string path = folder + "\\" + name;
+        count += machine.IsFolder(path) ? FilesBelow(machine, path) : 1;
     }
-    for (const std::string& name : written) {
+    return count;
+}
+
+// written: the files made, by their name in the listing's form, with their Linux names.
+void CheckListing(const pvpack::PackageFolder& folder,
+                  const std::map<std::string, std::string>& written, unsigned codePage) {
+    std::set<std::string> listed;
+    for (const pvpack::PackageFile& file : folder.files) {
+        fuzz::Require(listed.insert(file.name).second, "a file listed once");
+        const auto made = written.find(file.name);
+        fuzz::Require(made != written.end(), "a listed file was made: " + file.name);
+        for (const std::string& part : fuzz::Split(made->second, '/'))
+            fuzz::Require(pvpack::RefusedNameReason(part, codePage).empty(),
+                          "a kept name Windows holds");
+    }
+    for (const auto& [name, linuxName] : written) {
         const bool refused = std::any_of(
             folder.refusedNames.begin(), folder.refusedNames.end(), [&](const std::string& r) {
                 return r == name || name.compare(0, r.size() + 1, r + "\\") == 0;
@@ -118,24 +126,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(Folder());
 
     // The setup program is always there, so that lint looks further than its absence.
-    std::set<std::string> written;
+    std::map<std::string, std::string> written;
     const char* const kFixed[] = {kInstallLogName, "HomePage.url", "Pictrv6.exe"};
     std::string manifest;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string name = i < 3 ? kFixed[i] : parts[i];
         if (WriteFile(name, i < 3 ? parts[i] : name))
-            written.insert(Windows(name));
+            written.emplace(Windows(name), name);
     }
     if (WriteFile("setup.exe", "MZ setup"))
-        written.insert("setup.exe");
+        written.emplace("setup.exe", "setup.exe");
     if (written.count(kInstallLogName) > 0)
         manifest = parts[0];
 
     pvpack::PackageFolder folder;
     std::string error;
-    fuzz::Require(pvpack::ReadPackageFolder(Folder().string(), &folder, &error),
+    fuzz::Require(pvpack::ReadPackageFolder(Folder().string(), &folder, &error, codePage),
                   "a folder of plain files is read: " + error);
-    CheckListing(folder, written);
+    CheckListing(folder, written, codePage);
 
     sim::Machine machine;
     machine.codePage = codePage;
@@ -143,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const pvpack::PackageFile& file : folder.files)
         fuzz::Require(machine.IsFile(std::string(kRoot) + "\\" + file.name),
                       "the machine holds every kept file: " + file.name);
+    fuzz::Require(FilesBelow(machine, kRoot) == folder.files.size(),
+                  "no two kept names are one file on Windows");
 
     const std::vector<std::string> editorLines = EditorLines(manifest);
     bool utf16 = false;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "package_fixture.h"
 #include "package_folder.h"
@@ -71,6 +72,31 @@ TEST(PackageFolder, ALinkBackIntoItsOwnFolderIsRefused) {
         } else {
             EXPECT_EQ(folder.files.size(), 3u) << c.link;
         }
+    }
+}
+
+TEST(PackageFolder, NamesAreJudgedAsWindowsOfTheCodePageHoldsThem) {
+    // In code page 932 a second byte that is the byte of a backslash belongs to its character;
+    // letters Windows folds (accented ones in 1252 too) make two names one.
+    const struct {
+        unsigned codePage;
+        std::vector<std::string> names;
+        std::vector<std::string> refused;
+    } kCases[] = {
+        {932, {"\x95\x5C.pvf", "\x83\x41.txt", "\x83\x61.txt"}, {}},
+        {932, {"\x82\x60.txt", "\x82\x81.txt"}, {"\x82\x81.txt"}},
+        {1252, {"\x95\x5C.pvf"}, {"\x95\x5C.pvf"}},
+        {1252, {"CAF\xC9.txt", "Caf\xE9.txt"}, {"Caf\xE9.txt"}},
+    };
+    for (const auto& c : kCases) {
+        pvpack_test::PackageDir dir;
+        for (const std::string& name : c.names)
+            dir.Write(name, name);
+        pvpack::PackageFolder folder;
+        std::string error;
+        ASSERT_TRUE(pvpack::ReadPackageFolder(dir.Path(), &folder, &error, c.codePage)) << error;
+        EXPECT_EQ(folder.refusedNames, c.refused) << c.names[0];
+        EXPECT_EQ(folder.files.size(), c.names.size() - c.refused.size()) << c.names[0];
     }
 }
 

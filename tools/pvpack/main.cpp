@@ -486,7 +486,7 @@ int Bundle(const std::vector<std::string>& args) {
         }
     }
     pvpack::PackageFolder package;
-    if (!pvpack::ReadPackageFolder(folder, &package, &error)) {
+    if (!pvpack::ReadPackageFolder(folder, &package, &error, codePage)) {
         std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
         return kStatusUnusable;
     }

@@ -60,11 +60,30 @@ std::string StandInOfFile(const std::string& path) {
     return digest.StandIn();
 }
 
-std::string Folded(const std::string& name) {
+bool IsLeadByte(unsigned char c, unsigned codePage) {
+    return codePage == 932 && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));
+}
+
+// Where each character of the name begins, in the code page.
+std::vector<std::size_t> CharacterStarts(const std::string& name, unsigned codePage) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < name.size();
+         i +=
+         IsLeadByte(static_cast<unsigned char>(name[i]), codePage) && i + 1 < name.size() ? 2 : 1)
+        starts.push_back(i);
+    return starts;
+}
+
+// The name with its one-byte letters A to Z in lower case, as Windows compares names.
+std::string Folded(const std::string& name, unsigned codePage) {
     std::string folded = name;
-    std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    });
+    const std::vector<std::size_t> starts = CharacterStarts(name, codePage);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : name.size();
+        char& c = folded[starts[k]];
+        if (end == starts[k] + 1 && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    }
     return folded;
 }
 
@@ -88,8 +107,12 @@ bool LeadsAbove(const fs::path& link) {
 
 } // namespace
 
-std::string RefusedNameReason(const std::string& name) {
-    for (unsigned char c : name) {
+std::string RefusedNameReason(const std::string& name, unsigned codePage) {
+    const std::vector<std::size_t> starts = CharacterStarts(name, codePage);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(name[starts[k]]);
+        if (k + 1 < starts.size() ? starts[k + 1] > starts[k] + 1 : name.size() > starts[k] + 1)
+            continue; // a two-byte character
         if (c < 32)
             return "a control character in the name";
         if (std::string("<>:\"/\\|?*").find(static_cast<char>(c)) != std::string::npos)
@@ -98,7 +121,7 @@ std::string RefusedNameReason(const std::string& name) {
     if (!name.empty() && (name.back() == '.' || name.back() == ' '))
         return "a name that ends in a dot or a blank";
     // Device names, with or without an extension.
-    std::string stem = Folded(name.substr(0, name.find('.')));
+    std::string stem = Folded(name.substr(0, name.find('.')), codePage);
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
     static const char* const kDevices[] = {
@@ -111,7 +134,8 @@ std::string RefusedNameReason(const std::string& name) {
     return "";
 }
 
-bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std::string* error) {
+bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std::string* error,
+                       unsigned codePage) {
     std::error_code code;
     if (!fs::is_directory(hostFolder, code)) {
         *error = code ? code.message() : "not a folder";
@@ -131,7 +155,7 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
         Entry entry;
         for (const auto& part : it->path().lexically_relative(hostFolder)) {
             if (entry.reason.empty())
-                entry.reason = RefusedNameReason(part.string());
+                entry.reason = RefusedNameReason(part.string(), codePage);
             entry.name += (entry.name.empty() ? "" : "\\") + part.string();
         }
         entry.path = it->path();
@@ -151,6 +175,10 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
     // In name order, so that of two names Windows takes for one the same is always kept.
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    // Two names are one where Windows of the code page takes them for one: as the simulated
+    // machine compares them.
+    sim::Machine names;
+    names.codePage = codePage;
     std::map<std::string, std::string> kept; // folded name -> name
     std::vector<std::string> refusedFolders;
     for (const Entry& entry : entries) {
@@ -160,7 +188,7 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
             });
         if (below)
             continue;
-        if (!entry.reason.empty() || !kept.emplace(Folded(entry.name), entry.name).second) {
+        if (!entry.reason.empty() || !kept.emplace(names.Lower(entry.name), entry.name).second) {
             folder->refusedNames.push_back(entry.name);
             folder->refusalReasons.push_back(
                 entry.reason.empty()

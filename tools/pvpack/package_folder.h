@@ -23,9 +23,10 @@ struct PackageFolder {
     std::vector<std::string> refusalReasons; // one for each refused name
 };
 
-// Reads the folder and everything below it. False, with the reason in *error, when the
-// folder cannot be read.
-bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std::string* error);
+// Reads the folder and everything below it, its names judged as Windows of that ANSI code page
+// (1252 or 932) holds them. False, with the reason in *error, when the folder cannot be read.
+bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std::string* error,
+                       unsigned codePage = 1252);
 
 // Creates the folder's files and subfolders under `at` (a Windows path) on the active machine.
 // The files whose bytes the setup reads (IsReadBySetup) are placed whole; every other file,
@@ -44,6 +45,9 @@ bool IsReadBySetup(const std::string& name);
 std::string StandInFor(const std::string& bytes);
 
 // Why Windows refuses a file or folder name ("" when it takes it).
-std::string RefusedNameReason(const std::string& name);
+// Why Windows of that ANSI code page refuses a file or folder name ("" when it takes it): in
+// code page 932 the second byte of a two-byte character is no character of its own, even where
+// it is the byte of a backslash.
+std::string RefusedNameReason(const std::string& name, unsigned codePage = 1252);
 
 } // namespace pvpack
