@@ -96,7 +96,8 @@ void CheckListing(const pvpack::PackageFolder& folder,
             fuzz::Require(pvpack::RefusedNameReason(part, codePage).empty(),
                           "a kept name Windows holds");
     }
-    for (const auto& [name, linuxName] : written) {
+    for (const auto& made : written) {
+        const std::string& name = made.first;
         const bool refused = std::any_of(
             folder.refusedNames.begin(), folder.refusedNames.end(), [&](const std::string& r) {
                 return r == name || name.compare(0, r.size() + 1, r + "\\") == 0;
