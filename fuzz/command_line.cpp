@@ -2,35 +2,32 @@
 // machine with a package, maybe an earlier installation, and running copies of the product.
 // The program ends in one of the ways it has (its return with a status, its own end with 0
 // or 1, the hand-over that replaces it, or a wizard that waits for the user), never with
-// anything else; and afterwards the shared list holds the running copies' entries (a killed
-// copy's included, as nothing of it ran at its end), the setup's own gone, and nobody holds
-// its mutex or a view of it.
+// anything else; at its normal end it has unmapped its view of the shared list; and
+// afterwards the list holds the running copies' entries (a killed copy's included, as nothing
+// of it ran at its end), the setup's own only when its process ended without the program's
+// clean-up (the hand-over, or a wizard left waiting for a user), and nobody holds its mutex.
 //
 // Input: a byte of machine flags, a byte of what the user does, then the arguments, one a
 // line.
 #include <algorithm>
-#include <memory>
 
-#include "app/setup_app.h"
-#include "common/app_message_box.h"
-#include "common/setup_state.h"
+#include "common/product_registry.h"
 #include "fuzz_support.h"
-#include "install/shortcuts.h"
 #include "instances/instance_manager.h"
 #include "platform/message_box.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/processes.h"
-#include "platform/sim/program_end.h"
 #include "platform/sim/program_image.h"
 #include "platform/sim/ui_model.h"
+#include "records/log_format.h"
+#include "simrun/package.h"
+#include "simrun/program_run.h"
+#include "simrun/windows.h"
 
 namespace {
 
 constexpr char kSource[] = "C:\\Source";
 constexpr char kInstall[] = "C:\\Program Files\\Pictorva 6";
-constexpr char kProductKey[] = "SOFTWARE\\Quillmark\\Pictorva 6";
-constexpr char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 const char* const kPrograms[] = {
     "C:\\Source\\setup.exe",
@@ -39,39 +36,34 @@ const char* const kPrograms[] = {
     "C:\\Source\\Pictorva.exe",
 };
 
-void BuildMachine(sim::Machine& machine, std::uint8_t flags) {
-    machine.system.is64Bit = flags & 0x20;
-    machine.system.programFolder = kSource;
-    machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                         "ProgramFilesDir", "C:\\Program Files");
-    for (const auto& [root, value, folder] :
-         {std::tuple{platform::kCurrentUser, "Programs", "C:\\Users\\Ann\\Start Menu\\Programs"},
-          std::tuple{platform::kCurrentUser, "Desktop", "C:\\Users\\Ann\\Desktop"},
-          std::tuple{platform::kCurrentUser, "Startup",
-                     "C:\\Users\\Ann\\Start Menu\\Programs\\Startup"},
-          std::tuple{platform::kLocalMachine, "Common Programs",
-                     "C:\\ProgramData\\Start Menu\\Programs"}}) {
-        machine.SetRegString(root, kShellFolders, value, folder);
-        machine.AddFolder(folder);
-    }
+// The machine, and the program that runs on it.
+std::string BuildMachine(sim::Machine& machine, std::uint8_t flags) {
+    simrun::WindowsPreset windows;
+    windows.is64Bit = flags & 0x20;
+    windows.profiles = simrun::Profiles::Compact;
+    windows.userName = "Ann";
+    const simrun::WindowsPlaces places = simrun::ShapeWindows(machine, windows);
 
-    machine.AddFile("C:\\Source\\Pictrv6.exe", sim::ProgramImage(6, 20, 0, 0));
-    machine.AddFile("C:\\Source\\readme.txt", "read me");
-    machine.AddFile("C:\\Source\\agreement.txt", "agreement");
-    machine.AddFile("C:\\Source\\PictrvUnInst.log",
-                    "File Copy: Pictrv6.exe\r\nFile Copy: readme.txt\r\nMake Dir: Help\r\n");
+    simrun::Package package;
+    package.files[kProductExecutableName] = sim::ProgramImage(6, 20, 0, 0);
+    package.files["readme.txt"] = "read me";
+    package.files["agreement.txt"] = "agreement";
+    package.files[kInstallLogName] =
+        "File Copy: Pictrv6.exe\r\nFile Copy: readme.txt\r\nMake Dir: Help\r\n";
+    simrun::PlacePackage(machine, kSource, package);
     if (flags & 0x10) {
-        machine.AddFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe",
-                        sim::ProgramImage(6, 10, 0, 5));
-        machine.AddFile("C:\\Program Files\\Pictorva 6\\PictrvUnInst.log",
-                        "File Copy: Pictrv6.exe\r\n\r\nMade Dir: C:\\Users\\Ann\\Start "
-                        "Menu\\Programs\\Pictorva 6\r\nShell Link: C:\\Users\\Ann\\Start "
-                        "Menu\\Programs\\Pictorva 6\\Pictorva 6.lnk\r\n");
-        machine.AddFile("C:\\Users\\Ann\\Start Menu\\Programs\\Pictorva 6\\Pictorva 6.lnk", "link");
-        machine.SetRegString(platform::kLocalMachine, kProductKey, "Path", kInstall);
+        const std::string group = places.user.programs + "\\Pictorva 6";
+        simrun::Package earlier;
+        earlier.files[kProductExecutableName] = sim::ProgramImage(6, 10, 0, 5);
+        earlier.files[kInstallLogName] = "File Copy: Pictrv6.exe\r\n\r\nMade Dir: " + group +
+                                         "\r\nShell Link: " + group + kProductShortcut + "\r\n";
+        simrun::PlacePackage(machine, kInstall, earlier);
+        machine.AddFile(group + kProductShortcut, "link");
+        machine.SetRegString(platform::kLocalMachine, kProductKey, kPathValue, kInstall);
     }
-    machine.programPath = kPrograms[flags & 3];
-    machine.AddFile(machine.programPath, sim::ProgramImageWithoutVersion());
+    const std::string program = kPrograms[flags & 3];
+    machine.AddFile(program, simrun::SetupProgramImage());
+    return program;
 }
 
 } // namespace
@@ -83,22 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t user = data[1];
 
     sim::Machine machine;
-    BuildMachine(machine, flags);
-    ResetSetupState();
-    ForgetComStarted();
-    SetAppMessageBoxOwner(0);
+    const std::string program = BuildMachine(machine, flags);
 
     auto& processes = machine.Processes();
     processes.allocationGranularity = 4096; // a small list mapping keeps the runs quick
-    const std::uint32_t setup = processes.current;
     std::vector<std::uint32_t> copies;
-    for (int i = 0; i < ((flags >> 2) & 3); ++i) {
-        const std::uint32_t copy = processes.Start();
-        processes.AddWindow(copy, "Pictorva 6");
-        sim::ProcessTable::As as(processes, copy);
-        processes.Keep(copy, std::make_unique<COXInstanceManager>());
-        copies.push_back(copy);
-    }
+    for (int i = 0; i < ((flags >> 2) & 3); ++i)
+        copies.push_back(simrun::StartProductCopy(machine));
     if ((flags & 0x40) && !copies.empty())
         machine.runs.unterminable.insert(copies.front());
 
@@ -112,34 +95,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (user & 8)
         sim::Ui().Press(2);
 
-    std::vector<std::string> arguments = {machine.programPath};
+    std::vector<std::string> arguments;
     if (size > 2) {
         for (const std::string& argument : fuzz::Split(fuzz::Text(data + 2, size - 2), '\n'))
             arguments.push_back(argument.substr(0, argument.find('\0')));
     }
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
 
-    {
-        // The program's static objects, in their order: the instance list's member, then the
-        // application, which runs from the argument vector.
-        COXInstanceManager instances;
-        CSetupApp app(instances);
-        try {
-            app.Run(static_cast<int>(arguments.size()), argv.data());
-            const int status = app.ExitStatus();
-            fuzz::Require(status == 0 || status == 2 || status == 3, "an exit status of its own");
-        } catch (const sim::ProgramEnded& end) {
-            fuzz::Require(end.status == 0 || end.status == 1, "the program's own end");
-        } catch (const sim::UserScriptError&) {
-            // A dialog waits for a user who has done all the input held for.
-        }
+    const simrun::RunEnd end = simrun::RunProgram(machine, {program, arguments, "", nullptr});
+    using Kind = simrun::RunEnd::Kind;
+    switch (end.kind) {
+    case Kind::Returned:
+        fuzz::Require(end.status == 0 || end.status == 2 || end.status == 3,
+                      "an exit status of its own");
+        break;
+    case Kind::Exited:
+        fuzz::Require(end.status == 0 || (end.status == 1 && !end.replaced),
+                      "the program's own end");
+        break;
+    case Kind::UserLeft:
+        // A dialog waits for a user who has done all the input held for.
+        break;
+    default:
+        fuzz::Require(false, "the program ends only in its own ways: " + end.Describe());
     }
+    const bool normalEnd =
+        end.kind == Kind::Returned || (end.kind == Kind::Exited && !end.replaced);
+    fuzz::Require(!normalEnd || end.viewsLeft == 0, "a view left mapped at the program's end");
 
-    // The list: every copy's entry while a copy still runs to keep it, the setup's own gone;
-    // with nobody left to hold it, it is gone. Its mutex is free, no view is left.
+    // The list: every copy's entry while a copy still runs to keep it, the setup's own only
+    // when its process ended without the program's clean-up (the hand-over, or a wizard left
+    // waiting); with nobody left to hold it, it is gone. Its mutex is free.
     auto* mapping = processes.Mapping(std::string(COXInstanceManager::kMappingPrefix) +
                                       COXInstanceManager::kInstanceName);
     const bool copyRuns = std::any_of(copies.begin(), copies.end(), [&](std::uint32_t copy) {
@@ -147,13 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     fuzz::Require((mapping != nullptr) == copyRuns, "the list lives while a copy holds it");
     if (mapping != nullptr) {
+        std::vector<std::uint32_t> expected = copies;
+        if (!normalEnd)
+            expected.push_back(end.processId);
         const auto& list = *reinterpret_cast<const SharedInstanceList*>(mapping->bytes.data());
         fuzz::Require(std::vector<std::uint32_t>(list.processIds, list.processIds + list.count) ==
-                          copies,
+                          expected,
                       "the list holds the copies' entries");
     }
     for (const auto& [name, mutex] : processes.mutexes)
-        fuzz::Require(mutex->owner == 0, "a mutex left owned: " + name);
-    fuzz::Require(processes.ViewCount(setup) == 0, "a view left mapped");
+        fuzz::Require(mutex->owner == 0 && !mutex->abandoned, "a mutex left owned: " + name);
     return 0;
 }

@@ -10,14 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
+#include "common/product_registry.h"
 #include "common/setup_state.h"
 #include "fuzz_support.h"
 #include "install/copy_files.h"
 #include "platform/delayed_move.h"
 #include "platform/profile.h"
 #include "platform/sim/machine.h"
+#include "platform/sim/snapshot.h"
+#include "records/deferred_operations.h"
 #include "records/log_format.h"
 #include "records/remove_logged.h"
+#include "simrun/package.h"
+#include "simrun/windows.h"
 
 namespace {
 
@@ -34,59 +40,54 @@ enum Flag : std::uint8_t {
 
 constexpr char kSource[] = "C:\\Source";
 constexpr char kInstall[] = "C:\\Program Files\\Quillmark\\Pictorva 6";
-constexpr char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-// The shell's own folders, as the "Shell Folders" values name them.
-const struct {
-    platform::RegKey root;
-    const char* value;
-    const char* folder;
-} kShellFolderValues[] = {
-    {platform::kCurrentUser, "Start Menu", "C:\\Users\\Ann\\Start Menu"},
-    {platform::kCurrentUser, "Programs", "C:\\Users\\Ann\\Start Menu\\Programs"},
-    {platform::kCurrentUser, "Startup", "C:\\Users\\Ann\\Start Menu\\Programs\\Startup"},
-    {platform::kCurrentUser, "Desktop", "C:\\Users\\Ann\\Desktop"},
-    {platform::kLocalMachine, "Common Start Menu", "C:\\ProgramData\\Start Menu"},
-    {platform::kLocalMachine, "Common Programs", "C:\\ProgramData\\Start Menu\\Programs"},
-    {platform::kLocalMachine, "Common Startup", "C:\\ProgramData\\Start Menu\\Programs\\Startup"},
-    {platform::kLocalMachine, "Common Desktop", "C:\\Users\\Public\\Desktop"},
-};
-
-std::string In(const char* folder, const char* name) {
-    return std::string(folder) + "\\" + name;
+std::string In(const std::string& folder, const char* name) {
+    return folder + "\\" + name;
 }
 
-void BuildMachine(sim::Machine& machine, std::uint8_t flags, const std::string& manifest,
-                  const std::string& log, std::string* logPath) {
-    machine.system.is64Bit = flags & kWindows64;
-    machine.system.family =
-        (flags & kWindows9x) ? sim::WindowsFamily::Win9x : sim::WindowsFamily::NT;
-    machine.codePage = (flags & kJapanese) ? 932 : 1252;
-    machine.system.programFolder = kSource;
-    machine.MakeKey(platform::kLocalMachine, platform::kSessionManagerKey);
-    for (const auto& shell : kShellFolderValues) {
-        machine.SetRegString(shell.root, kShellFolders, shell.value, shell.folder);
-        machine.AddFolder(shell.folder);
+// The shell's own folders, as the Shell Folders values name them.
+std::vector<std::string> ShellFolders(const simrun::WindowsPlaces& places) {
+    std::vector<std::string> folders;
+    for (const simrun::ShellFolders* set : {&places.user, &places.allUsers}) {
+        for (const std::string* folder :
+             {&set->startMenu, &set->programs, &set->startup, &set->desktop})
+            folders.push_back(*folder);
     }
+    return folders;
+}
+
+simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags,
+                                   const std::string& manifest, const std::string& log,
+                                   std::string* logPath) {
+    simrun::WindowsPreset windows;
+    windows.family = (flags & kWindows9x) ? sim::WindowsFamily::Win9x : sim::WindowsFamily::NT;
+    windows.is64Bit = flags & kWindows64;
+    windows.administrator = !(flags & kNotAdministrator);
+    windows.profiles = simrun::Profiles::Compact;
+    windows.userName = "Ann";
+    windows.namesStartMenus = true;
+    const simrun::WindowsPlaces places = simrun::ShapeWindows(machine, windows);
+    machine.codePage = (flags & kJapanese) ? 932 : 1252;
 
     // The package.
-    machine.AddFile(In(kSource, "PictrvUnInst.log"), manifest);
-    machine.AddFile(In(kSource, "Pictrv6.exe"), "new product");
-    machine.AddFile(In(kSource, "PvCodec.dll"), "codec");
+    simrun::Package package;
+    package.files[kInstallLogName] = manifest;
+    package.files[kProductExecutableName] = "new product";
+    package.files["PvCodec.dll"] = "codec";
+    package.files["agreement.txt"] = "agreement";
+    package.files["Help\\Guide.chm"] = "new guide";
+    package.files["Filters\\Blur.pvf"] = "blur";
+    package.files["Filters\\Sepia.pvf"] = "sepia";
+    simrun::PlacePackage(machine, kSource, package);
     machine.AddFile(In(kSource, "readme.txt"), "new readme", 0x21);
-    machine.AddFile(In(kSource, "agreement.txt"), "agreement");
-    machine.AddFile(In(kSource, "Help\\Guide.chm"), "new guide");
     machine.AddFile(In(kSource, "Help\\Tips.chm"), "tips", 0x22);
-    machine.AddFile(In(kSource, "Filters\\Blur.pvf"), "blur");
-    machine.AddFile(In(kSource, "Filters\\Sepia.pvf"), "sepia");
 
     // The earlier installation, its program group and shortcuts.
     if (flags & kNoInstallFolder) {
-        *logPath = "C:\\Windows\\Temp\\PictrvUnInst.log";
+        *logPath = In(places.tempFolder, kInstallLogName);
     } else {
-        *logPath = In(kInstall, "PictrvUnInst.log");
-        auto& product = machine.AddFile(In(kInstall, "Pictrv6.exe"), "old product");
+        *logPath = In(kInstall, kInstallLogName);
+        auto& product = machine.AddFile(In(kInstall, kProductExecutableName), "old product");
         if (flags & kProductRunning)
             product.hold = sim::Hold::RunningImage;
         auto& guide = machine.AddFile(In(kInstall, "Help\\Guide.chm"), "old guide");
@@ -97,27 +98,26 @@ void BuildMachine(sim::Machine& machine, std::uint8_t flags, const std::string& 
         machine.AddFolder(In(kInstall, "Filters"));
     }
     machine.AddFile(*logPath, log);
-    const char* group = "C:\\Users\\Ann\\Start Menu\\Programs\\Pictorva 6";
-    machine.AddFile(In(group, "Pictorva 6.lnk"), "link");
+    const std::string group = places.user.programs + "\\Pictorva 6";
+    machine.AddFile(group + kProductShortcut, "link");
     machine.AddFile(In(group, "Uninstall Pictorva 6.lnk"), "link");
     machine.AddFile(In(group, "Pictorva 6 Help.lnk"), "link", 0x21);
-    machine.AddFile("C:\\ProgramData\\Start Menu\\Programs\\Pictorva 6\\Pictorva 6.lnk", "link");
-    machine.AddFile("C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk", "link");
-    machine.AddFile("C:\\Users\\Ann\\Start Menu\\Programs\\Startup\\Pictorva 6.lnk", "link");
+    machine.AddFile(places.allUsers.programs + "\\Pictorva 6" + kProductShortcut, "link");
+    machine.AddFile(places.user.desktop + kProductShortcut, "link");
+    machine.AddFile(places.user.startup + kProductShortcut, "link");
 
     // Everything else on the machine, which must stay.
-    machine.AddFile("C:\\Users\\Ann\\Documents\\thesis.doc", "thesis", 0x21);
-    machine.AddFile("C:\\Users\\Ann\\Desktop\\photo.jpg", "photo", 0x22);
-    machine.AddFile("C:\\Users\\Ann\\Desktop\\Notes.url", "a shortcut of the user's");
-    machine.AddFile("C:\\Users\\Ann\\Start Menu\\Programs\\Other App\\Other.lnk", "link");
-    machine.AddFile("C:\\Windows\\System32\\kernel32.dll", "system");
-    machine.AddFile("C:\\Windows\\win.ini", "[windows]\r\n");
-    machine.AddFile("C:\\Windows\\Temp\\held.tmp", "held").hold = sim::Hold::Exclusive;
+    machine.AddFile(In(places.profile, "Documents\\thesis.doc"), "thesis", 0x21);
+    machine.AddFile(In(places.user.desktop, "photo.jpg"), "photo", 0x22);
+    machine.AddFile(In(places.user.desktop, "Notes.url"), "a shortcut of the user's");
+    machine.AddFile(In(places.user.programs, "Other App\\Other.lnk"), "link");
+    machine.AddFile(In(places.systemFolder, "kernel32.dll"), "system");
+    machine.AddFile(In(places.windowsFolder, "win.ini"), "[windows]\r\n");
+    machine.AddFile(In(places.tempFolder, "held.tmp"), "held").hold = sim::Hold::Exclusive;
     machine.AddFile("C:\\Program Files\\Quillmark\\Pictorva 6 Beta\\keep.txt", "beta");
     machine.AddFile("C:\\Program Files\\Other\\app.exe", "another program");
-    machine.AddFolder("C:\\Users\\Ann\\Empty");
-
-    machine.userIsAdministrator = !(flags & kNotAdministrator);
+    machine.AddFolder(In(places.profile, "Empty"));
+    return places;
 }
 
 bool IsShortcutName(const std::string& path) {
@@ -130,7 +130,8 @@ bool IsShortcutName(const std::string& path) {
 
 // The deferred operations recorded for the next start: every path named must lie in the
 // install folder (a deletion's empty target and WININIT's "NUL" aside).
-void CheckDeferredOperations(sim::Machine& machine, const std::string& install) {
+void CheckDeferredOperations(sim::Machine& machine, const std::string& install,
+                             const std::string& winInit) {
     if (auto pending = machine.GetRegValue(platform::kLocalMachine, platform::kSessionManagerKey,
                                            platform::kPendingRenamesValue)) {
         for (const std::string& name : fuzz::Split(pending->data, '\0')) {
@@ -142,9 +143,9 @@ void CheckDeferredOperations(sim::Machine& machine, const std::string& install) 
         }
     }
     // A block is never longer than the file's text and its two zero bytes.
-    std::vector<char> block(machine.FileText("C:\\Windows\\WININIT.INI").size() + 16);
+    std::vector<char> block(machine.FileText(winInit).size() + 16);
     const auto used = platform::ReadIniSection(
-        "rename", block.data(), static_cast<std::uint32_t>(block.size()), "WININIT.INI");
+        "rename", block.data(), static_cast<std::uint32_t>(block.size()), kWinInitFile);
     for (const std::string& entry : fuzz::Split(std::string(block.data(), used), '\0')) {
         if (entry.empty())
             continue;
@@ -159,11 +160,12 @@ void CheckDeferredOperations(sim::Machine& machine, const std::string& install) 
     }
 }
 
-void CheckOutsideUntouched(sim::Machine& machine, const fuzz::FileSnapshot& before,
-                           const fuzz::FileSnapshot& after, const std::string& install) {
+void CheckOutsideUntouched(sim::Machine& machine, const sim::Snapshot& before,
+                           const sim::Snapshot& after, const std::string& install,
+                           const simrun::WindowsPlaces& places, const std::string& winInit) {
     std::vector<std::string> protectedFolders;
-    for (const auto& shell : kShellFolderValues)
-        protectedFolders.push_back(fuzz::Canonical(machine, shell.folder));
+    for (const std::string& folder : ShellFolders(places))
+        protectedFolders.push_back(fuzz::Canonical(machine, folder));
     auto isProtected = [&](const std::string& folder) {
         for (const auto& shell : protectedFolders) {
             if (fuzz::IsAtOrBelow(shell, folder))
@@ -172,11 +174,11 @@ void CheckOutsideUntouched(sim::Machine& machine, const fuzz::FileSnapshot& befo
         return false;
     };
 
-    for (const auto& [key, was] : before) {
+    for (const auto& [key, was] : before.files) {
         if (fuzz::IsAtOrBelow(key, install))
             continue;
-        auto now = after.find(key);
-        if (now == after.end()) {
+        auto now = after.files.find(key);
+        if (now == after.files.end()) {
             if (was.folder)
                 fuzz::Require(!isProtected(key), "a shell folder removed: " + was.path);
             else
@@ -188,9 +190,9 @@ void CheckOutsideUntouched(sim::Machine& machine, const fuzz::FileSnapshot& befo
         fuzz::Require(now->second.attributes == was.attributes,
                       "attributes outside changed: " + was.path);
     }
-    const std::string wininit = fuzz::Canonical(machine, "C:\\Windows\\WININIT.INI");
-    for (const auto& [key, now] : after) {
-        if (fuzz::IsAtOrBelow(key, install) || before.count(key) != 0)
+    const std::string wininit = fuzz::Canonical(machine, winInit);
+    for (const auto& [key, now] : after.files) {
+        if (fuzz::IsAtOrBelow(key, install) || before.files.count(key) != 0)
             continue;
         fuzz::Require((now.folder && fuzz::IsAtOrBelow(install, key)) || key == wininit,
                       "made outside the install folder: " + now.path);
@@ -217,14 +219,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     sim::Machine machine;
     std::string logPath;
-    BuildMachine(machine, flags, manifest, log, &logPath);
-    ResetSetupState();
+    const simrun::WindowsPlaces places = BuildMachine(machine, flags, manifest, log, &logPath);
+    const std::string winInit = In(places.windowsFolder, kWinInitFile);
+    StartProcessState();
     theSetupState.sourceDir = kSource;
     theSetupState.installDir = std::string(kInstall) + ((flags & kTrailingSeparator) ? "\\" : "");
-    const std::string manifestPath = In(kSource, "PictrvUnInst.log");
+    const std::string manifestPath = In(kSource, kInstallLogName);
 
-    const fuzz::FileSnapshot before = fuzz::SnapshotFiles(machine);
-    fuzz::RegistrySnapshot registry = fuzz::SnapshotRegistry(machine);
+    const sim::Snapshot before = sim::Snapshot::Of(machine);
 
     // An upgrade: the earlier shortcuts and group go, then the files the new manifest drops,
     // then the copies. Then an uninstall by the log.
@@ -235,15 +237,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RemoveListedFiles(logPath, theSetupState.installDir);
 
     const std::string install = fuzz::Canonical(machine, kInstall);
-    CheckOutsideUntouched(machine, before, fuzz::SnapshotFiles(machine), install);
-    CheckDeferredOperations(machine, install);
-    fuzz::RegistrySnapshot now = fuzz::SnapshotRegistry(machine);
-    const std::string pending = "hklm\\system\\currentcontrolset\\control\\session manager";
-    for (auto* snapshot : {&registry, &now}) {
-        for (auto it = snapshot->begin(); it != snapshot->end();)
-            it = it->first.compare(0, pending.size(), pending) == 0 ? snapshot->erase(it)
-                                                                    : std::next(it);
+    const sim::Snapshot after = sim::Snapshot::Of(machine);
+    CheckOutsideUntouched(machine, before, after, install, places, winInit);
+    CheckDeferredOperations(machine, install, winInit);
+    for (const sim::Change& change : sim::Compare(before, after)) {
+        if (change.what == sim::Change::What::Key || change.what == sim::Change::What::Value)
+            fuzz::Require(false, "the registry changed beyond the pending operations: " +
+                                     change.Describe());
     }
-    fuzz::Require(registry == now, "the registry changed beyond the pending operations");
     return 0;
 }

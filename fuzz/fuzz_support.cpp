@@ -4,34 +4,6 @@
 #include <cstdlib>
 
 namespace fuzz {
-namespace {
-
-void AddFiles(const sim::Machine& machine, const sim::FsNode& node, const std::string& path,
-              FileSnapshot& snapshot) {
-    for (const auto& [key, child] : node.children) {
-        const std::string childPath = path + (path.back() == '\\' ? "" : "\\") + child->name;
-        FileState state;
-        state.path = childPath;
-        state.folder = child->folder;
-        state.data = child->folder ? std::string() : *child->data;
-        state.attributes = child->attributes;
-        snapshot[machine.Lower(childPath)] = state;
-        if (child->folder)
-            AddFiles(machine, *child, childPath, snapshot);
-    }
-}
-
-void AddKeys(const sim::RegNode& node, const std::string& path, RegistrySnapshot& snapshot) {
-    snapshot[path] = node.denied ? "denied" : "";
-    for (const auto& [name, value] : node.values)
-        snapshot[path + "\\:" + name] = std::to_string(value.type) + ":" + value.data;
-    for (const auto& key : node.subkeys) {
-        if (!key->deleted)
-            AddKeys(*key, path + "\\" + key->folded, snapshot);
-    }
-}
-
-} // namespace
 
 void AddDefaultFlags(int* argc, char*** argv, std::initializer_list<const char*> flags) {
     static std::vector<char*> arguments;
@@ -62,23 +34,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
         parts.push_back(text.substr(start, end - start));
     parts.push_back(text.substr(start));
     return parts;
-}
-
-FileSnapshot SnapshotFiles(const sim::Machine& machine) {
-    FileSnapshot snapshot;
-    for (char drive = 'A'; drive <= 'Z'; ++drive) {
-        const std::string root = std::string(1, drive) + ":\\";
-        if (const sim::FsNode* node = machine.Find(root))
-            AddFiles(machine, *node, root, snapshot);
-    }
-    return snapshot;
-}
-
-RegistrySnapshot SnapshotRegistry(const sim::Machine& machine) {
-    RegistrySnapshot snapshot;
-    AddKeys(*machine.RootNode(platform::kLocalMachine), "hklm", snapshot);
-    AddKeys(*machine.RootNode(platform::kUsers), "hku", snapshot);
-    return snapshot;
 }
 
 std::string Canonical(const sim::Machine& machine, const std::string& path) {

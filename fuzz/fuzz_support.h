@@ -1,12 +1,12 @@
 // What the fuzz targets share: a check that stops the run with its reason (libFuzzer then
-// keeps the input), splitting an input into its parts, and snapshots of the simulated
-// machine's files and registry to compare before and after a run.
+// keeps the input), splitting an input into its parts, and paths compared as the simulated
+// machine resolves them. Pictures of the machine before and after a run are sim::Snapshot's;
+// the machine and the runs of the program are simrun's.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -24,21 +24,6 @@ void Require(bool holds, const std::string& what);
 // The input's bytes as text, and split at every occurrence of separator.
 std::string Text(const std::uint8_t* data, std::size_t size);
 std::vector<std::string> Split(const std::string& text, char separator);
-
-// One file or folder of the machine, by its full path in lower case.
-struct FileState {
-    std::string path; // as stored, "C:\A\B"
-    bool folder = false;
-    std::string data;
-    std::uint32_t attributes = 0;
-};
-using FileSnapshot = std::map<std::string, FileState>;
-FileSnapshot SnapshotFiles(const sim::Machine& machine);
-
-// Every key and value of the machine's registry: "HKLM\path" for a key, "HKLM\path\:name"
-// for a value (type and bytes), all in lower case.
-using RegistrySnapshot = std::map<std::string, std::string>;
-RegistrySnapshot SnapshotRegistry(const sim::Machine& machine);
 
 // The canonical lower-case form of a path on the machine, or empty when it resolves to none.
 std::string Canonical(const sim::Machine& machine, const std::string& path);

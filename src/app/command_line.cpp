@@ -1,11 +1,13 @@
 #include "app/command_line.h"
 
 #include "common/ansi_text.h"
+#include "common/process_start.h"
 #include "platform/trace.h"
 
 namespace {
 
 std::vector<std::string> arguments;
+const ProcessStart noArguments([] { arguments.clear(); });
 
 } // namespace
 

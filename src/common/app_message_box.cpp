@@ -1,5 +1,6 @@
 #include "common/app_message_box.h"
 
+#include "common/process_start.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
@@ -9,6 +10,7 @@ namespace {
 constexpr unsigned kAppTitleString = 57344;
 
 platform::WindowHandle owner = 0;
+const ProcessStart noOwner([] { owner = 0; });
 
 } // namespace
 

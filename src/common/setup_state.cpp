@@ -1,7 +1,11 @@
 #include "common/setup_state.h"
 
+#include "common/process_start.h"
+
 SetupState theSetupState;
 
-void ResetSetupState() {
-    theSetupState = SetupState();
-}
+namespace {
+
+const ProcessStart freshSettings([] { theSetupState = SetupState(); });
+
+} // namespace

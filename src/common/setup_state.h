@@ -28,8 +28,5 @@ struct SetupState {
     ProductVersion productVersion;
 };
 
+// Fresh when a process of the program starts (common/process_start.h).
 extern SetupState theSetupState;
-
-// Gives every field its value at program start again (for tests that run the program's
-// routines several times in one process).
-void ResetSetupState();

@@ -2,6 +2,7 @@
 
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
+#include "common/process_start.h"
 #include "common/setup_state.h"
 #include "platform/message_box.h"
 #include "records/log_format.h"
@@ -9,6 +10,7 @@
 namespace {
 
 bool comStarted = false;
+const ProcessStart comNotStarted([] { comStarted = false; });
 
 } // namespace
 
@@ -48,8 +50,4 @@ platform::HResult CreateShortcut(const std::string& target, const std::string& l
         AppendLogLine(theSetupState.installDir + "\\" + kInstallLogName,
                       kShellLinkPrefix + linkPath);
     return result;
-}
-
-void ForgetComStarted() {
-    comStarted = false;
 }

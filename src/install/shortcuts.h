@@ -18,7 +18,3 @@ inline constexpr std::size_t kShortcutPathUnits = 260;
 // "Shell Link: " line. Returns the result of the last COM step taken.
 platform::HResult CreateShortcut(const std::string& target, const std::string& linkPath,
                                  const std::optional<std::string>& workingDirectory);
-
-// Forgets that COM was started, for tests that run the program's routines on several
-// simulated machines in one process.
-void ForgetComStarted();

@@ -7,26 +7,20 @@
 namespace simrun {
 namespace {
 
-// Windows has every right at its start, and its file calls are not the program's to record.
+// Windows has every right at its start.
 class WindowsAtWork {
   public:
     explicit WindowsAtWork(sim::Machine& machine)
-        : machine_(machine), administrator_(machine.userIsAdministrator),
-          recording_(machine.recordFileCalls) {
+        : machine_(machine), administrator_(machine.userIsAdministrator) {
         machine_.userIsAdministrator = true;
-        machine_.recordFileCalls = false;
     }
-    ~WindowsAtWork() {
-        machine_.userIsAdministrator = administrator_;
-        machine_.recordFileCalls = recording_;
-    }
+    ~WindowsAtWork() { machine_.userIsAdministrator = administrator_; }
     WindowsAtWork(const WindowsAtWork&) = delete;
     WindowsAtWork& operator=(const WindowsAtWork&) = delete;
 
   private:
     sim::Machine& machine_;
     bool administrator_;
-    bool recording_;
 };
 
 } // namespace
@@ -38,7 +32,8 @@ PendingList PendingAtRestart(sim::Machine& machine) {
 }
 
 void RestartWindows(sim::Machine& machine) {
-    // Windows does this work itself, not the program: no countdown reaches it.
+    // Windows does this work itself, not the program: no countdown reaches it, and the
+    // observer hears none of its calls.
     sim::Machine::InnerCalls inner(machine);
     WindowsAtWork windows(machine);
     machine.EndHolds(0);

@@ -1,8 +1,11 @@
 #include "ui/win_app.h"
 
+#include "common/process_start.h"
+
 namespace {
 
 CWinApp* theApp = nullptr;
+const ProcessStart noApplication([] { theApp = nullptr; });
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "wizard/folder_dlg.h"
 
 #include "common/app_message_box.h"
+#include "common/process_start.h"
 #include "common/setup_state.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
@@ -17,6 +18,7 @@ constexpr unsigned kBrowseFlags = platform::kBifReturnOnlyFsDirs | platform::kBi
 
 // The shell wants COM on the thread that opens the browser; once per process is enough.
 bool comStartedForBrowser = false;
+const ProcessStart browserComNotStarted([] { comStartedForBrowser = false; });
 
 std::string Join(const std::string& folder, const char* name) {
     return folder + "\\" + name;
@@ -51,10 +53,6 @@ int CountFolderEntries(const std::string& folder) {
             ++count;
     } while (search.Next(&entry));
     return count;
-}
-
-void ForgetBrowserComStarted() {
-    comStartedForBrowser = false;
 }
 
 CFolderDlg::CFolderDlg(unsigned templateId, CWnd* parent) : CDialog(templateId, parent) {}

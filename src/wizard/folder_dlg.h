@@ -29,7 +29,3 @@ class CFolderDlg : public CDialog {
 
 // Entries of a folder other than "." and "..", hidden ones included; 0 when it cannot be read.
 int CountFolderEntries(const std::string& folder);
-
-// Forgets that COM was started for the folder browser, for tests that run the program
-// several times in one process.
-void ForgetBrowserComStarted();

@@ -1,6 +1,7 @@
 #include "wizard/setup_dlg.h"
 
 #include "common/app_message_box.h"
+#include "common/process_start.h"
 #include "common/setup_state.h"
 #include "install/install_driver.h"
 #include "platform/message_box.h"
@@ -16,6 +17,11 @@ std::string theInitialNextText;
 std::string theInitialCancelText;
 
 namespace {
+
+const ProcessStart noInitialTexts([] {
+    theInitialNextText.clear();
+    theInitialCancelText.clear();
+});
 
 // The ready page stays on Next and becomes the installation-done page.
 constexpr std::int32_t kReadyPage = 4;

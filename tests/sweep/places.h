@@ -1,5 +1,6 @@
-// The places of the sweep's machine: the packages, the install folders, the users' shell
-// folders and the registry keys around the product, shared by the scenarios and the checks.
+// The places of the sweep's machine: the packages, the install folders, the group the wizard's
+// user types, the other user logged on and the user's own files, shared by the scenarios and
+// the checks. The product's own names come from the program's headers.
 #pragma once
 
 #include "sweep.h"
@@ -12,15 +13,8 @@ inline constexpr char kInstall[] = "C:\\Program Files\\Pictorva 6";
 inline constexpr char kBrowsed[] = "C:\\Apps";
 inline constexpr char kBrowsedInstall[] = "C:\\Apps\\Pictorva 6";
 inline constexpr char kTypedGroup[] = "Imaging Tools";
-inline constexpr char kProductGroup[] = "Pictorva 6";
 inline constexpr char kUninstaller[] = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
-inline constexpr char kShellFolders[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-inline constexpr char kFileExts[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts";
 inline constexpr char kOtherUser[] = "S-1-5-21-1004336348-1177238915-682003330-1002";
-inline constexpr const char* kImageExtensions[] = {".bmp",  ".dib", ".gif", ".jpg", ".jpeg", ".tif",
-                                                   ".tiff", ".png", ".cmp", ".tga", ".wpg"};
 // The user's own files in the install folder, which no line of any manifest names.
 inline constexpr const char* kUserFiles[] = {"My notes.txt", "Palettes\\Mine.pal"};
 

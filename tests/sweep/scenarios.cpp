@@ -2,16 +2,20 @@
 // product may change.
 #include "places.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 #include <stdexcept>
+#include <utility>
 
+#include "common/product_registry.h"
+#include "common/registry_strings.h"
 #include "platform/delayed_move.h"
 #include "platform/message_box.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_image.h"
 #include "platform/sim/ui_model.h"
+#include "records/log_format.h"
+#include "simrun/package.h"
+#include "simrun/windows.h"
 
 namespace sweep {
 
@@ -22,82 +26,34 @@ using platform::kUsers;
 
 namespace {
 
-// The package's own files, as the Windows build ships them: Windows line ends.
-const std::map<std::string, std::string>& PackageFiles() {
-    static const std::map<std::string, std::string> files = [] {
-        std::map<std::string, std::string> read;
-        const std::filesystem::path root = PICTORVA_PACKAGE_FILES;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-            if (!entry.is_regular_file())
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            std::string text;
-            for (char c : bytes.str()) {
-                if (c == '\n' && (text.empty() || text.back() != '\r'))
-                    text += '\r';
-                text += c;
-            }
-            std::string name = std::filesystem::relative(entry.path(), root).generic_string();
-            for (char& c : name) {
-                if (c == '/')
-                    c = '\\';
-            }
-            read[name] = text;
-        }
-        if (read.count("PictrvUnInst.log") == 0)
-            throw std::runtime_error("the sample package has no manifest");
-        return read;
-    }();
-    return files;
-}
-
-// A package in folder: the sample package's files, the product of the given version, the
-// setup program (also as the uninstaller) and the codec module.
-void AddPackage(sim::Machine& machine, const std::string& folder, std::uint16_t minor,
-                std::uint16_t revision) {
-    for (const auto& [name, bytes] : PackageFiles())
-        machine.AddFile(folder + "\\" + name, bytes);
-    machine.AddFile(folder + "\\Pictrv6.exe", sim::ProgramImage(6, minor, 0, revision));
-    const std::string setup = sim::ProgramImageWithoutVersion() + "setup";
-    machine.AddFile(folder + "\\setup.exe", setup);
-    machine.AddFile(folder + "\\PictrvUnInst.exe", setup);
-    machine.AddFile(folder + "\\PvCodec.dll", "codec module");
-}
-
-void AddShellFolders(sim::Machine& machine, platform::RegKey root, const std::string& key,
-                     const std::string& profile, bool common) {
-    const std::string programs = profile + "\\Start Menu\\Programs";
-    const struct {
-        const char* value;
-        std::string folder;
-    } kFolders[] = {
-        {common ? "Common Programs" : "Programs", programs},
-        {common ? "Common Startup" : "Startup", programs + "\\Startup"},
-        {common ? "Common Desktop" : "Desktop", profile + "\\Desktop"},
-    };
-    for (const auto& f : kFolders) {
-        machine.SetRegString(root, key, f.value, f.folder);
-        machine.AddFolder(f.folder);
-    }
+// The sample package of the given version, as the Windows build assembles it; read once.
+const simrun::Package& SamplePackage(std::uint16_t minor, std::uint16_t revision) {
+    static std::map<std::pair<int, int>, simrun::Package> packages;
+    auto known = packages.find({minor, revision});
+    if (known == packages.end())
+        known = packages
+                    .emplace(std::make_pair(minor, revision),
+                             simrun::SamplePackage(PICTORVA_PACKAGE_FILES, 6, minor, 0, revision))
+                    .first;
+    return known->second;
 }
 
 } // namespace
 
 void BaseMachine(World& world) {
     sim::Machine& machine = world.machine;
-    machine.system.is64Bit = true;
-    machine.SetRegString(kLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                         "ProgramFilesDir", "C:\\Program Files");
-    AddShellFolders(machine, kLocalMachine, kShellFolders, "C:\\Documents and Settings\\All Users",
-                    true);
-    AddShellFolders(machine, kCurrentUser, kShellFolders, "C:\\Documents and Settings\\Ann", false);
-    machine.LoadUserHive(kOtherUser);
-    AddShellFolders(machine, kUsers, std::string(kOtherUser) + "\\" + kShellFolders,
-                    "C:\\Documents and Settings\\Bob", false);
+    // Windows XP on 64 bits, with Ann at work and Bob logged on too; its ProgramFilesDir names
+    // C:\Program Files, where kInstall lies.
+    simrun::WindowsPreset windows;
+    windows.is64Bit = true;
+    windows.profiles = simrun::Profiles::DocumentsAndSettings;
+    windows.userName = "Ann";
+    windows.programFiles = "C:\\Program Files";
+    simrun::ShapeWindows(machine, windows);
+    simrun::LogOnUser(machine, windows, kOtherUser, "Bob");
     // Bob has the product's shortcut on his desktop from an installation of his own.
-    machine.AddFile("C:\\Documents and Settings\\Bob\\Desktop\\Pictorva 6.lnk", "[shortcut]");
+    machine.AddFile(std::string("C:\\Documents and Settings\\Bob\\Desktop") + kProductShortcut,
+                    "[shortcut]");
     // Other programs' things beside the product's.
     machine.AddFile("C:\\Documents and Settings\\Ann\\My Documents\\letter.txt", "Dear Bob,");
     machine.AddFile("C:\\Documents and Settings\\Ann\\Desktop\\Paint.lnk", "[shortcut]");
@@ -109,27 +65,23 @@ void BaseMachine(World& world) {
     machine.AddFile(std::string(kBrowsed) + "\\Viewer\\viewer.exe", sim::ProgramImage(2, 0, 0, 0));
     machine.SetRegString(kLocalMachine, "SOFTWARE\\Quillmark\\Vistorel 4", "Path",
                          "C:\\Program Files\\Vistorel");
-    machine.SetRegString(kLocalMachine,
-                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\other.exe",
-                         nullptr, "C:\\Program Files\\Other\\other.exe");
-    machine.SetRegString(kLocalMachine,
-                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other",
-                         "DisplayName", "Other");
-    machine.MakeKey(kLocalMachine, platform::kSessionManagerKey);
+    machine.SetRegString(kLocalMachine, std::string(kAppPathsRoot) + "\\other.exe", nullptr,
+                         "C:\\Program Files\\Other\\other.exe");
+    machine.SetRegString(kLocalMachine, std::string(kUninstallRoot) + "\\Other", "DisplayName",
+                         "Other");
     machine.SetRegString(kClassesRoot, ".txt", nullptr, "txtfile");
     // The product took over two image types when it was first run; one it found free.
-    machine.SetRegString(kCurrentUser, std::string(kFileExts) + "\\.png", "Application",
-                         "C:\\Program Files\\Pictorva 6\\Pictrv6.exe");
-    machine.SetRegString(kCurrentUser, std::string(kFileExts) + "\\.png", "PictrvOld",
-                         "mspaint.exe");
-    machine.SetRegString(kCurrentUser, std::string(kFileExts) + "\\.gif", "Application",
-                         "Pictrv6.exe");
-    machine.SetRegString(kCurrentUser, std::string(kFileExts) + "\\.jpg", "Application",
-                         "photos.exe");
-    machine.SetRegString(kClassesRoot, "PV6.Document\\shell\\open\\command", nullptr,
-                         "\"C:\\Program Files\\Pictorva 6\\Pictrv6.exe\" \"%1\"");
+    const std::string types = kFileExtsKey;
+    machine.SetRegString(kCurrentUser, types + "\\.png", "Application",
+                         std::string(kInstall) + "\\" + kProductExecutableName);
+    machine.SetRegString(kCurrentUser, types + "\\.png", kKeptAssociation, "mspaint.exe");
+    machine.SetRegString(kCurrentUser, types + "\\.gif", "Application", kProductExecutableName);
+    machine.SetRegString(kCurrentUser, types + "\\.jpg", "Application", "photos.exe");
+    machine.SetRegString(
+        kClassesRoot, std::string(kDocumentType) + "\\shell\\open\\command", nullptr,
+        "\"" + std::string(kInstall) + "\\" + kProductExecutableName + "\" \"%1\"");
 
-    AddPackage(machine, kPackage, 20, 0);
+    simrun::PlacePackage(machine, kPackage, SamplePackage(20, 0));
     // The setup package came as a self-extracting download, with settings beside it.
     machine.system.environment["sfxname"] = "C:\\Downloads\\Pictorva6.exe";
     machine.AddFile("C:\\Downloads\\Pictorva6.exe", "self-extracting package");
@@ -231,13 +183,12 @@ void PrepareNewInstall(World& world) {
 void PrepareUpgrade(World& world) {
     BaseMachine(world);
     sim::Machine& machine = world.machine;
-    AddPackage(machine, kOldPackage, 10, 5);
-    machine.AddFile(std::string(kOldPackage) + "\\readme.txt", "Pictorva 6.10 read-me\r\n");
-    machine.AddFile(std::string(kOldPackage) + "\\PvLegacy.dll", "legacy module\r\n");
-    machine.AddFile(std::string(kOldPackage) + "\\Filters\\Emboss.pvf", "Emboss\r\n");
-    machine.AddFile(std::string(kOldPackage) + "\\PictrvUnInst.log",
-                    machine.FileText(std::string(kOldPackage) + "\\PictrvUnInst.log") +
-                        "File Copy: PvLegacy.dll\r\n");
+    simrun::Package old = SamplePackage(10, 5);
+    old.files["readme.txt"] = "Pictorva 6.10 read-me\r\n";
+    old.files["PvLegacy.dll"] = "legacy module\r\n";
+    old.files["Filters\\Emboss.pvf"] = "Emboss\r\n";
+    old.files[kInstallLogName] += "File Copy: PvLegacy.dll\r\n";
+    simrun::PlacePackage(machine, kOldPackage, old);
     const RunEnd earlier = world.RunProgram(std::string(kOldPackage) + "\\setup.exe", {"-s"});
     if (earlier.kind != RunEnd::Kind::Returned || earlier.status != 0)
         throw std::runtime_error("the earlier installation failed: " + earlier.Describe());
@@ -280,41 +231,39 @@ sim::Footprint ProductFootprint(const World& world) {
         const char *programs, *startup, *desktop;
     };
     const ShellSet kSets[] = {
-        {kLocalMachine, kShellFolders, "Common Programs", "Common Startup", "Common Desktop"},
-        {kCurrentUser, kShellFolders, "Programs", "Startup", "Desktop"},
-        {kUsers, std::string(kOtherUser) + "\\" + kShellFolders, "Programs", "Startup", "Desktop"},
+        {kLocalMachine, kShellFoldersKey, "Common Programs", "Common Startup", "Common Desktop"},
+        {kCurrentUser, kShellFoldersKey, "Programs", "Startup", "Desktop"},
+        {kUsers, std::string(kOtherUser) + "\\" + kShellFoldersKey, "Programs", "Startup",
+         "Desktop"},
     };
     for (const auto& set : kSets) {
         const std::string programs = machine.GetRegString(set.root, set.key, set.programs).value();
-        footprint.AddTree(programs + "\\" + kProductGroup);
+        footprint.AddTree(programs + "\\" + kProductKeyName);
         footprint.AddTree(programs + "\\" + kTypedGroup);
         for (const char* value : {set.startup, set.desktop})
             footprint.AddPath(machine.GetRegString(set.root, set.key, value).value() +
-                              "\\Pictorva 6.lnk");
+                              kProductShortcut);
     }
 
     // The product's keys, the maker's key itself, the Windows entries, the document type and
     // the image types.
-    const std::string product = "SOFTWARE\\Quillmark\\Pictorva 6";
-    footprint.AddKeyTree(kLocalMachine, product);
-    footprint.AddKey(kLocalMachine, "SOFTWARE\\Quillmark");
+    footprint.AddKeyTree(kLocalMachine, kProductKey);
+    footprint.AddKey(kLocalMachine, kMakerKey);
     for (const std::string& hive :
          {machine.currentUserSid, std::string(kOtherUser), std::string(".DEFAULT")}) {
-        footprint.AddKeyTree(kUsers, hive + "\\" + product);
-        footprint.AddKey(kUsers, hive + "\\SOFTWARE\\Quillmark");
+        footprint.AddKeyTree(kUsers, hive + "\\" + kProductKey);
+        footprint.AddKey(kUsers, hive + "\\" + kMakerKey);
     }
-    footprint.AddKeyTree(kLocalMachine,
-                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pictorva 6");
-    footprint.AddKeyTree(kLocalMachine,
-                         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe");
-    footprint.AddKeyTree(kClassesRoot, "PV6.Document");
+    footprint.AddKeyTree(kLocalMachine, kUninstallKey);
+    footprint.AddKeyTree(kLocalMachine, kAppPathsKey);
+    footprint.AddKeyTree(kClassesRoot, kDocumentType);
     for (const char* extension : kImageExtensions) {
-        footprint.AddKeyTree(kCurrentUser, std::string(kFileExts) + "\\" + extension);
+        footprint.AddKeyTree(kCurrentUser, std::string(kFileExtsKey) + "\\" + extension);
         footprint.AddKeyTree(kClassesRoot, extension);
     }
 
     // The uninstaller's temporary copy, and what is left for the next start of Windows.
-    footprint.AddPattern(machine.system.tempFolder, "uni*.tmp");
+    footprint.AddPattern(machine.system.TempFolder(), "uni*.tmp");
     footprint.AddValue(kLocalMachine, platform::kSessionManagerKey, platform::kPendingRenamesValue);
     footprint.AddPath(machine.system.windowsFolder + "\\WININIT.INI");
     for (std::uint32_t id : world.ProductCopies())

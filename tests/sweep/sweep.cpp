@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/product_registry.h"
+#include "records/log_format.h"
 #include "simrun/restart.h"
 
 namespace sweep {
@@ -44,7 +46,7 @@ std::map<std::string, std::set<std::string>> ManifestVersions(const sim::Machine
         if (!file.folder && path.compare(0, package.size(), package) == 0)
             versions[folder + path.substr(package.size())].insert(file.data);
     }
-    std::istringstream manifest(machine.FileText(std::string(kPackage) + "\\PictrvUnInst.log"));
+    std::istringstream manifest(machine.FileText(std::string(kPackage) + "\\" + kInstallLogName));
     for (std::string line; std::getline(manifest, line);) {
         const std::size_t colon = line.find(": ");
         const std::size_t arrow = line.find(" > ");
@@ -139,7 +141,8 @@ Reference MakeReference(const Scenario& scenario, ScenarioResult& result) {
     // What a fault-free run leaves in the install folder, but for the install log, the
     // settings file and the user's own files.
     const std::string folder = world.machine.Lower(kInstall) + "\\";
-    std::set<std::string> excluded = {folder + "pictrvuninst.log", folder + "pictrv6.ini"};
+    std::set<std::string> excluded = {folder + world.machine.Lower(kInstallLogName),
+                                      folder + "pictrv6.ini"};
     for (const char* name : kUserFiles)
         excluded.insert(folder + world.machine.Lower(name));
     for (const auto& [path, file] : reference.restarted.files) {
@@ -155,11 +158,11 @@ Reference MakeReference(const Scenario& scenario, ScenarioResult& result) {
 // value in which the product had kept that program's name: nothing takes it away later (an
 // association that does not name the product is left alone).
 bool KeptAssociationStayed(const sim::Machine& machine, const sim::Change& change) {
-    if (change.kind != Kind::Added || change.what != What::Value || change.name != "PictrvOld")
+    if (change.kind != Kind::Added || change.what != What::Value || change.name != kKeptAssociation)
         return false;
     const std::string key = machine.Lower(change.path);
     for (const char* extension : kImageExtensions) {
-        const std::string users = std::string(kFileExts) + "\\" + extension;
+        const std::string users = std::string(kFileExtsKey) + "\\" + extension;
         const bool user = key == "hkey_users\\" + machine.Lower(machine.currentUserSid) + "\\" +
                                      machine.Lower(users);
         const bool classes =
@@ -168,7 +171,7 @@ bool KeptAssociationStayed(const sim::Machine& machine, const sim::Change& chang
             continue;
         const auto given = user ? machine.GetRegString(kCurrentUser, users, "Application")
                                 : machine.GetRegString(kClassesRoot, extension, nullptr);
-        return given && given->find("Pictrv6.exe") == std::string::npos;
+        return given && given->find(kProductExecutableName) == std::string::npos;
     }
     return false;
 }
@@ -198,7 +201,7 @@ bool AtTheDrivesRoot(const World& world, const sim::Change& change) {
     std::set<std::string> folders = world.InstallFolders();
     folders.insert(machine.Lower(kInstall));
     for (const auto& folder : folders) {
-        const std::string log = machine.Lower(machine.FileText(folder + "\\PictrvUnInst.log"));
+        const std::string log = machine.Lower(machine.FileText(folder + "\\" + kInstallLogName));
         for (const std::string& line :
              {"shell link: " + named + "\r\n", "made dir: " + named + "\r\n",
               "shell link: " + named + "\\"}) {
@@ -428,7 +431,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     for (const auto& change :
          ExplainReplacements(machine, before, healed, reference, differences, &names)) {
         const std::string path = machine.Lower(change.path);
-        const std::string temp = machine.Lower(machine.system.tempFolder) + "uni";
+        const std::string temp = machine.Lower(machine.system.TempFolder()) + "uni";
         const bool tempCopy = scenario.uninstall && change.kind == Kind::Added &&
                               path.rfind(temp, 0) == 0 && path.size() > 4 &&
                               path.compare(path.size() - 4, 4, ".tmp") == 0;
@@ -450,9 +453,9 @@ void Trace(const Scenario& scenario,
     World world;
     scenario.prepare(world);
     world.machine.SetCountdown(0, false);
-    world.machine.callObserver = observer;
+    world.machine.callObserver.entered = observer;
     scenario.command(world);
-    world.machine.callObserver = nullptr;
+    world.machine.callObserver.entered = nullptr;
 }
 
 ScenarioResult Sweep(const Scenario& scenario, const SweepOptions& options) {

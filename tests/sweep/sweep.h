@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,39 +23,17 @@
 
 #include "platform/sim/machine.h"
 #include "platform/sim/snapshot.h"
-
-class COXInstanceManager;
+#include "simrun/program_run.h"
 
 namespace sweep {
 
 // How one run of the program ended.
-struct RunEnd {
-    enum class Kind {
-        Returned,   // InitInstance returned; status is the exit status
-        Exited,     // the program ended itself (exit, or the exec overlay: replaced)
-        NotStarted, // the program's file is not there
-        UserLeft,   // the simulated user could not go on with the wizard and left it
-        Hung,       // the program kept calling, or waited forever
-        Threw,      // an exception other than the program's own end
-    };
-    Kind kind = Kind::Returned;
-    int status = 0;
-    bool replaced = false; // ended by starting its temporary copy in its place
-    std::string what;
-
-    bool EndedWell() const;
-    std::string Describe() const;
-};
+using simrun::RunEnd;
 
 // One simulated machine with everything a scenario puts on it: the package, an earlier
 // installation, running copies of the product, files held open, the user's own files.
 class World {
   public:
-    World();
-    ~World();
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-
     sim::Machine machine;
 
     // A running copy of the product, a member of the instance list with its main window.
@@ -74,11 +51,9 @@ class World {
     const std::set<std::string>& InstallFolders() const { return installFolders_; }
 
   private:
-    RunEnd Run(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& currentFolder);
+    RunEnd NoteInstallFolder(const RunEnd& end);
 
     std::vector<std::uint32_t> copyIds_;
-    std::vector<std::unique_ptr<COXInstanceManager>> copies_;
     std::set<std::string> installFolders_;
 };
 

@@ -1,10 +1,11 @@
 #include "package_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
 
-#include "platform/sim/program_image.h"
+#include "simrun/package.h"
 
 namespace fs = std::filesystem;
 
@@ -47,28 +48,14 @@ std::string PackageDir::Read(const std::string& name) const {
 
 void PackageDir::WriteSamplePackage(unsigned major, unsigned minor, unsigned build,
                                     unsigned revision) const {
-    const fs::path files = SAMPLE_PACKAGE_FILES;
-    for (const auto& entry : fs::recursive_directory_iterator(files)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string text, windows;
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        for (char c : text) {
-            if (c == '\n' && (windows.empty() || windows.back() != '\r'))
-                windows += '\r';
-            windows += c;
-        }
-        Write(entry.path().lexically_relative(files).string(), windows);
+    const simrun::Package sample = simrun::SamplePackage(
+        SAMPLE_PACKAGE_FILES, static_cast<std::uint16_t>(major), static_cast<std::uint16_t>(minor),
+        static_cast<std::uint16_t>(build), static_cast<std::uint16_t>(revision));
+    for (const auto& [name, bytes] : sample.files) {
+        std::string path = name;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        Write(path, bytes);
     }
-    const std::string setup = sim::ProgramImageWithoutVersion() + "setup";
-    Write("setup.exe", setup);
-    Write("PictrvUnInst.exe", setup);
-    Write("Pictrv6.exe",
-          sim::ProgramImage(static_cast<std::uint16_t>(major), static_cast<std::uint16_t>(minor),
-                            static_cast<std::uint16_t>(build),
-                            static_cast<std::uint16_t>(revision)));
-    Write("PvCodec.dll", sim::ProgramImageWithoutVersion() + "codec");
 }
 
 } // namespace pvpack_test

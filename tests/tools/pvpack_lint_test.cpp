@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "file_calls.h"
 #include "lint.h"
 #include "manifest_lines.h"
 #include "package_fixture.h"
+#include "platform/file_ops.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/program_image.h"
 
@@ -534,20 +536,21 @@ TEST(Lint, StrictMakesEveryWarningAnError) {
 }
 
 TEST(ManifestLines, ReadingLeavesTheCallersRecordOfFileCallsWhereItWas) {
-    // A harness that reads the lines holds pointers into the record of the program's calls.
+    // A harness that reads the lines holds pointers into its record of the program's calls.
     sim::Machine machine;
     machine.AddFile("C:\\Package\\PictrvUnInst.log", BaseManifest());
-    machine.recordFileCalls = true;
-    machine.fileCalls.assign(3, sim::FileCall{"CopyFileTo", "C:\\a", "C:\\b"});
-    machine.fileCalls.shrink_to_fit();
-    const sim::FileCall* first = machine.fileCalls.data();
+    pvpack::FileCallRecord record(machine);
+    for (const char* copy : {"C:\\a", "C:\\b", "C:\\c"})
+        platform::CopyFileTo("C:\\Package\\PictrvUnInst.log", copy);
+    const sim::FileCall* first = record.Calls().data();
 
     const auto lines = pvpack::ReadManifestLines("C:\\Package\\PictrvUnInst.log");
 
     EXPECT_EQ(lines.size(), kBaseLines.size());
-    EXPECT_EQ(machine.fileCalls.data(), first);
-    EXPECT_EQ(machine.fileCalls.size(), 3u);
-    EXPECT_TRUE(machine.recordFileCalls);
+    EXPECT_EQ(record.Calls().data(), first);
+    EXPECT_EQ(record.Calls().size(), 3u);
+    platform::RemoveFile("C:\\a");
+    EXPECT_EQ(record.Calls().size(), 4u) << "the caller's record goes on";
 }
 
 TEST(Lint, AFolderThatCannotBeReadIsSaidSo) {

@@ -265,4 +265,19 @@ TEST(Plan, AUserWithoutAdministratorRightsInstallsNothing) {
     EXPECT_TRUE(run.report().Failed());
 }
 
+TEST(Plan, AnInstallFolderGivenToTheSetupIsWhereTheLinesLand) {
+    // The folder -instdir names is made for the run; every line's fate is told there, read
+    // from the record of the install run after the manifest has been read again.
+    pvpack_test::PackageDir sample;
+    sample.WriteSamplePackage();
+    pvpack::PlanOptions options;
+    options.setupArguments = {"-instdir", "C:\\Apps"};
+    PlanRun run(sample, options);
+    run.plan().Install();
+    EXPECT_EQ(run.report().installFolder, "C:\\Apps");
+    for (const char* name : {"Pictrv6.exe", "readme.txt", "Filters\\Blur.pvf"})
+        EXPECT_EQ(run.FateOf(std::string("C:\\Apps\\") + name), "copied") << name;
+    run.ExpectFatesMatchTheMachine();
+}
+
 } // namespace

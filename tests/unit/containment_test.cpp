@@ -200,9 +200,9 @@ TEST_F(Containment, TheClimbStopsBelowTheShellFolders) {
     // shell folder empty: a made folder and the parents it leaves empty go, but the climb
     // never takes a shell folder, however the line spells it, nor a folder above one.
     const std::string programs = kUserPrograms;
-    machine.SetRegString(platform::kCurrentUser, kShellFolders, "Start Menu",
+    machine.SetRegString(platform::kCurrentUser, kShellFoldersKey, "Start Menu",
                          "C:\\Users\\Ann\\Start Menu");
-    machine.SetRegString(platform::kLocalMachine, kShellFolders, "Common Start Menu",
+    machine.SetRegString(platform::kLocalMachine, kShellFoldersKey, "Common Start Menu",
                          "C:\\ProgramData\\Start Menu");
     platform::RemoveFolder(programs + "\\Startup");
     platform::RemoveFolder("C:\\Users\\Public\\Desktop");

@@ -37,7 +37,7 @@ TEST_F(CopyFilesTest, X64LinesOnlyOn64BitWindowsAndInManifestOrder) {
     for (bool is64 : {false, true}) {
         sim::Machine nested; // a second computer, shaped like the first
         nested.system.is64Bit = is64;
-        nested.system.programFolder = kSource;
+        nested.programPath = Src("setup.exe");
         nested.AddFile(Src("filter.dll"), "32");
         nested.AddFile(Src("filter64.dll"), "64");
         nested.AddFile(Src("PictrvUnInst.log"), machine.FileText(Src("PictrvUnInst.log")));
@@ -52,7 +52,7 @@ TEST_F(CopyFilesTest, SharedModulesOnlyWhereWindowsLacksThem) {
     // and back under its own name afterwards, whatever the answer.
     for (bool windowsHasIt : {true, false}) {
         sim::Machine nested;
-        nested.system.programFolder = kSource;
+        nested.programPath = Src("setup.exe");
         if (windowsHasIt)
             nested.AddFile("C:\\Windows\\System32\\mfc42.dll", "system");
         nested.AddFile(Src("mfc42.dll"), "ours");

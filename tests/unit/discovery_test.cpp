@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/discovery.h"
+#include "app/program.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/program_image.h"
 
@@ -17,7 +18,7 @@ constexpr char kWindowsKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 class Discovery : public ::testing::Test {
   protected:
     sim::Machine machine;
-    void SetUp() override { ResetSetupState(); }
+    void SetUp() override { StartProcessState(); }
 };
 
 } // namespace
@@ -55,9 +56,9 @@ TEST_F(Discovery, DefaultFolderFromTheRegistryOrTheWindowsDrive) {
     EXPECT_EQ(DefaultProgramFilesFolder(), "D:\\Programs");
 
     machine.SetRegString(kLocalMachine, kWindowsKey, "ProgramFilesDir", "");
-    machine.windowsFolder = "C:\\WINDOWS";
+    machine.system.windowsFolder = "C:\\WINDOWS";
     EXPECT_EQ(DefaultProgramFilesFolder(), "C:\\Program Files");
-    machine.windowsFolder = "E:\\OS\\WINNT";
+    machine.system.windowsFolder = "E:\\OS\\WINNT";
     EXPECT_EQ(DefaultProgramFilesFolder(), "E:\\Program Files");
 }
 

@@ -1,6 +1,7 @@
-// A typical machine for the installation engine's tests: shell folders for all users (which
-// only administrators may change) and for the current user, a source folder with its manifest
-// and files, and a fresh settings record.
+// A typical machine for the installation engine's tests (simrun's preset with short paths):
+// 32-bit Windows whose user Ann is an administrator, shell folders for all users (which only
+// administrators may change) and for Ann, a source folder with its manifest and files from
+// which the setup runs, and the program's process-wide values at their start.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,52 +9,41 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
+#include "common/registry_strings.h"
 #include "common/setup_state.h"
-#include "install/shortcuts.h"
 #include "platform/delayed_move.h"
 #include "platform/registry.h"
 #include "platform/sim/machine.h"
+#include "simrun/windows.h"
 
 class EngineTest : public ::testing::Test {
   protected:
     static constexpr char kSource[] = "C:\\Source";
     static constexpr char kInstall[] = "C:\\Program Files\\Quillmark\\Pictorva 6";
-    static constexpr char kShellFolders[] =
-        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    // Where the preset puts Ann's and all users' Programs folders.
     static constexpr char kUserPrograms[] = "C:\\Users\\Ann\\Start Menu\\Programs";
     static constexpr char kCommonPrograms[] = "C:\\ProgramData\\Start Menu\\Programs";
 
+    static simrun::WindowsPreset Windows() {
+        simrun::WindowsPreset windows;
+        windows.profiles = simrun::Profiles::Compact;
+        windows.userName = "Ann";
+        return windows;
+    }
+
     sim::Machine machine;
+    const simrun::WindowsPlaces places = simrun::ShapeWindows(machine, Windows());
 
     EngineTest() {
-        ResetSetupState();
-        ForgetComStarted();
-        machine.SetRegString(platform::kCurrentUser, kShellFolders, "Programs", kUserPrograms);
-        machine.SetRegString(platform::kCurrentUser, kShellFolders, "Desktop",
-                             "C:\\Users\\Ann\\Desktop");
-        machine.SetRegString(platform::kCurrentUser, kShellFolders, "Startup",
-                             std::string(kUserPrograms) + "\\Startup");
-        machine.SetRegString(platform::kLocalMachine, kShellFolders, "Common Programs",
-                             kCommonPrograms);
-        machine.SetRegString(platform::kLocalMachine, kShellFolders, "Common Desktop",
-                             "C:\\Users\\Public\\Desktop");
-        machine.SetRegString(platform::kLocalMachine, kShellFolders, "Common Startup",
-                             std::string(kCommonPrograms) + "\\Startup");
-        for (const char* folder :
-             {kUserPrograms, "C:\\Users\\Ann\\Desktop",
-              "C:\\Users\\Ann\\Start Menu\\Programs\\Startup", kCommonPrograms,
-              "C:\\Users\\Public\\Desktop", "C:\\ProgramData\\Start Menu\\Programs\\Startup"})
-            machine.AddFolder(folder);
-        for (const char* machineWide :
-             {"C:\\ProgramData\\Start Menu", "C:\\Users\\Public\\Desktop"})
-            machine.AddFolder(machineWide).writers = sim::Writers::Administrators;
-        machine.system.programFolder = kSource;
+        EXPECT_EQ(places.user.programs, kUserPrograms);
+        EXPECT_EQ(places.allUsers.programs, kCommonPrograms);
+        StartProcessState();
+        machine.programPath = Src("setup.exe");
         theSetupState.sourceDir = kSource;
         theSetupState.installDir = kInstall;
         theSetupState.groupName = "Pictorva 6";
     }
-
-    ~EngineTest() override { ForgetComStarted(); }
 
     static std::string Src(const std::string& name) { return std::string(kSource) + "\\" + name; }
     static std::string Dst(const std::string& name) { return std::string(kInstall) + "\\" + name; }

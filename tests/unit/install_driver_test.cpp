@@ -207,10 +207,10 @@ TEST_F(InstallDriverTest, AllUsersNeedsAUsableCommonProgramsFolder) {
         SCOPED_TRACE(c.commonPrograms.value_or("missing"));
         sim::Machine::Active().system.shortcuts.clear();
         if (c.commonPrograms)
-            machine.SetRegString(platform::kLocalMachine, kShellFolders, "Common Programs",
+            machine.SetRegString(platform::kLocalMachine, kShellFoldersKey, "Common Programs",
                                  *c.commonPrograms);
         else
-            machine.FindKey(platform::kLocalMachine, kShellFolders)
+            machine.FindKey(platform::kLocalMachine, kShellFoldersKey)
                 ->values.erase("common programs");
         theSetupState.allUsers = 1;
         theSetupState.desktopIcon = 1;
@@ -235,7 +235,7 @@ TEST_F(InstallDriverTest, TheGroupNameIsCleanedAndMadeLevelByLevel) {
 }
 
 TEST_F(InstallDriverTest, WithoutAProgramsFolderTheGroupLiesAtTheDrivesRoot) {
-    machine.FindKey(platform::kCurrentUser, kShellFolders)->values.erase("programs");
+    machine.FindKey(platform::kCurrentUser, kShellFoldersKey)->values.erase("programs");
     PerformInstall();
     const Strings log = Lines(Dst("PictrvUnInst.log"));
     EXPECT_EQ(log[manifest.size() + 1], "Made Dir: \\Pictorva 6");

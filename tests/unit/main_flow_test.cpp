@@ -54,7 +54,7 @@ TEST_F(MainFlow, InstallSwitches) {
          0},
     };
     for (const auto& c : kCases) {
-        ResetSetupState();
+        StartProcessState();
         theSetupState.installDir = "C:\\Program Files\\Pictorva 6";
         ApplyInstallSwitches(c.arguments);
         std::string label;
@@ -109,7 +109,7 @@ TEST_F(MainFlow, EarlierGroupFollowsTheInstallType) {
     // Without a Startup folder value no line counts; without a log nothing changes.
     theSetupState.allUsers = 0;
     theSetupState.groupName = "Pictorva 6";
-    machine.SetRegString(platform::kCurrentUser, kShellFolders, "Startup", "");
+    machine.SetRegString(platform::kCurrentUser, kShellFoldersKey, "Startup", "");
     ReadEarlierProgramGroup();
     EXPECT_EQ(theSetupState.groupName, "Pictorva 6");
     theSetupState.installDir = "C:\\Elsewhere";

@@ -100,7 +100,7 @@ class PvcheckTest : public EngineTest {
         theSetupState.productVersion = {0, 3, 20, 6};
         PerformInstall();
         // pvcheck runs from a folder of its own, not from the package.
-        machine.system.programFolder = "C:\\Tools";
+        machine.programPath = "C:\\Tools\\pvcheck.exe";
     }
 
     static CommandResult Check(const Strings& arguments = {}) { return RunPvcheck(arguments); }
@@ -426,9 +426,9 @@ class PvcheckLeftover : public PvcheckTest, public ::testing::WithParamInterface
             {"a shortcut on another user's desktop",
              [=](sim::Machine& m) {
                  m.LoadUserHive(otherSid);
-                 m.SetRegString(platform::kUsers, otherSid + "\\" + kShellFolders, "Desktop",
+                 m.SetRegString(platform::kUsers, otherSid + "\\" + kShellFoldersKey, "Desktop",
                                 "C:\\Users\\Bob\\Desktop");
-                 m.SetRegString(platform::kUsers, otherSid + "\\" + kShellFolders, "Programs",
+                 m.SetRegString(platform::kUsers, otherSid + "\\" + kShellFoldersKey, "Programs",
                                 otherPrograms);
                  m.AddFile("C:\\Users\\Bob\\Desktop\\Pictorva 6.lnk", "link");
              },

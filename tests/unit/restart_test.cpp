@@ -79,15 +79,15 @@ TEST_F(RestartTest, On9xTheSectionIsCarriedOutAndKeptAsWinInitBak) {
 }
 
 TEST_F(RestartTest, ItIsWindowsWorkNotTheProgramsCalls) {
-    // No countdown reaches it and no file call of it is recorded as the program's.
+    // No countdown reaches it and no file call of it is told as the program's.
     ScheduleOnNt();
-    machine.recordFileCalls = true;
+    std::vector<sim::FileCall> told;
+    machine.callObserver.returned = [&](const sim::FileCall& call) { told.push_back(call); };
     machine.SetCountdown(1, true);
     simrun::RestartWindows(machine);
     ExpectCarriedOut();
     EXPECT_EQ(machine.CountedCalls(), 0u);
-    EXPECT_TRUE(machine.fileCalls.empty());
-    EXPECT_TRUE(machine.recordFileCalls);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(RestartTest, AListThatCannotBeReadIsLeftAsItIs) {

@@ -48,7 +48,7 @@ TEST_F(ScopedHandleTest, AMovedSearchIsClosedOnceByItsLastOwner) {
     machine.AddFile("C:\\Data\\a.txt", "a");
     machine.AddFile("C:\\Data\\b.txt", "b");
     int closes = 0;
-    machine.callObserver = [&](const sim::Machine::PlatformCall& call) {
+    machine.callObserver.entered = [&](const sim::Machine::PlatformCall& call) {
         closes += std::string(call.name) == "FileSearch::Close";
     };
     platform::FoundEntry entry;

@@ -41,7 +41,7 @@ TEST_F(SelfRemoval, CopyStartsWithDelselfAndTheQuotedUninstallerPath) {
 }
 
 TEST_F(SelfRemoval, BlanksOrTabsInEitherPathAreQuotedAndSilenceIsPassedOn) {
-    machine.system.tempFolder = "C:\\Users\\Ann Smith\\Temp\\";
+    machine.system.environment["TMP"] = "C:\\Users\\Ann Smith\\Temp";
     machine.AddFolder("C:\\Users\\Ann Smith\\Temp");
     machine.AddFile("C:\\Apps\\P6\\PictrvUnInst.exe", "uninstaller");
     machine.programPath = "C:\\Apps\\P6\\PictrvUnInst.exe";

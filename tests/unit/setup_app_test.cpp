@@ -3,92 +3,84 @@
 #include "engine_fixture.h"
 
 #include <functional>
-#include <memory>
 
-#include "app/setup_app.h"
 #include "common/maker.h"
+#include "common/product_registry.h"
 #include "platform/message_box.h"
 #include "platform/sim/processes.h"
-#include "platform/sim/program_end.h"
 #include "platform/sim/program_image.h"
 #include "platform/sim/ui_model.h"
+#include "simrun/package.h"
+#include "simrun/program_run.h"
 
 namespace {
 
 constexpr std::uint32_t kCloseMessage = 0x0010;
 
+struct Outcome {
+    int initResult = -1; // -1: the program ended itself
+    int exitStatus = -1;
+    bool endedItself = false;
+    bool replaced = false;    // the exec overlay ended it
+    bool wizardShown = false; // reached the wizard, for which no user acts here
+};
+
+// Runs the program as a process on the machine; onceListed acts right after the setup has
+// joined the list.
+Outcome RunOn(sim::Machine& machine, const std::string& program, std::vector<std::string> arguments,
+              const std::function<void()>& onceListed = nullptr) {
+    const simrun::RunEnd end = simrun::RunProgram(
+        machine, {program, std::move(arguments), machine.currentDirectory, onceListed});
+    Outcome outcome;
+    switch (end.kind) {
+    case simrun::RunEnd::Kind::Returned:
+        outcome.initResult = end.initResult;
+        outcome.exitStatus = end.status;
+        break;
+    case simrun::RunEnd::Kind::Exited:
+        outcome.endedItself = true;
+        outcome.exitStatus = end.status;
+        outcome.replaced = end.replaced;
+        break;
+    case simrun::RunEnd::Kind::UserLeft:
+        outcome.wizardShown = true;
+        break;
+    default:
+        ADD_FAILURE() << program << ": " << end.Describe();
+    }
+    return outcome;
+}
+
 class SetupProgram : public EngineTest {
   protected:
     sim::ProcessTable& processes = machine.Processes();
-    std::vector<std::unique_ptr<COXInstanceManager>> copies;
     std::vector<std::uint32_t> copyIds;
 
     SetupProgram() {
         machine.AddFile(Src("Pictrv6.exe"), sim::ProgramImage(6, 20, 0, 0));
         machine.AddFile(Src("readme.txt"), "read me");
         WriteManifest({"File Copy: Pictrv6.exe", "File Copy: readme.txt"});
-        machine.SetRegString(platform::kLocalMachine,
-                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
-                             "C:\\Program Files");
-        machine.programPath = Src("setup.exe");
-        machine.AddFile(machine.programPath, sim::ProgramImageWithoutVersion());
+        machine.AddFile(machine.programPath, simrun::SetupProgramImage());
     }
 
     // A running copy of the product, with its main window unless told otherwise, joined to
     // the list.
     void StartProductCopy(bool withWindow = true) {
-        const std::uint32_t id = processes.Start();
-        if (withWindow)
-            processes.AddWindow(id, "Pictorva 6");
-        sim::ProcessTable::As as(processes, id);
-        copies.push_back(std::make_unique<COXInstanceManager>());
-        copyIds.push_back(id);
+        copyIds.push_back(simrun::StartProductCopy(machine, withWindow));
     }
 
-    // The copies leave the list and end, as at their normal end.
+    // The copies still running leave the list and end, as at their normal end.
     void EndCopies() {
-        for (std::size_t i = 0; i < copies.size(); ++i) {
-            {
-                sim::ProcessTable::As as(processes, copyIds[i]);
-                copies[i].reset();
-            }
-            processes.End(copyIds[i]);
+        for (std::uint32_t id : copyIds) {
+            if (processes.IsRunning(id))
+                processes.Exit(id);
         }
-        copies.clear();
         copyIds.clear();
     }
 
-    struct Outcome {
-        int initResult = -1; // -1: the program ended itself
-        int exitStatus = -1;
-        bool endedItself = false;
-        bool replaced = false;    // the exec overlay ended it
-        bool wizardShown = false; // reached the wizard, for which no user acts here
-    };
-
-    // Runs the program; afterJoining acts right after the setup has joined the list.
     Outcome Run(std::vector<std::string> arguments,
-                const std::function<void()>& afterJoining = nullptr) {
-        arguments.insert(arguments.begin(), machine.programPath);
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(&argument[0]);
-        COXInstanceManager instances;
-        if (afterJoining)
-            afterJoining();
-        CSetupApp app(instances);
-        Outcome outcome;
-        try {
-            outcome.initResult = app.Run(static_cast<int>(argv.size()), argv.data());
-            outcome.exitStatus = app.ExitStatus();
-        } catch (const sim::ProgramEnded& end) {
-            outcome.endedItself = true;
-            outcome.exitStatus = end.status;
-            outcome.replaced = end.immediate;
-        } catch (const sim::UserScriptError&) {
-            outcome.wizardShown = true;
-        }
-        return outcome;
+                const std::function<void()>& onceListed = nullptr) {
+        return RunOn(machine, machine.programPath, std::move(arguments), onceListed);
     }
 
     std::vector<std::string> Texts() const {
@@ -172,19 +164,9 @@ TEST_F(SetupProgram, ModeComesFromTheFirstArgumentOrTheProgramsName) {
     };
     for (const auto& c : kCases) {
         sim::Machine fresh;
-        fresh.programPath = c.program;
+        fresh.AddFile(c.program, simrun::SetupProgramImage());
         fresh.system.messageBoxAnswers.push_back(platform::kIdNo);
-        std::vector<std::string> arguments = c.arguments;
-        arguments.insert(arguments.begin(), c.program);
-        std::vector<char*> argv;
-        for (auto& a : arguments)
-            argv.push_back(&a[0]);
-        COXInstanceManager instances;
-        CSetupApp app(instances);
-        try {
-            app.Run(static_cast<int>(argv.size()), argv.data());
-        } catch (const sim::ProgramEnded&) {
-        }
+        RunOn(fresh, c.program, c.arguments);
         // Uninstall mode asks its confirmation first; install mode here stops as damaged.
         ASSERT_FALSE(fresh.system.messageBoxes.empty()) << c.program;
         EXPECT_EQ(fresh.system.messageBoxes[0].text == kConfirmUninstall, !c.install)
@@ -202,9 +184,10 @@ TEST_F(SetupProgram, RunningCopiesQuestionInInstallMode) {
         {1, {}, "1 instance of Pictorva is currently opened.", false},
         {2, {}, "2 instances of Pictorva are currently opened.", false},
         {1, {"-s"}, "1 instance of Pictorva is currently opened.", false},
-        {1, {"-install", "-s"}, nullptr, false},
-        // "/s" spares the question but, unlike "-s", does not make the run unattended.
+        // "/s" spares the question but, unlike "-s", does not make the run unattended. (Before
+        // the first installation below, whose version the wizard would ask about first.)
         {1, {"-install", "/S"}, nullptr, true},
+        {1, {"-install", "-s"}, nullptr, false},
         {1, {"-x", "-S"}, nullptr, false},
         {0, {"-s"}, nullptr, false},
     };
@@ -260,22 +243,13 @@ TEST_F(SetupProgram, UnattendedNewInstallation) {
 TEST_F(SetupProgram, DamagedSetupStopsWithStatusOneEvenUnattended) {
     for (const char* missing : {"Pictrv6.exe", "PictrvUnInst.log"}) {
         sim::Machine fresh;
-        fresh.programPath = "C:\\Source\\setup.exe";
+        fresh.AddFile("C:\\Source\\setup.exe", simrun::SetupProgramImage());
         fresh.AddFile("C:\\Source\\Pictrv6.exe", sim::ProgramImage(6, 20, 0, 0));
         fresh.AddFile("C:\\Source\\PictrvUnInst.log", "File Copy: Pictrv6.exe\r\n");
         fresh.Find("C:\\Source")->children.erase(fresh.Lower(missing));
-        std::vector<std::string> arguments = {"C:\\Source\\setup.exe", "-install", "-s"};
-        std::vector<char*> argv;
-        for (auto& a : arguments)
-            argv.push_back(&a[0]);
-        COXInstanceManager instances;
-        CSetupApp app(instances);
-        try {
-            app.Run(3, argv.data());
-            ADD_FAILURE() << missing << ": the program must end itself";
-        } catch (const sim::ProgramEnded& end) {
-            EXPECT_EQ(end.status, 1) << missing;
-        }
+        const Outcome outcome = RunOn(fresh, "C:\\Source\\setup.exe", {"-install", "-s"});
+        EXPECT_TRUE(outcome.endedItself) << missing << ": the program must end itself";
+        EXPECT_EQ(outcome.exitStatus, 1) << missing;
         ASSERT_EQ(fresh.system.messageBoxes.size(), 1u) << missing;
         EXPECT_EQ(fresh.system.messageBoxes[0].type, 0x10u);
         EXPECT_EQ(fresh.system.messageBoxes[0].text,
@@ -307,7 +281,7 @@ TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
     };
     for (const auto& c : kCases) {
         sim::Machine fresh;
-        fresh.programPath = "C:\\Source\\setup.exe";
+        fresh.AddFile("C:\\Source\\setup.exe", simrun::SetupProgramImage());
         fresh.AddFile("C:\\Source\\Pictrv6.exe",
                       sim::ProgramImage(c.ours[0], c.ours[1], c.ours[2], c.ours[3]));
         fresh.AddFile("C:\\Source\\PictrvUnInst.log", "File Copy: Pictrv6.exe\r\n");
@@ -323,16 +297,7 @@ TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
             for (int page = 0; page < 6; ++page)
                 sim::Ui().Press(1); // the upgrade runs through the wizard to Finish
         }
-        ResetSetupState();
-        std::vector<std::string> arguments = {"C:\\Source\\setup.exe"};
-        std::vector<char*> argv = {&arguments[0][0]};
-        COXInstanceManager instances;
-        CSetupApp app(instances);
-        int result = -1;
-        try {
-            result = app.Run(1, argv.data());
-        } catch (const sim::ProgramEnded&) {
-        }
+        const int result = RunOn(fresh, "C:\\Source\\setup.exe", {}).initResult;
         if (c.question == nullptr) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(theSetupState.newInstall, 0);
@@ -400,6 +365,28 @@ TEST_F(SetupProgram, SameVersionAnsweredYesRunsTheWizardAndOpensNoPage) {
     EXPECT_EQ(machine.currentDirectory, "C:\\Apps\\P6");
 }
 
+TEST_F(SetupProgram, EachProcessStartsComForItsBrowserAndItsShortcuts) {
+    // Two interactive installations on one machine, each a process of its own that browses
+    // for a folder and makes shortcuts: each starts COM once for either, whatever the
+    // process before it did.
+    for (int process = 1; process <= 2; ++process) {
+        for (const char* key : {kProductKey, kAppPathsKey}) {
+            if (auto node = machine.FindKey(platform::kLocalMachine, key))
+                node->deleted = true; // a new installation each time
+        }
+        sim::UiModel& ui = sim::Ui();
+        ui.browserChoices.push_back(sim::BrowserChoice{{}, std::nullopt, false, false});
+        ui.Press(1);    // welcome
+        ui.Press(1);    // agreement
+        ui.Press(1005); // Browse..., closed with Cancel
+        for (int page = 0; page < 4; ++page)
+            ui.Press(1); // folder, group, ready (the installation), Finish
+        const Outcome outcome = Run({});
+        EXPECT_EQ(outcome.exitStatus, 0) << process;
+        EXPECT_EQ(machine.system.comInitializeCalls, 2 * process) << process;
+    }
+}
+
 TEST_F(SetupProgram, CancelledWizardEndsWithoutTheAfterInstallationSteps) {
     Answer({platform::kIdYes}); // "Do you really want to cancel Pictorva setup?"
     sim::Ui().Press(2);
@@ -454,7 +441,6 @@ TEST_F(SetupProgram, OverAnEarlierInstallationItsStoredTypeOverridesAllUsers) {
         else
             machine.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6")
                 ->values.erase("allusers");
-        ResetSetupState();
         const Outcome outcome = Run({"-s", "-allusers"});
         EXPECT_EQ(outcome.initResult, 0) << label;
         EXPECT_EQ(theSetupState.newInstall, 0) << label;

@@ -153,7 +153,7 @@ TEST_F(CountdownTest, AMessageBoxAskedWhileFailingTakesItsDefaultButton) {
 TEST_F(CountdownTest, TheGateShowsEveryCallOnceWithItsArgument) {
     // A profile section written through the machine's own stream is one call, not four.
     std::vector<std::string> seen;
-    machine.callObserver = [&](const sim::Machine::PlatformCall& call) {
+    machine.callObserver.entered = [&](const sim::Machine::PlatformCall& call) {
         seen.push_back(std::string(call.name) + " " + *call.argument +
                        (call.second->empty() ? "" : " " + *call.second) +
                        (call.failed ? " failed" : "") +

@@ -3,6 +3,8 @@
 // judged where an entry really is, and pictures of the machine that tell links apart.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
@@ -65,15 +67,16 @@ TEST(SimLinks, AtMostSixtyThreeLinksAreFollowedOnOnePath) {
         machine.AddFolderLink("C:\\Links\\" + std::to_string(i),
                               i == 64 ? "C:\\Target" : "C:\\Links\\" + std::to_string(i + 1));
     machine.AddFileLink("C:\\Links\\loop", "loop"); // relative: beside itself
-    machine.recordFileCalls = true;
+    std::vector<sim::FileCall> told;
+    machine.callObserver.returned = [&](const sim::FileCall& call) { told.push_back(call); };
     EXPECT_TRUE(platform::CopyFileTo("C:\\Links\\2\\file.txt", "C:\\copy63"));
     EXPECT_FALSE(platform::CopyFileTo("C:\\Links\\1\\file.txt", "C:\\copy64"));
     EXPECT_FALSE(platform::CopyFileTo("C:\\Links\\loop", "C:\\copy"));
     EXPECT_FALSE(platform::RemoveFile("C:\\Links\\1\\file.txt"));
-    ASSERT_EQ(machine.fileCalls.size(), 4u);
-    EXPECT_EQ(machine.fileCalls[1].error, sim::kErrorCantResolveFilename);
-    EXPECT_EQ(machine.fileCalls[2].error, sim::kErrorCantResolveFilename);
-    EXPECT_EQ(machine.fileCalls[3].error, sim::kErrorCantResolveFilename);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[1].error, sim::kErrorCantResolveFilename);
+    EXPECT_EQ(told[2].error, sim::kErrorCantResolveFilename);
+    EXPECT_EQ(told[3].error, sim::kErrorCantResolveFilename);
     // The loop itself is an entry like any other: it goes.
     EXPECT_TRUE(platform::RemoveFile("C:\\Links\\loop"));
 }

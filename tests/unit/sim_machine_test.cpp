@@ -129,12 +129,13 @@ TEST(SimRegistry, CurrentUserIsTheUsersOwnLoadedHive) {
     EXPECT_EQ(ReadRegistryString(platform::kClassesRoot, ".png", nullptr), "pngfile");
 }
 
-TEST(SimFiles, FileCallsAreRecordedWithWindowsErrorsAndTheLinesRead) {
+TEST(SimFiles, FileCallsTellTheirOutcomeWithWindowsErrorsAndTheLinesRead) {
     sim::Machine machine;
     machine.AddFile("C:\\Src\\a.txt", "a");
     machine.AddFile("C:\\Src\\list.log", "one\r\ntwo");
     machine.AddFile("C:\\Dst\\held.txt", "held").hold = sim::Hold::Exclusive;
-    machine.recordFileCalls = true;
+    std::vector<sim::FileCall> told;
+    machine.callObserver.returned = [&](const sim::FileCall& call) { told.push_back(call); };
     EXPECT_TRUE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Dst\\a.txt"));
     EXPECT_FALSE(platform::CopyFileTo("C:\\Src\\missing.txt", "C:\\Dst\\m.txt"));
     EXPECT_FALSE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Nowhere\\a.txt"));
@@ -147,7 +148,7 @@ TEST(SimFiles, FileCallsAreRecordedWithWindowsErrorsAndTheLinesRead) {
         stream.Rewind();
         stream.GetLine(line, sizeof line);
     }
-    machine.recordFileCalls = false;
+    machine.callObserver.returned = nullptr;
     EXPECT_TRUE(platform::RemoveFile("C:\\Dst\\a.txt"));
 
     struct Expected {
@@ -166,24 +167,24 @@ TEST(SimFiles, FileCallsAreRecordedWithWindowsErrorsAndTheLinesRead) {
         {"GetLine", "", false, 0}, // the end of the file
         {"GetLine", "one\n", true, 0},
     };
-    ASSERT_EQ(machine.fileCalls.size(), std::size(kExpected));
+    ASSERT_EQ(told.size(), std::size(kExpected));
     for (std::size_t i = 0; i < std::size(kExpected); ++i) {
-        EXPECT_EQ(machine.fileCalls[i].call, kExpected[i].call) << i;
-        EXPECT_EQ(machine.fileCalls[i].other, kExpected[i].other) << i;
-        EXPECT_EQ(machine.fileCalls[i].ok, kExpected[i].ok) << i;
-        EXPECT_EQ(machine.fileCalls[i].error, kExpected[i].error) << i;
+        EXPECT_EQ(told[i].call, kExpected[i].call) << i;
+        EXPECT_EQ(told[i].other, kExpected[i].other) << i;
+        EXPECT_EQ(told[i].ok, kExpected[i].ok) << i;
+        EXPECT_EQ(told[i].error, kExpected[i].error) << i;
     }
     // A rewind starts a new pass, numbered apart from the first.
-    EXPECT_EQ(machine.fileCalls[4].stream, machine.fileCalls[6].stream);
-    EXPECT_NE(machine.fileCalls[6].stream, machine.fileCalls[7].stream);
+    EXPECT_EQ(told[4].stream, told[6].stream);
+    EXPECT_NE(told[6].stream, told[7].stream);
     // A copy over a file of the same name is told from one that makes the file.
-    machine.recordFileCalls = true;
-    machine.fileCalls.clear();
+    told.clear();
+    machine.callObserver.returned = [&](const sim::FileCall& call) { told.push_back(call); };
     EXPECT_TRUE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Src\\b.txt"));
     EXPECT_TRUE(platform::CopyFileTo("C:\\Src\\a.txt", "C:\\Src\\b.txt"));
-    ASSERT_EQ(machine.fileCalls.size(), 2u);
-    EXPECT_FALSE(machine.fileCalls[0].overwrote);
-    EXPECT_TRUE(machine.fileCalls[1].overwrote);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_FALSE(told[0].overwrote);
+    EXPECT_TRUE(told[1].overwrote);
 }
 
 TEST(SimFiles, AProgramsHoldOnItsFileEndsWithTheProgram) {

@@ -104,8 +104,8 @@ TEST_F(Uninstall, SweepFindsTheFixedNameShortcutsAndGroupsWithoutLogs) {
     const std::string otherSid = "S-1-5-21-1004336348-1177238915-682003330-1002";
     machine.LoadUserHive(otherSid);
     const std::string otherPrograms = "C:\\Users\\Bob\\Start Menu\\Programs";
-    machine.SetRegString(kUsers, otherSid + "\\" + kShellFolders, "Programs", otherPrograms);
-    machine.SetRegString(kUsers, otherSid + "\\" + kShellFolders, "Desktop",
+    machine.SetRegString(kUsers, otherSid + "\\" + kShellFoldersKey, "Programs", otherPrograms);
+    machine.SetRegString(kUsers, otherSid + "\\" + kShellFoldersKey, "Desktop",
                          "C:\\Users\\Bob\\Desktop");
     const std::vector<std::string> kept = {"C:\\Users\\Bob\\Desktop\\Other.lnk",
                                            std::string(kUserPrograms) + "\\Other\\x.lnk"};
@@ -141,7 +141,7 @@ TEST_F(Uninstall, WithoutAdministratorRightsTheUsersOwnPartGoes) {
     InstallProduct("Pictorva 6");
     const std::string otherSid = "S-1-5-21-1004336348-1177238915-682003330-1002";
     machine.LoadUserHive(otherSid);
-    machine.SetRegString(kUsers, otherSid + "\\" + kShellFolders, "Desktop",
+    machine.SetRegString(kUsers, otherSid + "\\" + kShellFoldersKey, "Desktop",
                          "C:\\Users\\Bob\\Desktop");
     machine.AddFile("C:\\Users\\Bob\\Desktop\\Pictorva 6.lnk", "lnk");
     machine.AddFile("C:\\Users\\Public\\Desktop\\Pictorva 6.lnk", "lnk");

@@ -106,7 +106,7 @@ TEST_F(GroupPageTest, OpensWithTheStoredSettings) {
 
 TEST_F(GroupPageTest, NamesAreTrimmedAndCheckedAgainstTheStartupFolders) {
     // The user's start-up folder ends in "Startup"; the all-users one here in "Autostart".
-    machine.SetRegString(platform::kLocalMachine, kShellFolders, "Common Startup",
+    machine.SetRegString(platform::kLocalMachine, kShellFoldersKey, "Common Startup",
                          "C:\\ProgramData\\Autostart");
     struct Case {
         const char* typed;
@@ -146,9 +146,9 @@ TEST_F(GroupPageTest, StartupIsAcceptedWhereTheFoldersAreNamedOtherwiseOrMissing
         for (const auto& [root, name] : {std::pair{platform::kCurrentUser, "Startup"},
                                          std::pair{platform::kLocalMachine, "Common Startup"}}) {
             if (missing)
-                machine.DenyKey(root, kShellFolders); // read as empty texts
+                machine.DenyKey(root, kShellFoldersKey); // read as empty texts
             else
-                machine.SetRegString(root, kShellFolders, name, "C:\\Users\\Ann\\Autostart");
+                machine.SetRegString(root, kShellFoldersKey, name, "C:\\Users\\Ann\\Autostart");
         }
         machine.system.messageBoxes.clear();
         Leave("Startup");

@@ -472,9 +472,9 @@ int Finish(const Ending& ending, bool silent) {
 
 } // namespace
 
+// The process starts at WindowsProgramStart, which has restricted the library search: it runs
+// from download folders, and no library is looked for beside it.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // It runs from download folders: no library is looked for beside it.
-    platform::win32::RestrictLibrarySearch();
     const bool silent = IsSilent();
     return Finish(RunBundle(silent), silent);
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/discovery.h"
+#include "app/program.h"
 #include "common/ansi_text.h"
 #include "common/product_registry.h"
 #include "common/setup_state.h"
@@ -240,7 +241,7 @@ void Linter::CheckPackageFiles() {
                       "damaged-setup message and status 1"
                     : "Pictrv6.exe's version has the major number 0, which the setup takes "
                       "for none: it stops with its damaged-setup message and status 1");
-        ResetSetupState();
+        StartProcessState();
     }
     if (!platform::PathExists(root_ + "\\" + kManifest))
         Add(kManifest, 0, Severity::Error, "no-manifest",

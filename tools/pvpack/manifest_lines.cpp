@@ -1,5 +1,6 @@
 #include "manifest_lines.h"
 
+#include "file_calls.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
 
@@ -18,29 +19,19 @@ const struct {
 } // namespace
 
 std::vector<ManifestLine> ReadManifestLines(const std::string& path) {
-    auto& machine = sim::Machine::Active();
-    const bool recording = machine.recordFileCalls;
-    // The reader's calls go to a record of their own: the caller's record, and every pointer
-    // into it, stays as it was.
-    std::vector<sim::FileCall> callersCalls;
-    callersCalls.swap(machine.fileCalls);
-    machine.recordFileCalls = true;
+    FileCallRecord record(sim::Machine::Active());
     std::vector<ManifestLine> lines;
     bool lineEnded = true;
-    {
-        LogReader reader(path);
-        for (std::string piece; reader.Next(piece);) {
-            // The bytes that the reader's one call read, line feed included.
-            const std::string& raw = machine.fileCalls.back().other;
-            if (lineEnded)
-                lines.push_back({static_cast<int>(lines.size()) + 1, "", {}});
-            lines.back().pieces.push_back(piece);
-            lines.back().text += raw;
-            lineEnded = !raw.empty() && raw.back() == '\n';
-        }
+    LogReader reader(path);
+    for (std::string piece; reader.Next(piece);) {
+        // The bytes that the reader's one call read, line feed included.
+        const std::string raw = record.Calls().back().other;
+        if (lineEnded)
+            lines.push_back({static_cast<int>(lines.size()) + 1, "", {}});
+        lines.back().pieces.push_back(piece);
+        lines.back().text += raw;
+        lineEnded = !raw.empty() && raw.back() == '\n';
     }
-    machine.recordFileCalls = recording;
-    machine.fileCalls.swap(callersCalls);
     for (ManifestLine& line : lines) {
         while (!line.text.empty() && (line.text.back() == '\n' || line.text.back() == '\r'))
             line.text.pop_back();

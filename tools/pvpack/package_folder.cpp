@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/sim/machine.h"
+#include "simrun/package.h"
 
 namespace fs = std::filesystem;
 
@@ -121,14 +122,13 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
 }
 
 void PlacePackage(const PackageFolder& folder, const std::string& at) {
-    auto& machine = sim::Machine::Active();
-    machine.AddFolder(at);
-    for (const std::string& name : folder.folders)
-        machine.AddFolder(at + "\\" + name);
+    simrun::Package package;
+    package.folders = folder.folders;
     for (const PackageFile& file : folder.files) {
         bool ok = false;
-        machine.AddFile(at + "\\" + file.name, ReadWhole(file.hostPath, &ok));
+        package.files[file.name] = ReadWhole(file.hostPath, &ok);
     }
+    simrun::PlacePackage(sim::Machine::Active(), at, package);
 }
 
 } // namespace pvpack

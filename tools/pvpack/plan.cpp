@@ -3,42 +3,25 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <set>
 
 #include "app/discovery.h"
-#include "app/setup_app.h"
 #include "common/ansi_text.h"
-#include "common/app_message_box.h"
 #include "common/folder_names.h"
 #include "common/product_registry.h"
-#include "common/registry_strings.h"
 #include "common/setup_state.h"
-#include "install/shortcuts.h"
-#include "instances/instance_manager.h"
+#include "file_calls.h"
 #include "manifest_lines.h"
-#include "platform/delayed_move.h"
 #include "platform/find_files.h"
 #include "platform/registry.h"
 #include "platform/sim/processes.h"
-#include "platform/sim/program_end.h"
 #include "platform/sim/snapshot.h"
-#include "platform/sim/ui_model.h"
 #include "records/log_format.h"
 #include "records/pending_operations.h"
 #include "simrun/restart.h"
-#include "wizard/folder_dlg.h"
 
 namespace pvpack {
 namespace {
-
-constexpr char kUser[] = "User";
-
-// Modules that every Windows of the kinds planned for can load by name.
-const char* const kSystemModules[] = {
-    "kernel32.dll", "user32.dll",   "gdi32.dll",    "advapi32.dll", "shell32.dll", "ole32.dll",
-    "oleaut32.dll", "comctl32.dll", "comdlg32.dll", "msvcrt.dll",   "shlwapi.dll", "version.dll",
-    "winmm.dll",    "ws2_32.dll",   "wininet.dll",  "winspool.drv", "mpr.dll",     "imm32.dll"};
 
 std::string ErrorText(std::uint32_t error) {
     switch (error) {
@@ -74,54 +57,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            sim::Machine::Active().Lower(text.substr(text.size() - end.size())) ==
                sim::Machine::Active().Lower(end);
-}
-
-// The arguments that a program's C runtime makes of its command line: the program name up
-// to the next quote or the first blank, then arguments split at blanks and tabs outside
-// quotes, with 2n backslashes before a quote giving n, 2n + 1 giving n and a quote.
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-    std::vector<std::string> arguments;
-    std::size_t pos = 0;
-    std::string program;
-    if (!line.empty() && line[0] == '"') {
-        const std::size_t close = line.find('"', 1);
-        program = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-        pos = close == std::string::npos ? line.size() : close + 1;
-    } else {
-        pos = std::min(line.find_first_of(" \t"), line.size());
-        program = line.substr(0, pos);
-    }
-    arguments.push_back(program);
-    while (true) {
-        pos = line.find_first_not_of(" \t", pos);
-        if (pos == std::string::npos)
-            break;
-        std::string argument;
-        bool quoted = false;
-        for (; pos < line.size() && (quoted || (line[pos] != ' ' && line[pos] != '\t')); ++pos) {
-            std::size_t slashes = 0;
-            while (pos < line.size() && line[pos] == '\\') {
-                ++slashes;
-                ++pos;
-            }
-            if (pos < line.size() && line[pos] == '"') {
-                argument.append(slashes / 2, '\\');
-                if (slashes % 2 == 1)
-                    argument += '"';
-                else
-                    quoted = !quoted;
-            } else {
-                argument.append(slashes, '\\');
-                if (pos >= line.size())
-                    break;
-                if (!quoted && (line[pos] == ' ' || line[pos] == '\t'))
-                    break;
-                argument += line[pos];
-            }
-        }
-        arguments.push_back(argument);
-    }
-    return arguments;
 }
 
 std::string RegistryData(const sim::Snapshot::Value& value) {
@@ -205,98 +140,20 @@ bool PlanReport::Failed() const {
 Plan::Plan(sim::Machine& machine, const PlanOptions& options, const PackageFolder& package,
            const PackageFolder* earlier)
     : machine_(machine), options_(options), package_(package), earlier_(earlier) {
-    ShapeMachine();
-}
-
-Plan::~Plan() {
-    ReleaseHolds();
-}
-
-void Plan::ShapeMachine() {
-    const bool nt = options_.windows != WindowsKind::Win9x;
-    const bool wide = options_.windows == WindowsKind::Bits64;
-    report_.windows = !nt    ? "Windows 95, 98 or Me"
-                      : wide ? "64-bit Windows (the setup runs as a 32-bit program)"
-                             : "32-bit Windows";
-    auto& system = machine_.system;
-    system.family = nt ? sim::WindowsFamily::NT : sim::WindowsFamily::Win9x;
-    system.is64Bit = wide;
-    system.hasIsWow64Process = nt;
-    const std::string windows = nt ? "C:\\Windows" : "C:\\WINDOWS";
-    machine_.windowsFolder = windows;
-    system.windowsFolder = windows;
-    machine_.AddFolder(windows + (wide ? "\\SysWOW64" : "\\System32"));
-    for (const char* module : kSystemModules)
-        system.loadableModules.insert(module);
-
-    // Keys every Windows has, under which the setup writes.
-    for (const char* key :
-         {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths",
-          "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", platform::kSessionManagerKey})
-        machine_.MakeKey(platform::kLocalMachine, key);
-
-    const std::string programFiles = wide ? "C:\\Program Files (x86)" : "C:\\Program Files";
-    machine_.AddFolder("C:\\Program Files");
-    machine_.AddFolder(programFiles);
-    machine_.SetRegString(platform::kLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
-                          "ProgramFilesDir", programFiles);
-
-    const std::string user = std::string("C:\\Users\\") + kUser;
-    struct Folder {
-        platform::RegKey root;
-        const char* value;
-        std::string path;
-    };
-    const std::vector<Folder> shellFolders =
-        nt ? std::vector<
-                 Folder>{{platform::kLocalMachine, "Common Programs",
-                          "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
-                         {platform::kLocalMachine, "Common Startup",
-                          "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"},
-                         {platform::kLocalMachine, "Common Desktop", "C:\\Users\\Public\\Desktop"},
-                         {platform::kCurrentUser, "Programs",
-                          user + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
-                         {platform::kCurrentUser, "Startup",
-                          user + "\\AppData\\Roaming\\Microsoft\\Windows\\Start "
-                                 "Menu\\Programs\\Startup"},
-                         {platform::kCurrentUser, "Desktop", user + "\\Desktop"}}
-           : std::vector<Folder>{
-                 {platform::kLocalMachine, "Common Programs",
-                  windows + "\\All Users\\Start Menu\\Programs"},
-                 {platform::kLocalMachine, "Common Startup",
-                  windows + "\\All Users\\Start Menu\\Programs\\StartUp"},
-                 {platform::kLocalMachine, "Common Desktop", windows + "\\All Users\\Desktop"},
-                 {platform::kCurrentUser, "Programs", windows + "\\Start Menu\\Programs"},
-                 {platform::kCurrentUser, "Startup", windows + "\\Start Menu\\Programs\\StartUp"},
-                 {platform::kCurrentUser, "Desktop", windows + "\\Desktop"}};
-    for (const Folder& folder : shellFolders) {
-        machine_.SetRegString(folder.root, kShellFoldersKey, folder.value, folder.path);
-        machine_.AddFolder(folder.path);
-    }
-
-    const std::string temp = nt ? user + "\\AppData\\Local\\Temp" : windows + "\\TEMP";
-    machine_.AddFolder(temp);
-    system.tempFolder = temp + "\\";
-    system.environment = {{"windir", windows}, {"TEMP", temp}, {"TMP", temp}};
-    if (nt)
-        system.environment["APPDATA"] = user + "\\AppData\\Roaming";
-
-    if (options_.userOnly) {
-        if (nt) {
-            machine_.userIsAdministrator = false;
-            // What Windows keeps for administrators: Program Files, its own folder, the
-            // all-users shell folders.
-            for (const std::string& folder :
-                 {std::string("C:\\Program Files"), programFiles, windows,
-                  std::string("C:\\ProgramData\\Microsoft\\Windows\\Start Menu"),
-                  std::string("C:\\Users\\Public\\Desktop")})
-                machine_.AddFolder(folder).writers = sim::Writers::Administrators;
-            report_.notes.push_back("the user has no administrator rights");
-        } else {
-            report_.notes.push_back(
-                "Windows 95, 98 and Me know no user rights: --user-only changes nothing there");
-        }
-    }
+    simrun::WindowsPreset windows;
+    windows.family =
+        options_.windows == WindowsKind::Win9x ? sim::WindowsFamily::Win9x : sim::WindowsFamily::NT;
+    windows.is64Bit = options_.windows == WindowsKind::Bits64;
+    windows.administrator = !options_.userOnly;
+    places_ = simrun::ShapeWindows(machine_, windows);
+    report_.windows = options_.windows == WindowsKind::Win9x ? "Windows 95, 98 or Me"
+                      : windows.is64Bit ? "64-bit Windows (the setup runs as a 32-bit program)"
+                                        : "32-bit Windows";
+    if (options_.userOnly)
+        report_.notes.push_back(
+            options_.windows == WindowsKind::Win9x
+                ? "Windows 95, 98 and Me know no user rights: --user-only changes nothing there"
+                : "the user has no administrator rights");
 
     // "-instdir" takes a folder that exists; the machine has it.
     for (std::size_t i = 0; i + 1 < options_.setupArguments.size(); ++i) {
@@ -314,58 +171,30 @@ void Plan::ShapeMachine() {
     baseline_ = sim::Snapshot::Of(machine_);
 }
 
-ProgramOutcome Plan::RunProgram(const std::string& program, const std::vector<std::string>& args,
-                                const std::string& currentFolder, std::string* replacedBy,
-                                std::string* replacedProgram) {
-    machine_.programPath = program;
-    machine_.system.programFolder = ParentFolder(program);
-    machine_.currentDirectory = currentFolder;
+Plan::~Plan() {
+    EndProductCopies();
+}
+
+ProgramOutcome Plan::Run(const std::string& commandLine, const std::function<simrun::RunEnd()>& run,
+                         bool* replaced) {
     const std::size_t boxes = machine_.system.messageBoxes.size();
-    const std::size_t started = machine_.runs.started.size();
     const std::size_t terminated = machine_.runs.terminated.size();
-
     ProgramOutcome outcome;
-    outcome.commandLine = program.find(' ') != std::string::npos ? "\"" + program + "\"" : program;
-    for (const std::string& argument : args)
-        outcome.commandLine += " " + argument;
-
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv)
-        pointers.push_back(&argument[0]);
-    pointers.push_back(nullptr);
-
-    auto& processes = machine_.Processes();
-    const std::uint32_t id = processes.Start();
-    {
-        sim::ProcessTable::As as(processes, id);
-        // A new process: the program's process-wide state starts afresh.
-        ResetSetupState();
-        ForgetComStarted();
-        ForgetBrowserComStarted();
-        SetAppMessageBoxOwner(0);
-        // Built in this order by the program's static objects.
-        COXInstanceManager instances;
-        CSetupApp app(instances);
-        try {
-            app.Run(static_cast<int>(argv.size()), pointers.data());
-            outcome.status = app.ExitStatus();
-        } catch (const sim::ProgramEnded& end) {
-            outcome.status = end.status;
-            if (end.immediate && machine_.runs.started.size() > started) {
-                *replacedBy = machine_.runs.started.back().commandLine;
-                *replacedProgram = machine_.runs.started.back().program;
-            }
-        } catch (const sim::UserScriptError&) {
-            outcome.status = -1;
-            outcome.messages.push_back("(the program waited for a user at a window)");
-        }
-        if (!theSetupState.installDir.empty())
-            installFolder_ = theSetupState.installDir;
+    outcome.commandLine = commandLine;
+    const simrun::RunEnd end = run();
+    outcome.status = end.status;
+    if (replaced != nullptr)
+        *replaced = end.replaced;
+    if (end.kind == simrun::RunEnd::Kind::UserLeft) {
+        outcome.status = -1;
+        outcome.messages.push_back("(the program waited for a user at a window)");
+    } else if (end.kind != simrun::RunEnd::Kind::Returned &&
+               end.kind != simrun::RunEnd::Kind::Exited) {
+        outcome.status = -1;
+        outcome.messages.push_back("(the program " + end.Describe() + ")");
     }
-    processes.End(id);
-    machine_.EndHolds(id);
+    if (!theSetupState.installDir.empty())
+        installFolder_ = theSetupState.installDir;
     outcome.ended.assign(machine_.runs.terminated.begin() + static_cast<long>(terminated),
                          machine_.runs.terminated.end());
     for (std::size_t i = boxes; i < machine_.system.messageBoxes.size(); ++i)
@@ -374,79 +203,80 @@ ProgramOutcome Plan::RunProgram(const std::string& program, const std::vector<st
     return outcome;
 }
 
+ProgramOutcome Plan::Run(const simrun::ProgramStart& start, bool* replaced) {
+    std::string commandLine =
+        start.program.find(' ') != std::string::npos ? "\"" + start.program + "\"" : start.program;
+    for (const std::string& argument : start.arguments)
+        commandLine += " " + argument;
+    return Run(
+        commandLine, [&] { return simrun::RunProgram(machine_, start); }, replaced);
+}
+
 void Plan::InstallEarlier() {
     if (earlier_ == nullptr)
         return;
     std::vector<std::string> args = {"-install", "-s"};
     args.insert(args.end(), options_.setupArguments.begin(), options_.setupArguments.end());
-    std::string replacedBy, replacedProgram;
-    report_.earlierRuns.push_back(RunProgram(std::string(kEarlierFolder) + "\\setup.exe", args,
-                                             kEarlierFolder, &replacedBy, &replacedProgram));
+    report_.earlierRuns.push_back(Run(simrun::ProgramStart{
+        std::string(kEarlierFolder) + "\\setup.exe", args, kEarlierFolder, nullptr}));
 }
 
 void Plan::HoldFiles() {
     const std::string folder = FindInstalledFolder();
-    auto hold = [&](const std::string& name, sim::Hold kind) -> sim::FsNode* {
+    auto installed = [&](const std::string& name) -> sim::FsNode* {
         sim::FsNode* node = folder.empty() ? nullptr : machine_.Find(folder + "\\" + name);
         if (node == nullptr || node->folder) {
             report_.notes.push_back(name + " is not installed before the run: nothing holds it");
             return nullptr;
         }
-        node->hold = kind;
         return node;
     };
     for (const std::string& name : options_.inUse) {
-        if (hold(name, sim::Hold::Exclusive) != nullptr)
+        if (sim::FsNode* node = installed(name)) {
+            node->hold = sim::Hold::Exclusive;
             report_.notes.push_back("another program holds " + folder + "\\" + name +
                                     " open during the run");
+        }
     }
     for (const std::string& name : options_.running) {
-        sim::FsNode* node = hold(name, sim::Hold::RunningImage);
+        sim::FsNode* node = installed(name);
         if (node == nullptr)
             continue;
         if (!EqualsIgnoringCase(name, kProductExecutableName)) {
+            node->hold = sim::Hold::RunningImage;
             report_.notes.push_back(folder + "\\" + name + " runs during the run");
             continue;
         }
-        // A copy of the product: a member of the shared instance list with its main window,
-        // which the setup asks to close and then ends.
-        auto& processes = machine_.Processes();
-        const std::uint32_t id = processes.Start();
-        node->holder = id;
-        processes.AddWindow(id, "Pictorva 6");
-        sim::ProcessTable::As as(processes, id);
-        productCopies_.push_back({id, std::make_unique<COXInstanceManager>()});
+        // A copy of the product, which the setup asks to close and then ends.
+        productCopies_.push_back(simrun::StartProductCopy(machine_, true, folder + "\\" + name));
         report_.notes.push_back("a copy of the product runs from " + folder + "\\" + name);
     }
 }
 
-void Plan::ReleaseHolds() {
+void Plan::EndProductCopies() {
     auto& processes = machine_.Processes();
-    for (ProductCopy& copy : productCopies_) {
-        {
-            sim::ProcessTable::As as(processes, copy.id);
-            copy.instances.reset();
-        }
-        if (processes.IsRunning(copy.id))
-            processes.End(copy.id);
+    for (std::uint32_t copy : productCopies_) {
+        if (processes.IsRunning(copy))
+            processes.Exit(copy);
     }
     productCopies_.clear();
 }
 
 void Plan::Install() {
     HoldFiles();
-    beforeInstall_ = sim::Snapshot::Of(machine_);
+    const sim::Snapshot before = sim::Snapshot::Of(machine_);
     const std::size_t shortcuts = machine_.system.shortcuts.size();
-    machine_.fileCalls.clear();
-    machine_.recordFileCalls = true;
     std::vector<std::string> args = {"-install", "-s"};
     args.insert(args.end(), options_.setupArguments.begin(), options_.setupArguments.end());
-    std::string replacedBy, replacedProgram;
-    report_.installRuns.push_back(RunProgram(std::string(kPackageFolder) + "\\setup.exe", args,
-                                             kPackageFolder, &replacedBy, &replacedProgram));
-    machine_.recordFileCalls = false;
+    std::vector<sim::FileCall> calls;
+    {
+        FileCallRecord record(machine_);
+        report_.installRuns.push_back(Run(simrun::ProgramStart{
+            std::string(kPackageFolder) + "\\setup.exe", args, kPackageFolder, nullptr}));
+        calls = record.Calls();
+    }
     report_.installFolder = installFolder_;
-    report_.lines = Fates(std::string(kPackageFolder) + "\\" + kInstallLogName);
+    report_.lines = Fates(std::string(kPackageFolder) + "\\" + kInstallLogName, calls);
 
     for (std::size_t i = shortcuts; i < machine_.system.shortcuts.size(); ++i) {
         const sim::SavedShortcut& saved = machine_.system.shortcuts[i];
@@ -459,7 +289,7 @@ void Plan::Install() {
             told.insert(machine_.Lower(file.path));
     }
     const sim::Snapshot after = sim::Snapshot::Of(machine_);
-    for (const sim::Change& change : sim::Compare(beforeInstall_, after)) {
+    for (const sim::Change& change : sim::Compare(before, after)) {
         if (IsFileChange(change) && change.kind == sim::Change::Kind::Added &&
             told.count(machine_.Lower(change.path)) == 0)
             report_.otherFiles.push_back(Shown(change));
@@ -475,7 +305,7 @@ void Plan::Install() {
 }
 
 void Plan::Restart() {
-    ReleaseHolds();
+    EndProductCopies();
     simrun::RestartWindows(machine_);
     for (const LineOutcome& line : report_.lines) {
         for (const FileFate& file : line.files) {
@@ -493,19 +323,18 @@ void Plan::Uninstall() {
     if (folder.empty()) {
         report_.notes.push_back("no installation is recorded: there is nothing to uninstall");
     } else {
-        std::string replacedBy, replacedProgram;
-        report_.uninstallRuns.push_back(RunProgram(folder + "\\" + kUninstallerName, {"-s"},
-                                                   machine_.system.windowsFolder + "\\System32",
-                                                   &replacedBy, &replacedProgram));
-        if (!replacedBy.empty()) {
+        bool replaced = false;
+        report_.uninstallRuns.push_back(
+            Run(simrun::ProgramStart{folder + "\\" + kUninstallerName,
+                                     {"-s"},
+                                     places_.windowsFolder + "\\System32",
+                                     nullptr},
+                &replaced));
+        if (replaced) {
             // The temporary copy, started by the exec overlay in the first one's folder.
-            std::vector<std::string> argv = SplitCommandLine(replacedBy);
-            argv.erase(argv.begin());
-            std::string again, againProgram;
-            report_.uninstallRuns.push_back(RunProgram(replacedProgram, argv,
-                                                       machine_.runs.started.back().currentFolder,
-                                                       &again, &againProgram));
-            report_.uninstallRuns.back().commandLine = replacedBy;
+            report_.uninstallRuns.push_back(Run(machine_.runs.started.back().commandLine, [&] {
+                return simrun::RunOverlaidProgram(machine_);
+            }));
         }
     }
 
@@ -557,14 +386,15 @@ void Plan::Uninstall() {
     }
 }
 
-std::vector<LineOutcome> Plan::Fates(const std::string& manifest) {
+std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
+                                     const std::vector<sim::FileCall>& record) const {
     // Every call the program made belongs to the manifest line it had read last, until it
     // read something else or came to the manifest's end.
     const std::string manifestKey = machine_.Lower(machine_.Resolve(manifest)->Text());
     std::map<int, std::vector<const sim::FileCall*>> byLine;
     std::map<int, StreamPosition> streams;
     int current = 0;
-    for (const sim::FileCall& call : machine_.fileCalls) {
+    for (const sim::FileCall& call : record) {
         if (call.call == "GetLine") {
             auto resolved = machine_.Resolve(call.path);
             if (!resolved || machine_.Lower(resolved->Text()) != manifestKey || !call.ok) {

@@ -2,20 +2,21 @@
 // The package is placed at C:\Package and installed unattended ("-install -s" and the
 // setup's own switches), optionally over an earlier package installed first, with installed
 // files held open or running; then the installed uninstaller runs through its self-removal
-// run. What became of every manifest line is told from what the program did (the machine's
-// record of its file calls) and from the machine's state afterwards.
+// run. What became of every manifest line is told from what the program did (pvpack's record
+// of its file calls, file_calls.h) and from the machine's state afterwards. The machine, the
+// runs and the restart are simrun's; this is the report.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "package_folder.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/snapshot.h"
-
-class COXInstanceManager;
+#include "simrun/program_run.h"
+#include "simrun/windows.h"
 
 namespace pvpack {
 
@@ -113,28 +114,24 @@ class Plan {
     static constexpr char kEarlierFolder[] = "C:\\Earlier";
 
   private:
-    // A running copy of the product: a process in the shared instance list.
-    struct ProductCopy {
-        std::uint32_t id = 0;
-        std::unique_ptr<COXInstanceManager> instances;
-    };
-
-    void ShapeMachine();
-    ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                              const std::string& currentFolder, std::string* replacedBy,
-                              std::string* replacedProgram);
+    // One run of the program as the report tells it; *replaced when the exec overlay ended it.
+    ProgramOutcome Run(const std::string& commandLine, const std::function<simrun::RunEnd()>& run,
+                       bool* replaced = nullptr);
+    ProgramOutcome Run(const simrun::ProgramStart& start, bool* replaced = nullptr);
     void HoldFiles();
-    void ReleaseHolds();
-    std::vector<LineOutcome> Fates(const std::string& manifest);
+    void EndProductCopies();
+    // What became of each line of the manifest, from the install run's file calls.
+    std::vector<LineOutcome> Fates(const std::string& manifest,
+                                   const std::vector<sim::FileCall>& record) const;
 
     sim::Machine& machine_;
     PlanOptions options_;
     const PackageFolder& package_;
     const PackageFolder* earlier_;
     PlanReport report_;
-    sim::Snapshot baseline_;      // before anything is installed
-    sim::Snapshot beforeInstall_; // before the package's install
-    std::vector<ProductCopy> productCopies_;
+    simrun::WindowsPlaces places_;
+    sim::Snapshot baseline_;                   // before anything is installed
+    std::vector<std::uint32_t> productCopies_; // running copies of the product, by process
     std::string installFolder_;
 };
 

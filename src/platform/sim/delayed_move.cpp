@@ -38,7 +38,7 @@ bool Schedule(sim::Machine& machine, const std::string& existing, const char* ne
 bool ScheduleDelayedMove(const std::string& existing, const char* newName) {
     auto& machine = sim::Machine::Active();
     const bool ok = Schedule(machine, existing, newName);
-    machine.RecordFileCall(
+    machine.FileCallReturned(
         {"ScheduleDelayedMove", existing, newName ? newName : "", ok, ok ? 0u : 1u, 0});
     return ok;
 }

@@ -2,9 +2,8 @@
 // held open (by another process or by the program's own streams), read-only files, folders,
 // and machine-wide folders changed by a user without administrator rights. Links are
 // followed on the way; at the end a copy goes through them and the other calls act on the
-// link itself (on its target with Wine's links, SystemModel::linksAsWine). Each call's
-// outcome is recorded with the error Windows would give (Machine::fileCalls) when the machine
-// records file calls.
+// link itself (on its target with Wine's links, SystemModel::linksAsWine). Each call tells
+// the gate's observer its outcome with the error Windows would give (Machine::FileCall).
 #include "platform/file_ops.h"
 
 #include "platform/files.h"
@@ -138,7 +137,7 @@ std::uint32_t RemoveFileError(sim::Machine& machine, const std::string& path) {
 
 bool Recorded(sim::Machine& machine, const char* call, const std::string& path,
               const std::string& other, std::uint32_t error) {
-    machine.RecordFileCall({call, path, other, error == 0, error, 0});
+    machine.FileCallReturned({call, path, other, error == 0, error, 0});
     return error == 0;
 }
 
@@ -150,7 +149,7 @@ bool CopyFileTo(const std::string& source, const std::string& destination) {
     const std::uint32_t error = machine.CallFails("CopyFileTo", source, destination)
                                     ? kInjectedError
                                     : CopyFileError(machine, source, destination, &overwrote);
-    machine.RecordFileCall({"CopyFileTo", source, destination, error == 0, error, 0, overwrote});
+    machine.FileCallReturned({"CopyFileTo", source, destination, error == 0, error, 0, overwrote});
     return error == 0;
 }
 

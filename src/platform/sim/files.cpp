@@ -104,7 +104,7 @@ bool CreateFolder(const std::string& path) {
     const std::uint32_t error = machine.CallFails("CreateFolder", path)
                                     ? sim::kErrorAccessDenied
                                     : CreateFolderError(machine, path);
-    machine.RecordFileCall({"CreateFolder", path, "", error == 0, error, 0});
+    machine.FileCallReturned({"CreateFolder", path, "", error == 0, error, 0});
     return error == 0;
 }
 
@@ -113,7 +113,7 @@ bool RemoveFolder(const std::string& path) {
     const std::uint32_t error = machine.CallFails("RemoveFolder", path)
                                     ? sim::kErrorAccessDenied
                                     : RemoveFolderError(machine, path);
-    machine.RecordFileCall({"RemoveFolder", path, "", error == 0, error, 0});
+    machine.FileCallReturned({"RemoveFolder", path, "", error == 0, error, 0});
     return error == 0;
 }
 
@@ -253,12 +253,12 @@ bool StreamFile::GetLine(char* buffer, int size) {
     }
     if (count == 0) {
         // The end of the file is recorded too: whatever follows is no longer the line's.
-        sim::Machine::Active().RecordFileCall(
+        sim::Machine::Active().FileCallReturned(
             {"GetLine", impl()->path, "", false, 0, impl()->stream});
         return false;
     }
     buffer[count] = '\0';
-    sim::Machine::Active().RecordFileCall(
+    sim::Machine::Active().FileCallReturned(
         {"GetLine", impl()->path, std::string(buffer, count), true, 0, impl()->stream});
     return true;
 }

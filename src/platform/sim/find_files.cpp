@@ -111,8 +111,8 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
     std::vector<FoundEntry> entries;
     if (!machine.CallFails("FileSearch::Start", pattern))
         entries = MatchingEntries(machine, pattern);
-    machine.RecordFileCall({"FileSearch::Start", pattern, "", !entries.empty(),
-                            entries.empty() ? sim::kErrorFileNotFound : 0u, 0});
+    machine.FileCallReturned({"FileSearch::Start", pattern, "", !entries.empty(),
+                              entries.empty() ? sim::kErrorFileNotFound : 0u, 0});
     if (entries.empty())
         return FileSearch();
     *entry = entries.front();

@@ -760,9 +760,9 @@ void Machine::EndHolds(std::uint32_t processId) {
         EndHoldsBelow(*root, processId);
 }
 
-void Machine::RecordFileCall(FileCall call) {
-    if (recordFileCalls)
-        fileCalls.push_back(std::move(call));
+void Machine::FileCallReturned(const FileCall& call) {
+    if (innerDepth_ == 0 && callObserver.returned)
+        callObserver.returned(call);
 }
 
 bool Machine::ShouldFail(const std::string& call, const std::string& path) const {
@@ -811,8 +811,8 @@ bool Machine::Enter(const char* call, const std::string& argument, const std::st
         countdown = failAt_ != 0 && (counted_ == failAt_ || (persistent_ && counted_ > failAt_));
     }
     seen.failed = named || countdown;
-    if (callObserver)
-        callObserver(seen);
+    if (callObserver.entered)
+        callObserver.entered(seen);
     return seen.failed;
 }
 

@@ -115,7 +115,7 @@ struct Reached {
     std::uint32_t error = 0; // kErrorPathNotFound or kErrorCantResolveFilename
 };
 
-// One file call of the program, as recorded while Machine::recordFileCalls is set.
+// What one file call of the program did, told to the gate's observer as the call returns.
 struct FileCall {
     std::string call;  // "CopyFileTo", "MoveFileTo", "RemoveFile", "CreateFolder",
                        // "RemoveFolder", "ScheduleDelayedMove", "WriteIniSection",
@@ -154,9 +154,9 @@ class Machine {
     // ---- Files and folders. Paths take '\' and '/' alike, ignore letter case and doubled
     // separators, and resolve relative forms against currentDirectory.
     std::string currentDirectory = "C:\\";
-    // The running program's full path, and the Windows folder.
+    // The running program's full path; its folder is where Windows looks first for a module
+    // asked for by name (a program that cannot restrict its library search).
     std::string programPath = "C:\\Setup\\setup.exe";
-    std::string windowsFolder = "C:\\Windows";
 
     // The path's full name as GetFullPathName forms it, spelled as given: "." and ".."
     // taken, the current folder applied, trailing dots and blanks dropped. "\\.\C:\..." is
@@ -268,13 +268,6 @@ class Machine {
     void StopFailing(const std::string& call);
     bool ShouldFail(const std::string& call, const std::string& path = "") const;
 
-    // ---- The program's file calls in order, recorded while recordFileCalls is set, so that
-    // a tool can tell afterwards what the program did to each file and why a call failed.
-    bool recordFileCalls = false;
-    std::vector<FileCall> fileCalls;
-    void RecordFileCall(FileCall call);
-    int nextStream = 1;
-
     // ---- The gate. Every platform call of the sim build enters it once, first thing, with
     // its name and main argument (a second one where the call has two paths). CallFails is
     // for the calls that Windows can fail and says whether this one must: a failure named
@@ -294,8 +287,19 @@ class Machine {
         const std::string* second = nullptr;
         bool failed = false;
     };
-    // Told of every call the program makes, as it enters, in order: the place for a trace.
-    std::function<void(const PlatformCall&)> callObserver;
+    // Told of the program's calls in order: every call as it enters the gate (the place for a
+    // trace), and what each file call did as it returns (the place for a tool's record of what
+    // the program did to each file and why a call failed). The machine's inner calls (below)
+    // are told neither way.
+    struct CallObserver {
+        std::function<void(const PlatformCall&)> entered;
+        std::function<void(const FileCall&)> returned;
+    };
+    CallObserver callObserver;
+    // A file call tells the observer what it did, as it returns.
+    void FileCallReturned(const FileCall& call);
+    // Numbers the program's streams for FileCall::stream: one per open, and per rewind.
+    int nextStream = 1;
 
     // ---- The countdown over the calls that can fail, numbered from 1 when it is set: the
     // k-th fails (transient), or every one from the k-th on (persistent: a full disk, a

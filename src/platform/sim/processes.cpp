@@ -3,6 +3,7 @@
 #include "platform/sim/processes.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/processes.h"
 #include "platform/sim/machine.h"
@@ -46,8 +47,12 @@ void ProcessTable::End(std::uint32_t processId) {
                 views.end());
     ForgetUnusedMappings();
 
-    // Freed as the ended process, whose calls all fail now.
+    // Freed as the ended process, whose calls all fail now; a process that has ended makes no
+    // calls, so the gate neither numbers nor shows them.
     As as(*this, processId);
+    std::optional<Machine::InnerCalls> quiet;
+    if (Machine::HasActive())
+        quiet.emplace(Machine::Active());
     FreeMemory(processId);
 }
 

@@ -71,7 +71,8 @@ class ProcessTable {
     void Exit(std::uint32_t processId);
     // The process is killed (or dies): its handles and views close, the mutexes it owns are
     // abandoned, and its kept objects are freed as its memory, with none of their clean-up
-    // reaching the machine: every kernel-object call made for an ended process fails.
+    // reaching the machine: every kernel-object call made for an ended process fails, and the
+    // gate neither numbers nor shows the calls.
     void End(std::uint32_t processId);
     // Ends every process that still keeps objects, as the machine goes.
     void EndAll();

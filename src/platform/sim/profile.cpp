@@ -168,7 +168,7 @@ bool WriteIniSection(const char* section, const char* block, const char* file) {
     for (const char* entry = block; entry != nullptr && *entry != '\0';
          entry += std::strlen(entry) + 1)
         last = entry;
-    machine.RecordFileCall({"WriteIniSection", path, last, ok, ok ? 0u : 1u, 0});
+    machine.FileCallReturned({"WriteIniSection", path, last, ok, ok ? 0u : 1u, 0});
     return ok;
 }
 

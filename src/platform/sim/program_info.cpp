@@ -14,7 +14,7 @@ std::string ModuleFileName() {
 std::string WindowsFolder() {
     auto& machine = sim::Machine::Active();
     machine.CallPasses("WindowsFolder");
-    return machine.windowsFolder;
+    return machine.system.windowsFolder;
 }
 
 } // namespace platform

@@ -1,5 +1,8 @@
 // The small Windows services of the simulated machine: the temporary folder, environment
 // variables, the WOW64 answer, loading modules by name and message boxes.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,7 +18,7 @@ namespace platform {
 
 std::string TempFolder() {
     auto& machine = sim::Machine::Active();
-    return machine.CallFails("TempFolder") ? std::string() : machine.system.tempFolder;
+    return machine.CallFails("TempFolder") ? std::string() : machine.system.TempFolder();
 }
 
 std::optional<std::string> GetEnvironmentValue(const std::string& name) {
@@ -58,8 +61,9 @@ bool CanLoad(sim::Machine& machine, const std::string& name) {
     if (machine.system.loadableModules.count(machine.Lower(file)) != 0)
         return true;
     for (const std::string& folder :
-         {machine.system.programFolder, machine.system.windowsFolder + "\\System32",
-          machine.system.windowsFolder, machine.currentDirectory}) {
+         {machine.programPath.substr(0, machine.programPath.find_last_of("\\/")),
+          machine.system.windowsFolder + "\\System32", machine.system.windowsFolder,
+          machine.currentDirectory}) {
         if (machine.IsFile(folder + "\\" + file))
             return true;
     }
@@ -71,8 +75,8 @@ bool CanLoad(sim::Machine& machine, const std::string& name) {
 ScopedModule ScopedModule::Load(const std::string& name) {
     auto& machine = sim::Machine::Active();
     const bool loadable = !machine.CallFails("ScopedModule::Load", name) && CanLoad(machine, name);
-    machine.RecordFileCall({"ScopedModule::Load", name, "", loadable,
-                            loadable ? 0u : 126u /* ERROR_MOD_NOT_FOUND */, 0});
+    machine.FileCallReturned({"ScopedModule::Load", name, "", loadable,
+                              loadable ? 0u : 126u /* ERROR_MOD_NOT_FOUND */, 0});
     if (!loadable)
         return ScopedModule();
     const std::uintptr_t handle = nextModule += 0x10000;
@@ -143,6 +147,28 @@ int AnswerMessageBox(bool failing, const std::string& text, const std::string& c
     default:
         return kIdOk;
     }
+}
+
+std::string SystemModel::TempFolder() const {
+    auto value = [&](const char* name) -> std::string {
+        for (const auto& [key, text] : environment) {
+            if (key.size() == std::strlen(name) &&
+                std::equal(key.begin(), key.end(), name, [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) ==
+                           std::tolower(static_cast<unsigned char>(b));
+                }))
+                return text;
+        }
+        return std::string();
+    };
+    std::string folder = value("TMP");
+    for (const char* name : {"TEMP", "USERPROFILE"}) {
+        if (folder.empty())
+            folder = value(name);
+    }
+    if (folder.empty())
+        folder = windowsFolder;
+    return folder.back() == '\\' ? folder : folder + "\\";
 }
 
 } // namespace sim

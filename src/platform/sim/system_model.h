@@ -47,10 +47,6 @@ struct SystemModel {
     bool linksAsWine = false;
 
     std::string windowsFolder = "C:\\Windows";
-    std::string tempFolder = "C:\\Windows\\Temp\\";
-    // The folder of the running program, searched first when a module is loaded by name, as
-    // Windows does where a program cannot restrict its library search to the system folder.
-    std::string programFolder = "C:\\Source";
     // Modules Windows can load by name (lower case) whatever the folders hold.
     std::set<std::string> loadableModules = {"kernel32.dll", "user32.dll", "ole32.dll",
                                              "shell32.dll"};
@@ -60,6 +56,9 @@ struct SystemModel {
     // The program's environment; names are matched without regard to letter case.
     std::map<std::string, std::string> environment = {{"windir", "C:\\Windows"},
                                                       {"TEMP", "C:\\Windows\\Temp"}};
+    // The temporary folder as Windows gives it (GetTempPath), taken from the environment: TMP,
+    // else TEMP, else USERPROFILE, else the Windows folder; with a trailing backslash.
+    std::string TempFolder() const;
 
     bool comInitialized = false;
     int comInitializeCalls = 0;

@@ -51,8 +51,8 @@ void StartTrace(const std::string& path) {
     if (observing)
         return;
     // A test's own observer, if any, still hears every call.
-    auto before = machine.callObserver;
-    machine.callObserver = [&machine, before](const sim::Machine::PlatformCall& call) {
+    auto before = machine.callObserver.entered;
+    machine.callObserver.entered = [&machine, before](const sim::Machine::PlatformCall& call) {
         if (before)
             before(call);
         TraceCall(machine, call);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# pvcheck.exe starts as setup.exe does, with the library search restricted to the system
+# folder before the C runtime runs: an administrator may run it from a folder others can
+# write to. The sample package is installed unattended and its module PvCodec.dll, which the
+# package installs only where Windows has none of that name, deleted from the installation;
+# pvcheck then asks Windows for a module of that name, from a folder that holds a library
+# planted under it. The restricted search looks in the system folder alone: the module is
+# named missing, and the planted library is not loaded (it writes down its loads in
+# C:\planted-loads.log, as in planted_libraries.sh).
+#
+#   pvcheck_planted.sh PACKAGE_DIR PVCHECK_EXE PLANTED_DLL
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/e2e.sh"
+e2e_usage 3 'PACKAGE_DIR PVCHECK_EXE PLANTED_DLL' "$@"
+
+e2e_begin pvcheck-planted
+copy_package "$1" Package
+run 'C:\Package\setup.exe' -install -s
+expect_equal "install: exit status" "$status" 0
+folder='C:\Program Files (x86)\Pictorva 6'
+rm -f "$(unix_path "$folder\\PvCodec.dll")"
+
+mkdir -p "$prefix/drive_c/Tools"
+cp "$2" "$prefix/drive_c/Tools/pvcheck.exe"
+cp "$3" "$prefix/drive_c/Tools/PvCodec.dll"
+loads="$prefix/drive_c/planted-loads.log"
+rm -f "$loads"
+# From its own folder, which is the current folder too.
+cd "$prefix/drive_c/Tools" || exit 2
+run 'C:\Tools\pvcheck.exe'
+cd - >/dev/null || exit 2
+output="$(tr -d '\r' <"$prefix/pvcheck.exe.out")"
+echo "$output" | sed 's/^/    /'
+expect_equal "pvcheck: exit status" "$status" 1
+if grep -qF "$folder\\PvCodec.dll: missing file" <<<"$output"; then
+  echo "ok: the module is named missing: Windows has none of its name in its system folder"
+else
+  fail "the module is not named missing"
+fi
+if grep -q ' dynamic ' "$loads" 2>/dev/null; then
+  fail "the planted library was loaded:"
+  grep ' dynamic ' "$loads" | tr -d '\r' | sed 's/^/    /'
+else
+  echo "ok: no planted library was loaded after the start"
+fi
+e2e_end
