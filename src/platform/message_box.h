@@ -20,7 +20,8 @@ inline constexpr int kIdCancel = 2;
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
-// Shows the box and returns the button the user chose.
+// Shows the box and returns the button the user chose; 0 or less when no box could be shown
+// (MessageBoxA fails with 0, and under Wine with -1 when the box's window cannot be made).
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type);
 
 } // namespace platform

@@ -25,7 +25,7 @@ while IFS='|' read -r name damage; do
   : >"$prefix/browser.log"
   expect_box_and_status "$name" 1 "C:\\$name\\setup.exe" -s
   # The browser starts on its own, maybe after the setup has ended.
-  wait_for "[ -s '$prefix/browser.log' ]" 30
+  wait_for "[ -s '$prefix/browser.log' ]"
   # The shell hands the browser the address in its canonical form, with the root's slash.
   expect_equal "$name: page opened" "$(cat "$prefix/browser.log")" "http://www.quillmark.example/"
   expect_no_path 'C:\Program Files (x86)\Pictorva 6'

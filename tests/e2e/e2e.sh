@@ -33,14 +33,16 @@ e2e_end() {
   exit
 }
 
-# Makes the prefix and starts its server. Web pages that the setup opens go to a stand-in
-# browser that only writes their addresses into $prefix/browser.log. $1: a word for the name.
+# Makes the prefix and starts its server, and under a display its desktop (kept for the
+# whole script). Web pages that the setup opens go to a stand-in browser that only writes
+# their addresses into $prefix/browser.log. $1: a word for the name.
 e2e_begin() {
   wine_throwaway_prefix "$1" || exit 2
   printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/browser.log"\n' "$prefix" >"$prefix/browser"
   chmod +x "$prefix/browser"
   wineserver -p
   wine64 reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$prefix/browser" /f >/dev/null
+  if [ -n "${DISPLAY:-}" ]; then wine_hold_desktop || exit 2; fi
 }
 
 # Copies the sample package (the folder $1) into the prefix as C:\$2.
@@ -86,28 +88,96 @@ expect_link() {
   fi
 }
 
-# Waits up to $2 seconds for a condition (a command) to hold.
+# Waits for a condition (a command) to hold, looking ten times a second; false when it did
+# not within $2 seconds, by default as long as a program may run. On a busy machine anything
+# may take long: the limit is there only so that a failing script still ends and cleans up.
 wait_for() {
-  local condition="$1" waited=0
+  local condition="$1" began=$SECONDS
   until eval "$condition"; do
-    [ "$waited" -ge "$(($2 * 10))" ] && return 1
+    [ $((SECONDS - began)) -ge "${2:-${E2E_TIMEOUT:-300}}" ] && return 1
     sleep 0.1
-    waited=$((waited + 1))
   done
 }
 
-# Answers the box captioned "Pictorva Setup" with the keys given, once one opens.
+# True while a program started in the background as $1 runs.
+running() { kill -0 "$1" 2>/dev/null; }
+
+# Waits for the program started in the background as $1 to end; its status in $status (124
+# when it did not end).
+wait_for_end() {
+  status=124
+  wait_for "! running $1" && { wait "$1"; status=$?; }
+}
+
+# True while a process of this prefix runs whose command line matches $1 (as pgrep -f):
+# the other tests' prefixes run the same programs at the same time.
+prefix_runs() {
+  local process
+  for process in $(pgrep -f -- "$1"); do
+    tr '\0' '\n' <"/proc/$process/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      return 0
+  done
+  return 1
+}
+
+# Waits for the uninstall that an uninstaller handed over to its temporary copy: until the
+# install folder $1 is gone and the copy has ended. False when that did not come.
+wait_for_uninstall() {
+  wait_for "[ ! -e '$(unix_path "$1")' ] && ! prefix_runs 'uni[0-9A-Fa-f]*\\.tmp'"
+}
+
+# The first window shown whose title matches $1 whole, or nothing.
+shown_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+
+# Waits until a window whose title matches $1 is shown, or the program started in the
+# background as $2 (when given) has ended without one; false then.
+wait_for_window() {
+  wait_for "[ -n \"\$(shown_window '$1')\" ] || { [ -n '${2:-}' ] && ! running '${2:-}'; }" &&
+    [ -n "$(shown_window "$1")" ]
+}
+
+# Gives the window $1 the keyboard and presses the keys that follow.
+press_keys() {
+  local window="$1"
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key --window "$window" "$@" 2>/dev/null
+}
+
+# Answers the box captioned "Pictorva Setup" with the keys given, once one is shown, and
+# waits for it to close: answer_box [-p PROGRAM] KEYS..., where PROGRAM, a program started in
+# the background, ends the wait when it ends without a box.
 answer_box() {
-  local box
-  if ! wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 60; then
+  local box program=""
+  [ "$1" = -p ] && { program="$2"; shift 2; }
+  if ! wait_for_window '^Pictorva Setup$' "$program"; then
     fail "no question was asked"
     return
   fi
-  box="$(xdotool search --name '^Pictorva Setup$' | head -n 1)"
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key --window "$box" "$@" 2>/dev/null
-  # Wait for that box to close before the next one may open.
-  wait_for "! xdotool getwindowname $box >/dev/null 2>&1" 30
+  box="$(shown_window '^Pictorva Setup$')"
+  press_keys "$box" "$@"
+  # That box closes before the next one may open.
+  wait_for "! xdotool search --onlyvisible --name '^Pictorva Setup$' 2>/dev/null | grep -qx '$box' ||
+    { [ -n '$program' ] && ! running '$program'; }"
+}
+
+# Waits until the window $1 shows a picture other than the last one this function saved and
+# that picture has settled (two pictures a moment apart alike), and saves it in the file $2.
+# False when the window did not change.
+last_picture=""
+wait_for_new_picture() {
+  local window="$1" picture="$2" before="" after="" began=$SECONDS
+  while [ $((SECONDS - began)) -lt "${E2E_TIMEOUT:-300}" ]; do
+    sleep 0.5
+    import -window "$window" "$picture" 2>/dev/null || continue
+    after="$(md5sum <"$picture")"
+    if [ "$after" != "$last_picture" ] && [ "$after" = "$before" ]; then
+      last_picture="$after"
+      return 0
+    fi
+    before="$after"
+  done
+  return 1
 }
 
 # Runs a program that must tell its refusal in a box captioned "Pictorva Setup": waits for
@@ -118,13 +188,12 @@ expect_box_and_status() {
   shift 2
   wine "$@" >"$prefix/box.out" 2>&1 </dev/null &
   pid=$!
-  if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 120; then
+  if wait_for_window '^Pictorva Setup$' "$pid"; then
     echo "ok: $what: the message box opened"
-    answer_box Return
+    answer_box -p "$pid" Return
   else
     fail "$what: no message box"
   fi
-  timeout 60 tail --pid="$pid" -f /dev/null
-  wait "$pid"
-  expect_equal "$what: exit status" "$?" "$expected"
+  wait_for_end "$pid"
+  expect_equal "$what: exit status" "$status" "$expected"
 }

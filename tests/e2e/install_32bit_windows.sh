@@ -31,7 +31,7 @@ expect_equal DisplayVersion \
 
 run "$folder\PictrvUnInst.exe" -s
 expect_equal "uninstaller: exit status" "$status" 0
-wait_for "[ ! -e '$installed' ] && ! pgrep -f 'uni[0-9A-Fa-f]*\\.tmp' >/dev/null" 120 ||
+wait_for_uninstall "$folder" ||
   fail "the install folder is still there after the uninstall"
 reg_key_exists 'HKLM\Software\Quillmark' && fail "the maker's key is still there"
 pending_operations | grep -qi 'uni[0-9a-f]*\.tmp' || fail "the uninstaller's copy is not to be deleted"

@@ -47,7 +47,7 @@ expect_equal "App Paths" "$(reg_value 'HKLM\Software\Microsoft\Windows\CurrentVe
   "$folder\\Pictrv6.exe"
 
 # The setup does not wait for the product: it may still be starting.
-if wait_for "grep -q '^started ' '$prefix/drive_c/product.log' 2>/dev/null" 60; then
+if wait_for "grep -q '^started ' '$prefix/drive_c/product.log' 2>/dev/null"; then
   echo "ok: the installed product was started ($(head -n 1 "$prefix/drive_c/product.log"))"
 else
   fail "the installed product was not started"

@@ -72,23 +72,22 @@ folder='C:\Program Files (x86)\Pictorva 6'
 (cd "$prefix/drive_c/Package" && exec wine setup.exe >"$prefix/setup.out" 2>&1 </dev/null) &
 setup=$!
 title='^(Pictorva Setup|Please accept the License Agreement)$'
-if wait_for "xdotool search --name '$title' >/dev/null 2>&1" 60; then
-  window="$(xdotool search --name "$title" | head -n 1)"
-  press_return() {
-    sleep 2
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key --window "$window" Return 2>/dev/null
-  }
-  for _ in 1 2 3 4 5; do press_return; done
-  wait_for "grep -q '^Shell Link: ' '$(unix_path "$folder\\PictrvUnInst.log")' 2>/dev/null" 120 ||
+if wait_for_window "$title" "$setup"; then
+  window="$(shown_window "$title")"
+  # Each key once the page it answers has shown.
+  for _ in 1 2 3 4 5; do
+    wait_for_new_picture "$window" "$prefix/page.png" || fail "the wizard did not move on"
+    press_keys "$window" Return
+  done
+  wait_for "grep -q '^Shell Link: ' '$(unix_path "$folder\\PictrvUnInst.log")' 2>/dev/null" ||
     fail "the installation did not end"
-  press_return
+  wait_for_new_picture "$window" "$prefix/page.png" || fail "the wizard did not move on"
+  press_keys "$window" Return
 else
   fail "the wizard did not open"
 fi
-timeout 120 tail --pid="$setup" -f /dev/null
-wait "$setup"
-expect_equal "install: exit status" "$?" 0
+wait_for_end "$setup"
+expect_equal "install: exit status" "$status" 0
 for file in Pictrv6.exe PictrvUnInst.exe PvCodec.dll PictrvUnInst.log 'Filters\Sepia.pvf'; do
   expect_file "$folder\\$file"
 done
@@ -98,10 +97,10 @@ expect_no_loads "install"
 
 # The uninstaller asks first (Yes), hands over to its temporary copy, which says at the end
 # that the product is gone (OK).
-(wine "$folder\\PictrvUnInst.exe" >"$prefix/uninstall.out" 2>&1 </dev/null) &
-answer_box y
+wine "$folder\\PictrvUnInst.exe" >"$prefix/uninstall.out" 2>&1 </dev/null &
+answer_box -p $! y
 answer_box Return
-if wait_for "[ ! -e '$(unix_path "$folder")' ] && ! pgrep -f 'uni[0-9A-Fa-f]*\\.tmp' >/dev/null" 120; then
+if wait_for_uninstall "$folder"; then
   echo "ok: the install folder is gone and the temporary copy has ended"
 else
   fail "the install folder is still there: $(ls "$(unix_path "$folder")" 2>&1 | tr '\n' ' ')"

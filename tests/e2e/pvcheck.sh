@@ -58,7 +58,7 @@ grep -qF '"kind": "missing shortcut"' <<<"$output" || fail "damaged, JSON: no mi
 
 run "$folder\\PictrvUnInst.exe" -s
 expect_equal "uninstaller: exit status" "$status" 0
-wait_for "[ ! -e '$(unix_path "$folder")' ] && ! pgrep -f 'uni[0-9A-Fa-f]*\\.tmp' >/dev/null" 120 ||
+wait_for_uninstall "$folder" ||
   fail "the uninstall did not finish"
 
 pvcheck --residue

@@ -3,9 +3,10 @@
 # install ends as an untraced one does, and its trace names every file copied into the
 # install folder, every registry value written with its data and every shortcut saved, each
 # call with its result. The traced uninstall's temporary copy continues the same file, in a
-# process of its own. A run that stops in a message box has its trace on disk up to the box.
-# A trace that cannot be written changes nothing; the argument after "-log" is never taken
-# for a switch. Run under xvfb-run: the box needs a display.
+# process of its own. A run that stops in a message box has its trace on disk up to the box;
+# a box that cannot be shown is a failed call there. A trace that cannot be written changes
+# nothing; the argument after "-log" is never taken for a switch. Run under xvfb-run: the
+# box needs a display.
 #
 #   trace.sh PACKAGE_DIR
 set -u
@@ -56,8 +57,7 @@ expect_line "a failed call with its error" \
 # The uninstall: the uninstaller hands over, and its copy goes on in the same file.
 run "$folder\\PictrvUnInst.exe" -s -log 'C:\install trace.txt'
 expect_equal "traced uninstall: exit status" "$status" 0
-wait_for "[ ! -e '$installed' ] && ! pgrep -f 'uni[0-9A-Fa-f]*\\.tmp' >/dev/null" 120 ||
-  fail "the uninstall did not finish"
+wait_for_uninstall "$folder" || fail "the uninstall did not finish"
 lines="$(tr -d '\r' <"$trace")"
 expect_line "the uninstaller hands over" '_execv('
 copy_line="$(grep -F 'trace of' <<<"$lines" | grep -F -- '-delself')"
@@ -74,23 +74,35 @@ rm "$prefix/drive_c/Damaged/PictrvUnInst.log"
 wine 'C:\Damaged\setup.exe' -install -s -log 'C:\damaged.txt' >"$prefix/damaged.out" 2>&1 </dev/null &
 setup=$!
 damaged="$prefix/drive_c/damaged.txt"
-if wait_for "xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1" 60; then
+if wait_for_window '^Pictorva Setup$' "$setup"; then
   if grep -qF '_access("C:\Damaged\PictrvUnInst.log", 0) = -1, error 2' "$damaged"; then
     echo "ok: the trace is on disk while the box waits"
   else
     fail "while the box waits, the trace lacks the failed look for the manifest"
   fi
   grep -qF 'MessageBoxA(' "$damaged" && fail "the box's line is written before the box has gone"
-  answer_box Return
+  answer_box -p "$setup" Return
 else
-  fail "the damaged package showed no message box"
+  fail "the damaged package showed no message box: $(tr -d '\r' <"$damaged" | grep -F 'MessageBoxA(')"
 fi
-timeout 60 tail --pid="$setup" -f /dev/null
+wait_for_end "$setup"
 # After the box: its line with the answer, then the end with status 1 (the program's static
 # objects still leave the instance list after it).
 after="$(tr -d '\r' <"$damaged" | sed -n '/MessageBoxA(/,$p')"
 grep -q '^[0-9:.]* \[[0-9]*\] MessageBoxA(.*) = 1$' <<<"$after" && grep -qF 'exit(1) ...' <<<"$after" ||
   fail "the trace lacks the box's answer and the end after it: $(tail -n 5 "$damaged")"
+
+# A box that cannot be shown (here for want of a display) is a failed call, with its error.
+display="$DISPLAY"
+unset DISPLAY
+run 'C:\Damaged\setup.exe' -install -s -log 'C:\no display.txt'
+export DISPLAY="$display"
+expect_equal "no display: exit status" "$status" 1
+if tr -d '\r' <"$prefix/drive_c/no display.txt" | grep -q '^[0-9:.]* \[[0-9]*\] MessageBoxA(.*) = -\?[0-9]*, error [0-9]*$'; then
+  echo "ok: a box that could not be shown is a failed call"
+else
+  fail "the box that could not be shown: $(tr -d '\r' <"$prefix/drive_c/no display.txt" | grep -F 'MessageBoxA(')"
+fi
 
 # A trace that cannot be written: the install is the same, and nothing is left over.
 rm -f "$trace"

@@ -41,7 +41,7 @@ done
 run "$folder\\PictrvUnInst.exe" -s
 expect_equal "uninstaller: exit status" "$status" 0
 # The uninstaller has handed over; its copy carries on alone.
-if wait_for "[ ! -e '$(unix_path "$folder")' ] && ! pgrep -f 'uni[0-9A-Fa-f]*\\.tmp' >/dev/null" 120; then
+if wait_for_uninstall "$folder"; then
   echo "ok: the install folder is gone and the temporary copy has ended"
 else
   fail "the install folder is still there: $(ls "$(unix_path "$folder")" 2>&1 | tr '\n' ' ')"

@@ -34,7 +34,7 @@ expect_file "$folder\\PvLegacy.dll"
 expect_file "$folder\\Filters\\Emboss.pvf"
 
 wine 'C:\hold_file.exe' "$folder\\readme.txt" 'C:\held' >"$prefix/hold_file.out" 2>&1 </dev/null &
-wait_for "[ -e '$prefix/drive_c/held' ]" 60 || fail "readme.txt could not be held open"
+wait_for "[ -e '$prefix/drive_c/held' ]" || fail "readme.txt could not be held open"
 
 run 'C:\Package\setup.exe' -s
 expect_equal "upgrade: exit status" "$status" 0

@@ -21,53 +21,41 @@ copy_package "$1" Package
 (cd "$prefix/drive_c/Package" && exec wine setup.exe >"$prefix/setup.out" 2>&1 </dev/null) &
 setup=$!
 title='^(Pictorva Setup|Please accept the License Agreement)$'
-wait_for "xdotool search --name '$title' >/dev/null 2>&1" 60 || { fail "the wizard did not open"; e2e_end; }
-window="$(xdotool search --name "$title" | head -n 1)"
+wait_for_window "$title" "$setup" || { fail "the wizard did not open"; e2e_end; }
+window="$(shown_window "$title")"
 
-previous=""
-page() { # name: saves the page once it has settled, and compares it with the one before
-  local picture="$pictures/$1.png" before="" after=""
-  # Settled: two pictures a moment apart are the same.
-  for _ in $(seq 1 20); do
-    sleep 0.5
-    import -window "$window" "$picture" 2>/dev/null || continue
-    after="$(md5sum <"$picture")"
-    [ "$after" = "$before" ] && break
-    before="$after"
-  done
-  if [ -z "$after" ]; then
-    fail "$1: no picture of the wizard"
-  elif [ "$after" = "$previous" ]; then
-    fail "$1: the wizard did not move on"
+page() { # name: saves the next page once it shows and has settled
+  if wait_for_new_picture "$window" "$pictures/$1.png"; then
+    echo "ok: page $1 ($pictures/$1.png)"
   else
-    echo "ok: page $1 ($picture)"
+    fail "$1: the wizard did not move on"
+    e2e_end
   fi
-  previous="$after"
 }
-press_return() {
-  xdotool windowfocus --sync "$window" 2>/dev/null
-  xdotool key --window "$window" Return 2>/dev/null
-}
-
-page 1-welcome
-press_return; page 2-agreement
-press_return; page 3-folder
-press_return; page 4-group
-press_return; page 5-ready
-press_return; page 6-finished
-press_return
-timeout 60 tail --pid="$setup" -f /dev/null
-wait "$setup"
-expect_equal "exit status" "$?" 0
 
 folder='C:\Program Files (x86)\Pictorva 6'
+page 1-welcome
+press_keys "$window" Return; page 2-agreement
+press_keys "$window" Return; page 3-folder
+press_keys "$window" Return; page 4-group
+press_keys "$window" Return; page 5-ready
+# Next installs: the page says so while the files are copied, and the last page follows once
+# the install log has its shortcuts.
+press_keys "$window" Return
+wait_for "grep -q '^Shell Link: ' '$(unix_path "$folder\\PictrvUnInst.log")' 2>/dev/null" ||
+  fail "the installation did not end"
+page 6-finished
+press_keys "$window" Return
+wait_for_end "$setup"
+expect_equal "exit status" "$status" 0
+
 for file in Pictrv6.exe PictrvUnInst.exe readme.txt PictrvUnInst.log 'Filters\Sepia.pvf'; do
   expect_file "$folder\\$file"
 done
 expect_equal AllUsers "$(reg_value 'HKLM\Software\Quillmark\Pictorva 6' AllUsers)" A
 programs="$(reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' Programs)"
 expect_link "$programs\\Pictorva 6\\Pictorva 6.lnk" "$folder\\Pictrv6.exe" '%APPDATA%'
-wait_for "[ -s '$prefix/browser.log' ]" 30
+wait_for "[ -s '$prefix/browser.log' ]"
 expect_equal "page opened" "$(cat "$prefix/browser.log" 2>/dev/null)" \
   "http://www.quillmark.example/pictorva6/InstScript.asp?src=setup&ver=6.20"
 e2e_end

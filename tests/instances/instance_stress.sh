@@ -22,6 +22,7 @@ wave="${STRESS_WAVE:-10}"
 close="${STRESS_CLOSE:-8}"
 
 wine_throwaway_prefix stress || exit 2
+wine_hold_desktop || exit 2
 drive="$prefix/drive_c"
 mkdir -p "$drive/Pictorva"
 cp "$1" "$drive/Pictorva/Pictrv6.exe"
@@ -119,8 +120,9 @@ done
 at_check=${#running[@]}
 running=()
 expect_list
-# Every process the test started has ended (the prefix's clean-up stops any that has not).
-for waited in $(seq 1 60); do
+# Every process the test started has ended (the prefix's clean-up stops any that has not);
+# on a busy machine Wine's processes may take long over their end.
+for _ in $(seq 1 300); do
   [ -z "$(jobs -rp)" ] && break
   sleep 1
 done

@@ -13,6 +13,7 @@ wine_use_display running_copies
 [ $# -eq 2 ] || { echo "usage: running_copies.sh PICTRV6_EXE INSTANCE_PROBE_EXE" >&2; exit 2; }
 
 wine_throwaway_prefix copies || exit 2
+wine_hold_desktop || exit 2
 drive="$prefix/drive_c"
 mkdir -p "$drive/Pictorva"
 cp "$1" "$drive/Pictorva/Pictrv6.exe"

@@ -12,8 +12,10 @@ wine_use_display with_display
 [ $# -ge 1 ] || { echo "usage: with_display.sh PLATFORM_TESTS_EXE [GTEST_ARGS...]" >&2; exit 2; }
 
 wine_throwaway_prefix contract || exit 2
+wine_hold_desktop || exit 2
 wine "$@" > "$prefix/out.txt" 2>&1 </dev/null
 status=$?
+wine_release_desktop
 WINEPREFIX="$prefix" wineserver -w >/dev/null 2>&1
 grep -v '^[0-9a-f]*:\(fixme\|err\|warn\)' "$prefix/out.txt"
 if grep -q '^\[  SKIPPED \]' "$prefix/out.txt"; then

@@ -11,12 +11,14 @@ wine_use_display wizard_walk
 [ $# -eq 1 ] || { echo "usage: wizard_walk.sh WIZARD_PROBE_EXE" >&2; exit 2; }
 
 wine_throwaway_prefix wizard || exit 2
+wine_hold_desktop || exit 2
 mkdir -p "$prefix/drive_c/Probe"
 cp "$1" "$prefix/drive_c/Probe/wizard_probe.exe"
 cd "$prefix/drive_c/Probe" || exit 2
 printf 'The licence.\r\n' > agreement.txt
 wine wizard_probe.exe > "$prefix/out.txt" 2>&1 </dev/null
 status=$?
+wine_release_desktop
 WINEPREFIX="$prefix" wineserver -w >/dev/null 2>&1
 grep -v '^[0-9a-f]*:\(fixme\|err\|warn\)' "$prefix/out.txt"
 exit $status

@@ -83,7 +83,7 @@ void ReleaseModule(std::uintptr_t handle) {
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) {
     const int answer = MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
     trace::Call("MessageBoxA", {nullptr, text, caption, trace::Arg::Hex(type)},
-                trace::Result::Number(answer, answer == 0));
+                trace::Result::Number(answer, answer <= 0));
     return answer;
 }
 

@@ -284,7 +284,7 @@ int ShowOwnedMessageBox(WindowHandle owner, const std::string& text, const std::
                         unsigned type) {
     const int answer = MessageBoxA(Hwnd(owner), text.c_str(), caption.c_str(), type);
     trace::Call("MessageBoxA", {trace::Arg::Hex(owner), text, caption, trace::Arg::Hex(type)},
-                trace::Result::Number(answer, answer == 0));
+                trace::Result::Number(answer, answer <= 0));
     return answer;
 }
 
