@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,10 +36,16 @@ namespace fs = std::filesystem;
 
 constexpr char kRoot[] = "C:\\Package";
 
-// The folder the package is written into, one per process, emptied for each input.
+// The folder the package is written into, one per process, emptied for each input and
+// removed when the run ends.
 const fs::path& Folder() {
     static const fs::path folder =
         fs::temp_directory_path() / ("pvpack-readers-fuzz." + std::to_string(getpid()));
+    static const bool removedAtExit = std::atexit([] {
+                                          std::error_code code;
+                                          fs::remove_all(Folder(), code);
+                                      }) == 0;
+    (void)removedAtExit;
     return folder;
 }
 
