@@ -112,7 +112,7 @@ TEST(Plan, TheSamplePackageOnEachWindows) {
         EXPECT_EQ(x64->passedOver, !c.x64Copied);
         EXPECT_EQ(run.FateOf(folder + "\\PvThumb.dll"), c.x64Copied ? "replaced" : "copied");
         EXPECT_EQ(run.machine.FileText(folder + "\\PvThumb.dll"),
-                  sample.Read(c.x64Copied ? "PvThumb64.dll" : "PvThumb.dll"));
+                  pvpack::StandInFor(sample.Read(c.x64Copied ? "PvThumb64.dll" : "PvThumb.dll")));
         EXPECT_EQ(run.report().shortcuts.size(), 5u);
         EXPECT_TRUE(run.report().pending.empty());
 
@@ -157,8 +157,10 @@ TEST(Plan, OverTheEarlierVersionWithAFileInUseAndTheProductRunning) {
     EXPECT_EQ(run.FateOf(folder + "\\Pictrv6.exe"), "replaced");
     // The held read-me keeps its old text; the new one waits beside it for the restart.
     EXPECT_EQ(run.FateOf(folder + "\\readme.txt"), "staged");
-    EXPECT_EQ(run.machine.FileText(folder + "\\readme.txt"), "Pictorva 6.10 read-me\r\n");
-    EXPECT_EQ(run.machine.FileText(folder + "\\readme.txt.new"), sample.Read("readme.txt"));
+    EXPECT_EQ(run.machine.FileText(folder + "\\readme.txt"),
+              pvpack::StandInFor("Pictorva 6.10 read-me\r\n"));
+    EXPECT_EQ(run.machine.FileText(folder + "\\readme.txt.new"),
+              pvpack::StandInFor(sample.Read("readme.txt")));
     EXPECT_EQ(run.report().pending,
               (std::vector<std::string>{"delete " + folder + "\\readme.txt",
                                         "rename " + folder + "\\readme.txt.new to " + folder +
@@ -167,7 +169,8 @@ TEST(Plan, OverTheEarlierVersionWithAFileInUseAndTheProductRunning) {
     run.plan().Restart();
     EXPECT_EQ(run.report().afterRestart,
               std::vector<std::string>{folder + "\\readme.txt: in place"});
-    EXPECT_EQ(run.machine.FileText(folder + "\\readme.txt"), sample.Read("readme.txt"));
+    EXPECT_EQ(run.machine.FileText(folder + "\\readme.txt"),
+              pvpack::StandInFor(sample.Read("readme.txt")));
     run.plan().Uninstall();
     ASSERT_EQ(run.report().leftOvers.size(), 1u);
     EXPECT_TRUE(run.report().leftOvers[0].expected);
@@ -273,11 +276,47 @@ TEST(Plan, AnInstallFolderGivenToTheSetupIsWhereTheLinesLand) {
     pvpack::PlanOptions options;
     options.setupArguments = {"-instdir", "C:\\Apps"};
     PlanRun run(sample, options);
+    EXPECT_EQ(run.plan().Problem(), "");
     run.plan().Install();
     EXPECT_EQ(run.report().installFolder, "C:\\Apps");
     for (const char* name : {"Pictrv6.exe", "readme.txt", "Filters\\Blur.pvf"})
         EXPECT_EQ(run.FateOf(std::string("C:\\Apps\\") + name), "copied") << name;
     run.ExpectFatesMatchTheMachine();
+    // The uninstall takes the emptied install folder with it, as it does every install folder.
+    run.plan().Restart();
+    run.plan().Uninstall();
+    EXPECT_FALSE(run.machine.IsFolder("C:\\Apps"));
+    EXPECT_FALSE(run.report().Failed());
+}
+
+TEST(Plan, AnInstallFolderTheSimulatedWindowsCannotHoldIsAProblemBeforeAnyRun) {
+    pvpack_test::PackageDir sample;
+    sample.WriteSamplePackage();
+    const struct {
+        const char* path;
+        const char* problem; // "" when the run can be made
+    } kCases[] = {
+        {"D:\\Apps", "-instdir D:\\Apps: the simulated Windows has one drive, C:"},
+        {"\\\\server\\share\\Apps",
+         "-instdir \\\\server\\share\\Apps: not a path the simulated Windows can hold"},
+        {"C:\\Package\\setup.exe\\Apps",
+         "-instdir C:\\Package\\setup.exe\\Apps: a file or a link stands on its way"},
+        // A file is there: the setup takes it as it is, and the run is made.
+        {"C:\\Package\\readme.txt", ""},
+        {"C:\\Package", ""},
+    };
+    for (const auto& c : kCases) {
+        pvpack::PlanOptions options;
+        options.setupArguments = {"-instdir", c.path};
+        PlanRun run(sample, options);
+        EXPECT_EQ(run.plan().Problem(), c.problem) << c.path;
+        if (*c.problem != '\0')
+            continue;
+        run.plan().Install();
+        run.plan().Restart();
+        run.plan().Uninstall();
+        EXPECT_EQ(run.report().installRuns.at(0).status, 0) << c.path;
+    }
 }
 
 } // namespace

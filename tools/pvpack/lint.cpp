@@ -817,7 +817,7 @@ LintReport LintPackage(const PackageFolder& folder, const std::string& root) {
 bool LintFolder(const std::string& hostFolder, LintReport* report, std::string* error,
                 unsigned codePage) {
     PackageFolder folder;
-    if (!ReadPackageFolder(hostFolder, &folder, error))
+    if (!ReadPackageFolder(hostFolder, &folder, error, codePage))
         return false;
     sim::Machine machine;
     machine.codePage = codePage;

@@ -39,7 +39,8 @@ constexpr char kHelp[] =
     "    C:\\Package; --over installs EARLIER_FOLDER first; --in-use and --running hold an\n"
     "    installed file open or run it during the run. Then uninstalls. Prints each manifest\n"
     "    line's fate, the shortcuts, registry values, pending operations and what is left.\n"
-    "    Status 0 as expected, 1 a file failed or something is left, 2 bad arguments.\n"
+    "    Status 0 as expected, 1 a file failed or something is left, 2 bad arguments\n"
+    "    (a -instdir the simulated Windows, drive C: only, cannot hold) or folder.\n"
     "\n"
     "pvpack bundle FOLDER -o FILE [--compression lzma|zlib|none] [--no-lint] [--codepage "
     "1252|932]\n"
@@ -349,6 +350,8 @@ int Plan(const std::vector<std::string>& args) {
     }
     sim::Machine machine;
     pvpack::Plan plan(machine, options, package, earlierFolder.empty() ? nullptr : &earlier);
+    if (!plan.Problem().empty())
+        return Usage("plan: " + plan.Problem());
     plan.InstallEarlier();
     plan.Install();
     plan.Restart();
@@ -483,7 +486,7 @@ int Bundle(const std::vector<std::string>& args) {
         }
     }
     pvpack::PackageFolder package;
-    if (!pvpack::ReadPackageFolder(folder, &package, &error)) {
+    if (!pvpack::ReadPackageFolder(folder, &package, &error, codePage)) {
         std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
         return kStatusUnusable;
     }

@@ -1,9 +1,11 @@
 #include "plan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "app/discovery.h"
 #include "common/ansi_text.h"
@@ -44,13 +46,16 @@ std::string ErrorText(std::uint32_t error) {
     }
 }
 
-bool SamePath(const std::string& a, const std::string& b) {
+// A path as the machine takes it: its full name, letter case aside (as written when it is
+// no path the machine can hold).
+std::string PathKey(const std::string& path) {
     auto& machine = sim::Machine::Active();
-    auto ra = machine.Resolve(a);
-    auto rb = machine.Resolve(b);
-    if (!ra || !rb)
-        return machine.Lower(a) == machine.Lower(b);
-    return machine.Lower(ra->Text()) == machine.Lower(rb->Text());
+    const auto resolved = machine.Resolve(path);
+    return machine.Lower(resolved ? resolved->Text() : path);
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return PathKey(a) == PathKey(b);
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -155,20 +160,39 @@ Plan::Plan(sim::Machine& machine, const PlanOptions& options, const PackageFolde
                 ? "Windows 95, 98 and Me know no user rights: --user-only changes nothing there"
                 : "the user has no administrator rights");
 
-    // "-instdir" takes a folder that exists; the machine has it.
-    for (std::size_t i = 0; i + 1 < options_.setupArguments.size(); ++i) {
-        if (options_.setupArguments[i] == "-instdir" &&
-            machine_.Resolve(options_.setupArguments[i + 1])) {
-            machine_.AddFolder(options_.setupArguments[i + 1]);
-            report_.notes.push_back("the folder " + options_.setupArguments[i + 1] +
-                                    " is there for -instdir, which takes an existing folder");
-        }
-    }
-
     PlacePackage(package_, kPackageFolder);
     if (earlier_ != nullptr)
         PlacePackage(*earlier_, kEarlierFolder);
+    for (std::size_t i = 0; problem_.empty() && i + 1 < options_.setupArguments.size(); ++i) {
+        if (options_.setupArguments[i] == "-instdir")
+            PrepareInstallFolder(options_.setupArguments[i + 1]);
+    }
     baseline_ = sim::Snapshot::Of(machine_);
+}
+
+void Plan::PrepareInstallFolder(const std::string& path) {
+    // "-instdir" takes a path that exists: the machine gets a folder there unless something
+    // is there already, which the setup then takes as it is.
+    const auto resolved = machine_.Resolve(path);
+    if (!resolved) {
+        problem_ = "-instdir " + path + ": not a path the simulated Windows can hold";
+        return;
+    }
+    if (std::toupper(static_cast<unsigned char>(resolved->drive)) != 'C') {
+        problem_ = "-instdir " + path + ": the simulated Windows has one drive, C:";
+        return;
+    }
+    if (machine_.FindEntry(path) != nullptr)
+        return;
+    try {
+        machine_.AddFolder(path);
+    } catch (const std::invalid_argument&) {
+        problem_ = "-instdir " + path + ": a file or a link stands on its way";
+        return;
+    }
+    madeForInstallFolder_.push_back(machine_.Lower(resolved->Text()));
+    report_.notes.push_back("the folder " + path +
+                            " is there for -instdir, which takes an existing folder");
 }
 
 Plan::~Plan() {
@@ -354,12 +378,21 @@ void Plan::Uninstall() {
                 std::any_of(pending.begin(), pending.end(), [&](const std::string& op) {
                     return op.compare(0, 7, "delete ") == 0 && SamePath(op.substr(7), change.path);
                 });
-            report_.leftOvers.push_back({Shown(change),
-                                         removed ? "was there before, and is gone"
-                                         : toGo  ? "deleted at the next start of Windows"
-                                         : change.kind == sim::Change::Kind::Changed ? "changed"
-                                                                                     : "",
-                                         toGo && !removed});
+            // The uninstall removes the install folder once it is empty, even one that was
+            // there before: for the folder made for -instdir that is as expected.
+            const bool madeForInstallFolder =
+                removed && change.what == sim::Change::What::Folder &&
+                std::count(madeForInstallFolder_.begin(), madeForInstallFolder_.end(),
+                           machine_.Lower(change.path)) > 0;
+            report_.leftOvers.push_back(
+                {Shown(change),
+                 madeForInstallFolder ? "made for -instdir, and removed by the uninstall as the "
+                                        "empty install folder"
+                 : removed            ? "was there before, and is gone"
+                 : toGo               ? "deleted at the next start of Windows"
+                 : change.kind == sim::Change::Kind::Changed ? "changed"
+                                                             : "",
+                 (toGo && !removed) || madeForInstallFolder});
         } else if (change.what == sim::Change::What::Key) {
             report_.leftOvers.push_back(
                 {ShortKey(machine_, change.path),
@@ -428,7 +461,10 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
         };
 
         if (IsCopyKind(kind)) {
-            std::vector<std::string> destinations;
+            // The line's calls by the files they name, each path resolved once: a pattern of
+            // thousands of files is told in time linear in its calls.
+            std::set<std::string> copiedTo, stagedTo, movedAway, removedFiles;
+            std::map<std::string, const sim::FileCall*> lastCopyTo;
             bool searched = false;
             bool matched = false;
             for (const sim::FileCall* call : calls) {
@@ -445,39 +481,42 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                     outcome.files.push_back(
                         {call->path, call->ok ? "made" : "failed",
                          call->ok ? "folder" : "folder: " + ErrorText(call->error), ""});
+                if (call->call == "CopyFileTo") {
+                    const std::string key = PathKey(call->other);
+                    copiedTo.insert(key);
+                    lastCopyTo[key] = call;
+                    if (call->ok)
+                        stagedTo.insert(key);
+                } else if (call->call == "MoveFileTo" && call->ok) {
+                    movedAway.insert(PathKey(call->path));
+                } else if (call->call == "RemoveFile" && call->ok) {
+                    removedFiles.insert(PathKey(call->path));
+                }
+            }
+            // The destinations in the order of their first copy; a staged ".new" is told as
+            // the file it stands for.
+            std::vector<std::string> destinations;
+            std::set<std::string> told;
+            for (const sim::FileCall* call : calls) {
                 if (call->call != "CopyFileTo")
                     continue;
                 std::string destination = call->other;
                 if (EndsWith(destination, ".new")) {
                     const std::string final = destination.substr(0, destination.size() - 4);
-                    const bool alsoFinal = std::any_of(calls.begin(), calls.end(), [&](auto* c) {
-                        return c->call == "CopyFileTo" && SamePath(c->other, final);
-                    });
-                    if (alsoFinal)
+                    if (copiedTo.count(PathKey(final)) > 0)
                         destination = final;
                 }
-                if (std::none_of(destinations.begin(), destinations.end(),
-                                 [&](const std::string& d) { return SamePath(d, destination); }))
+                if (told.insert(PathKey(destination)).second)
                     destinations.push_back(destination);
             }
             for (const std::string& destination : destinations) {
-                const sim::FileCall* final = nullptr;
-                bool staged = false, movedAside = false, removed = false;
-                std::string source;
-                for (const sim::FileCall* call : calls) {
-                    if (call->call == "CopyFileTo" && SamePath(call->other, destination)) {
-                        final = call;
-                        source = call->path;
-                    }
-                    if (call->call == "CopyFileTo" && call->ok &&
-                        SamePath(call->other, destination + ".new"))
-                        staged = true;
-                    if (call->call == "MoveFileTo" && call->ok && SamePath(call->path, destination))
-                        movedAside = true;
-                    if (call->call == "RemoveFile" && call->ok && SamePath(call->path, destination))
-                        removed = true;
-                }
-                FileFate fate{destination, "", "", source};
+                const std::string key = PathKey(destination);
+                const auto last = lastCopyTo.find(key);
+                const sim::FileCall* final = last != lastCopyTo.end() ? last->second : nullptr;
+                const bool staged = stagedTo.count(PathKey(destination + ".new")) > 0;
+                const bool movedAside = movedAway.count(key) > 0;
+                const bool removed = removedFiles.count(key) > 0;
+                FileFate fate{destination, "", "", final != nullptr ? final->path : ""};
                 if (final != nullptr && final->ok) {
                     fate.fate = movedAside                    ? "moved-aside"
                                 : removed || final->overwrote ? "replaced"
@@ -517,8 +556,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                     const std::string path = to + "\\" + entry.name;
                     if (entry.name != "." && entry.name != ".." &&
                         !(entry.attributes & platform::kAttrDirectory) &&
-                        std::none_of(destinations.begin(), destinations.end(),
-                                     [&](const std::string& d) { return SamePath(d, path); }))
+                        told.count(PathKey(path)) == 0)
                         outcome.files.push_back(
                             {path, "not-copied",
                              "the line's copying ended at the file before, which is not in place",

@@ -109,6 +109,9 @@ class Plan {
     // The installed uninstaller, then its temporary copy's self-removal run.
     void Uninstall();
 
+    // Why the run cannot be made as asked ("" when it can): a -instdir path the simulated
+    // Windows cannot hold. Nothing is to be run then.
+    const std::string& Problem() const { return problem_; }
     const PlanReport& Report() const { return report_; }
     static constexpr char kPackageFolder[] = "C:\\Package";
     static constexpr char kEarlierFolder[] = "C:\\Earlier";
@@ -118,6 +121,7 @@ class Plan {
     ProgramOutcome Run(const std::string& commandLine, const std::function<simrun::RunEnd()>& run,
                        bool* replaced = nullptr);
     ProgramOutcome Run(const simrun::ProgramStart& start, bool* replaced = nullptr);
+    void PrepareInstallFolder(const std::string& path);
     void HoldFiles();
     void EndProductCopies();
     // What became of each line of the manifest, from the install run's file calls.
@@ -133,6 +137,8 @@ class Plan {
     sim::Snapshot baseline_;                   // before anything is installed
     std::vector<std::uint32_t> productCopies_; // running copies of the product, by process
     std::string installFolder_;
+    std::string problem_;
+    std::vector<std::string> madeForInstallFolder_; // folded full paths
 };
 
 } // namespace pvpack
