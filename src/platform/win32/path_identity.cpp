@@ -70,7 +70,7 @@ Opened OpenToLookAt(const std::string& path, DWORD flags, const char* flagNames)
                  trace::Arg::Symbol("FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE"),
                  nullptr, trace::Arg::Symbol("OPEN_EXISTING"), trace::Arg::Symbol(flagNames),
                  nullptr},
-                trace::Result::Handle(handle, handle == INVALID_HANDLE_VALUE));
+                trace::Result::Handle(handle, handle == INVALID_HANDLE_VALUE).AsLookup());
     return Opened(handle);
 }
 
@@ -229,7 +229,7 @@ bool IsLink(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     trace::Call("GetFileAttributesA", {path},
                 attributes == INVALID_FILE_ATTRIBUTES
-                    ? trace::Result::Number(-1, true)
+                    ? trace::Result::Number(-1, true).AsLookup()
                     : trace::Result::Number(static_cast<long long>(attributes)));
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return false;
