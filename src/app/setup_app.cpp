@@ -116,7 +116,7 @@ int CSetupApp::Dispatch() {
     if (installMode) {
         const int result = RunInstallMainFlow();
         // A product file neither put in place nor staged makes the installation a partial one.
-        exitStatus_ = result != 0                     ? kStatusAbandoned
+        exitStatus_ = result != 0                   ? kStatusAbandoned
                       : theRunRecord.failed.empty() ? 0
                                                     : kStatusInPart;
         return result;

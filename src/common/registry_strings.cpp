@@ -33,6 +33,6 @@ bool WriteRegistryNumber(platform::RegKey root, const char* keyPath, const char*
     platform::ScopedKey key;
     if (platform::CreateKey(root, keyPath, key.out()) != platform::kErrorSuccess)
         return false;
-    return platform::SetValue(key.get(), valueName, platform::kRegDword, &number,
-                              sizeof number) == platform::kErrorSuccess;
+    return platform::SetValue(key.get(), valueName, platform::kRegDword, &number, sizeof number) ==
+           platform::kErrorSuccess;
 }

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/modules.h"
+#include "platform/trace.h"
 #include "platform/wow64.h"
 #include "records/log_format.h"
 
@@ -84,12 +85,17 @@ bool WindowsHasModule(const std::string& entry) {
 
 void RecordFileOutcome(const std::string& path, FileOutcome outcome) {
     RunRecord& record = theRunRecord;
-    if (outcome == FileOutcome::InPlace)
+    if (outcome == FileOutcome::InPlace) {
         record.installed.push_back(path);
-    else if (outcome == FileOutcome::Staged)
+    } else if (outcome == FileOutcome::Staged) {
         record.staged.push_back(path);
-    else
+        platform::TraceNote("staged for the next start of Windows: " + path);
+    } else {
         record.failed.push_back(path);
+        platform::TraceNote(std::string("not installed, FAILED") +
+                            (outcome == FileOutcome::SourceMissing ? " (not in the package)" : "") +
+                            ": " + path);
+    }
 }
 
 bool RunningUnderWow64() {

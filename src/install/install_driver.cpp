@@ -106,8 +106,7 @@ void PerformInstall() {
         const std::string group = programs + "\\" + state.groupName;
         AppendLogLine(installLog, kMadeDirPrefix + group);
         if (platform::PathExists(group)) {
-            ShortcutIfAvailable(product, group + LinkName(IDS_PRODUCT_NAME),
-                                kProductWorkingFolder);
+            ShortcutIfAvailable(product, group + LinkName(IDS_PRODUCT_NAME), kProductWorkingFolder);
             ShortcutIfAvailable(help, group + LinkName(IDS_HELP_SHORTCUT), std::nullopt);
             ShortcutIfAvailable(readme, group + LinkName(IDS_README_SHORTCUT), std::nullopt);
             ShortcutIfAvailable(uninstaller, group + LinkName(IDS_UNINSTALL_SHORTCUT),

@@ -44,6 +44,9 @@ void StartTrace(const std::string& path);
 // hands over to is given after "-log" to continue the same file.
 std::string TraceFile();
 
+// A line of the program's own in the trace, between the calls: what became of a product file.
+void TraceNote(const std::string& text);
+
 // Notes the run's exit status for the trace's last line, which FinishTrace writes.
 void EndTrace(int status);
 

@@ -7,9 +7,9 @@
 #include "common/product_registry.h"
 #include "instances/instance_manager.h"
 #include "platform/sim/processes.h"
-#include "platform/trace.h"
 #include "platform/sim/program_end.h"
 #include "platform/sim/ui_model.h"
+#include "platform/trace.h"
 
 namespace simrun {
 namespace {

@@ -7,9 +7,9 @@
 #include <map>
 #include <tuple>
 
+#include "common/run_result.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
-#include "common/run_result.h"
 #include "simrun/restart.h"
 
 namespace {
@@ -134,8 +134,7 @@ TEST_F(InstallDriverTest, ANewInstallationFromStartToEnd) {
             const auto number = numbers.find(folded);
             if (number == numbers.end()) {
                 EXPECT_EQ(value.type, platform::kRegSz) << key << " " << value.name;
-                EXPECT_EQ(value.data.find('\0'), value.data.size() - 1)
-                    << key << " " << value.name;
+                EXPECT_EQ(value.data.find('\0'), value.data.size() - 1) << key << " " << value.name;
                 continue;
             }
             EXPECT_EQ(value.type, platform::kRegDword) << value.name;
@@ -165,7 +164,8 @@ TEST_F(InstallDriverTest, WhatIsNotInPlaceIsNeitherLinkedNorRegistered) {
     // Without the product's file there is no shortcut to it, no program path, no version and
     // no icon. Over an earlier installation whose product could be neither replaced nor
     // staged, the earlier copy keeps its shortcuts, path and version.
-    const std::string uninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pictorva 6";
+    const std::string uninstallKey =
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pictorva 6";
     const std::string appPathsKey =
         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe";
     enum class Shape { FolderUnchangeable, ProductMissing, EarlierProductStuck };
@@ -213,8 +213,8 @@ TEST_F(InstallDriverTest, WhatIsNotInPlaceIsNeitherLinkedNorRegistered) {
         theSetupState.desktopIcon = 1;
         theSetupState.productVersion.major = 6;
         theSetupState.productVersion.minor = 70;
-        for (const char* name :
-             {"Pictrv6.exe", "PictrvUnInst.exe", "Pictrv6Man.chm", "readme.txt", "Help\\index.htm"}) {
+        for (const char* name : {"Pictrv6.exe", "PictrvUnInst.exe", "Pictrv6Man.chm", "readme.txt",
+                                 "Help\\index.htm"}) {
             if (c.shape != Shape::ProductMissing || std::string(name) != "Pictrv6.exe")
                 nested.AddFile(Src(name), name);
         }
@@ -232,7 +232,8 @@ TEST_F(InstallDriverTest, WhatIsNotInPlaceIsNeitherLinkedNorRegistered) {
         const auto where = static_cast<int>(c.shape);
         EXPECT_EQ(nested.IsFolder(group) ? nested.List(group) : Strings{}, c.links) << where;
         EXPECT_EQ(nested.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"), c.appPaths) << where;
-        EXPECT_EQ(nested.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6") != nullptr,
+        EXPECT_EQ(nested.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6") !=
+                      nullptr,
                   c.productKey)
             << where;
         EXPECT_EQ(nested.FindKey(platform::kLocalMachine, appPathsKey) != nullptr, c.appPaths)

@@ -32,8 +32,8 @@ std::string HealthText(const HealthReport& report) {
     std::string text = "Pictorva 6 in " + report.folder + ": " +
                        (report.HealthyAfterRestart() ? std::string("healthy once Windows restarts")
                         : report.Healthy()           ? std::string("healthy")
-                                         : Count(static_cast<int>(report.problems.size()),
-                                                 "problem", "problems")) +
+                                           : Count(static_cast<int>(report.problems.size()),
+                                                   "problem", "problems")) +
                        "\n";
     for (const Problem& problem : report.problems) {
         text += problem.subject + ": " + problem.kind;

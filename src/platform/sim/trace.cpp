@@ -61,6 +61,15 @@ void StartTrace(const std::string& path) {
     };
 }
 
+void TraceNote(const std::string& text) {
+    if (!sim::Machine::HasActive())
+        return;
+    auto& machine = sim::Machine::Active();
+    const auto traced = machine.system.traceFiles.find(machine.Processes().current);
+    if (traced != machine.system.traceFiles.end())
+        Append(machine, traced->second, text);
+}
+
 void EndTrace(int status) {
     if (sim::Machine::HasActive()) {
         auto& machine = sim::Machine::Active();

@@ -151,6 +151,15 @@ std::string TraceFile() {
     return state != nullptr ? state->path : std::string();
 }
 
+void TraceNote(const std::string& text) {
+    TraceState* state = Active();
+    if (state == nullptr)
+        return;
+    const DWORD error = GetLastError();
+    WriteLine(*state, text);
+    SetLastError(error);
+}
+
 void EndTrace(int status) {
     TraceState& state = State();
     state.ended = true;
