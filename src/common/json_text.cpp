@@ -45,6 +45,12 @@ std::string JsonString(const std::string& text) {
         if (unit == '"' || unit == '\\') {
             out += '\\';
             out += static_cast<char>(unit);
+        } else if (unit == '\n') {
+            out += "\\n";
+        } else if (unit == '\r') {
+            out += "\\r";
+        } else if (unit == '\t') {
+            out += "\\t";
         } else if (unit < 0x20) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));

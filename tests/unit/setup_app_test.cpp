@@ -286,7 +286,8 @@ TEST_F(SetupProgram, APackageFileNotInstalledEndsWithStatusSeven) {
 
 TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
     // One JSON object, whole, however the run ends: installed, in part, refused as damaged.
-    // Its file is never read as a switch, wherever it stands.
+    // Its file is never read as a switch, wherever it stands. (These machines name no
+    // all-users Programs folder: the installation is the current user's.)
     machine.AddFolder("C:\\Logs");
     struct Case {
         const char* name;
@@ -309,7 +310,7 @@ TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
   "status": 0,
   "version": "6.20.00",
   "folder": "C:\\Program Files\\Pictorva 6",
-  "allUsers": true,
+  "allUsers": false,
   "restartNeeded": false,
 )" + installed +
              R"(  "staged": [],
@@ -325,7 +326,7 @@ TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
   "status": 7,
   "version": "6.20.00",
   "folder": "C:\\Program Files\\Pictorva 6",
-  "allUsers": true,
+  "allUsers": false,
   "restartNeeded": false,
   "installed": [
     "C:\\Program Files\\Pictorva 6\\Pictrv6.exe",
