@@ -81,8 +81,9 @@ expect_equal "NoRepair" "$(reg_value "$uninstall" NoRepair)" 0x1
 size="$(reg_value "$uninstall" EstimatedSize)"
 [ $((size)) -gt 0 ] || fail "EstimatedSize: '$size'"
 trace="$(tr -d '\r' <"$prefix/drive_c/Logs/install.txt")"
-expect_equal "install: the trace's last line" \
-  "$(tail -n 1 <<<"$trace" | sed 's/^[0-9:.]* \[[0-9]*\] //')" "end of run: status 0, 0 failed calls"
+last="$(tail -n 1 <<<"$trace" | sed 's/^[0-9:.]* \[[0-9]*\] //')"
+expect_equal "install: the trace's last line" "$last" "end of run: status 0, 0 failed calls"
+[ "$last" = "end of run: status 0, 0 failed calls" ] || grep -F FAILED <<<"$trace"
 grep -qF ', not there, error ' <<<"$trace" || fail "install: no lookup marked as finding nothing"
 pvcheck
 expect_equal "install: pvcheck" "$status" 0

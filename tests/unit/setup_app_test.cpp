@@ -262,16 +262,23 @@ TEST_F(SetupProgram, CurrentUserMakesAnUnattendedNewInstallationThatUsersOwn) {
 }
 
 TEST_F(SetupProgram, APackageFileNotInstalledEndsWithStatusSeven) {
-    // Missing from the package, or not to be written: status 7; the rest is installed.
+    // Missing from the package, or not to be written: status 7; the rest is installed. In a
+    // folder where nothing can be made, nothing is, and nothing names an installation.
     struct Case {
         const char* name;
         std::function<void(sim::Machine&)> shape;
+        bool productInPlace;
     };
     const Case cases[] = {
         {"missing from the package",
-         [](sim::Machine& m) { m.Find("C:\\Source")->children.erase("readme.txt"); }},
+         [](sim::Machine& m) { m.Find("C:\\Source")->children.erase("readme.txt"); }, true},
         {"a folder in its place",
-         [](sim::Machine& m) { m.AddFolder("C:\\Program Files\\Pictorva 6\\readme.txt"); }},
+         [](sim::Machine& m) { m.AddFolder("C:\\Program Files\\Pictorva 6\\readme.txt"); }, true},
+        {"the install folder unchangeable",
+         [](sim::Machine& m) {
+             m.AddFolder("C:\\Program Files\\Pictorva 6").writers = sim::Writers::Nobody;
+         },
+         false},
     };
     for (const Case& c : cases) {
         sim::Machine fresh;
@@ -280,7 +287,12 @@ TEST_F(SetupProgram, APackageFileNotInstalledEndsWithStatusSeven) {
         const Outcome outcome = RunOn(fresh, "C:\\Source\\setup.exe", {"-install", "-s"});
         EXPECT_EQ(outcome.initResult, 0) << c.name;
         EXPECT_EQ(outcome.exitStatus, 7) << c.name;
-        EXPECT_TRUE(fresh.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe")) << c.name;
+        EXPECT_EQ(fresh.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"), c.productInPlace)
+            << c.name;
+        EXPECT_EQ(fresh.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6") !=
+                      nullptr,
+                  c.productInPlace)
+            << c.name;
     }
 }
 

@@ -33,7 +33,7 @@ bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
 
 bool CreateFolder(const std::string& path) {
     const BOOL ok = CreateDirectoryA(path.c_str(), nullptr);
-    trace::Call("CreateDirectoryA", {path, nullptr}, trace::Result::Bool(ok));
+    trace::Call("CreateDirectoryA", {path, nullptr}, trace::Result::Bool(ok).AsMaking());
     return ok != FALSE;
 }
 

@@ -145,7 +145,7 @@ std::optional<std::string> LongName(GetLongPathNameFunction getLong, const std::
     const bool ok = length > 0 && length < MAX_PATH;
     trace::Call("GetLongPathNameA",
                 {path, ok ? trace::Arg(buffer) : trace::Arg(nullptr), trace::Arg::Number(MAX_PATH)},
-                trace::Result::Number(length, !ok));
+                trace::Result::Number(length, !ok).AsLookup());
     if (!ok)
         return std::nullopt;
     return std::string(buffer, length);

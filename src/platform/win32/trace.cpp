@@ -358,6 +358,8 @@ void Call(const char* name, std::initializer_list<Arg> arguments, const Result& 
         line += " = " + result.text_;
     if (result.failed_ && result.lookup_ && NotThere(result.error_)) {
         line += ", not there, error " + std::to_string(result.error_);
+    } else if (result.failed_ && result.making_ && result.error_ == ERROR_ALREADY_EXISTS) {
+        line += ", already there, error " + std::to_string(result.error_);
     } else if (result.failed_) {
         line += ", FAILED error " + std::to_string(result.error_);
         ++state->failedCalls;
