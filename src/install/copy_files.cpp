@@ -35,6 +35,23 @@ bool HasWildcard(const std::string& name) {
     return FindChar(name, '*') != std::string::npos || FindChar(name, '?') != std::string::npos;
 }
 
+// Records what became of the product file at path in the run's result, and in the trace
+// when it is not in place.
+void RecordFileOutcome(const std::string& path, FileOutcome outcome) {
+    RunRecord& record = theRunRecord;
+    if (outcome == FileOutcome::InPlace) {
+        record.installed.push_back(path);
+    } else if (outcome == FileOutcome::Staged) {
+        record.staged.push_back(path);
+        platform::TraceNote("staged for the next start of Windows: " + path);
+    } else {
+        record.failed.push_back(path);
+        platform::TraceNote(std::string("not installed, FAILED") +
+                            (outcome == FileOutcome::SourceMissing ? " (not in the package)" : "") +
+                            ": " + path);
+    }
+}
+
 // Installs one product file and records in the run's result what became of it, by its path
 // in the destination: a file missing from the package is one that failed.
 FileOutcome InstallProductFile(const std::string& name, const std::string& source,
@@ -82,21 +99,6 @@ bool WindowsHasModule(const std::string& entry) {
 }
 
 } // namespace
-
-void RecordFileOutcome(const std::string& path, FileOutcome outcome) {
-    RunRecord& record = theRunRecord;
-    if (outcome == FileOutcome::InPlace) {
-        record.installed.push_back(path);
-    } else if (outcome == FileOutcome::Staged) {
-        record.staged.push_back(path);
-        platform::TraceNote("staged for the next start of Windows: " + path);
-    } else {
-        record.failed.push_back(path);
-        platform::TraceNote(std::string("not installed, FAILED") +
-                            (outcome == FileOutcome::SourceMissing ? " (not in the package)" : "") +
-                            ": " + path);
-    }
-}
 
 bool RunningUnderWow64() {
     bool wow64 = false;

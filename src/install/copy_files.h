@@ -3,11 +3,6 @@
 
 #include <string>
 
-#include "install/install_file.h"
-
-// Records what became of the product file at path in the run's result.
-void RecordFileOutcome(const std::string& path, FileOutcome outcome);
-
 // True when this 32-bit program runs on 64-bit Windows; false where Windows cannot tell.
 bool RunningUnderWow64();
 
