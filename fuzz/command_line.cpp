@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using Kind = simrun::RunEnd::Kind;
     switch (end.kind) {
     case Kind::Returned:
-        fuzz::Require(end.status == 0 || end.status == 2 || end.status == 3,
+        fuzz::Require(end.status == 0 || end.status == 2 || end.status == 3 || end.status == 7,
                       "an exit status of its own");
         break;
     case Kind::Exited:

@@ -2,6 +2,7 @@
 
 #include "common/ansi_text.h"
 #include "common/process_start.h"
+#include "common/run_result.h"
 #include "platform/trace.h"
 
 namespace {
@@ -16,6 +17,7 @@ void SetProgramArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i] ? argv[i] : "");
     platform::StartTrace(platform::TakeTraceFile(arguments));
+    theRunRecord.resultFile = TakeResultFile(arguments);
 }
 
 const std::vector<std::string>& ProgramArguments() {

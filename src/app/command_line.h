@@ -1,6 +1,7 @@
 // The program's command-line arguments, from the first on (the program's own path excluded),
-// split by the C runtime's rules, without the trace's "-log" and its file (which start the
-// trace of the run). Set once by the entry before the application starts.
+// split by the C runtime's rules, without the trace's "-log" and the result's "-result" and
+// their files (which start the trace of the run and name its result file). Set once by the
+// entry before the application starts.
 #pragma once
 
 #include <string>

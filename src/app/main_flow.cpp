@@ -11,6 +11,7 @@
 #include "common/maker.h"
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "common/run_result.h"
 #include "common/setup_state.h"
 #include "install/install_driver.h"
 #include "platform/codepage.h"
@@ -97,12 +98,13 @@ int RunInstallMainFlow() {
         !platform::PathExists(state.sourceDir + "\\" + kInstallLogName)) {
         AfxMessageBox(platform::LoadResourceString(kDamagedSetup), kOkStop);
         platform::OpenInShell(kMakerHomePage);
+        EndRun(1);
         platform::ExitProgram(1);
     }
 
     if (state.silent) {
         if (state.newInstall)
-            state.allUsers = 1;
+            state.allUsers = state.currentUser ? 0 : 1;
         PerformInstall();
     } else if (!RunWizard()) {
         return 1;
@@ -135,6 +137,8 @@ void ApplyInstallSwitches(const std::vector<std::string>& arguments) {
             theSetupState.autoStart = 1;
         } else if (SwitchEquals(argument, "-nodeskico")) {
             theSetupState.desktopIcon = 0;
+        } else if (SwitchEquals(argument, "-currentuser")) {
+            theSetupState.currentUser = 1;
         }
     }
     if (!candidate.empty())

@@ -13,7 +13,9 @@
 int RunInstallMainFlow();
 
 // The install switches: "-instdir" with an existing path (case-sensitive; a later one
-// overrides, a missing path clears), "-runafter", "-allusers", "-autostart", "-nodeskico".
+// overrides, a missing path clears), "-runafter", "-allusers", "-autostart", "-nodeskico",
+// "-currentuser" (an unattended new installation for the current user; an earlier
+// installation's stored choice wins over it, as over "-allusers").
 void ApplyInstallSwitches(const std::vector<std::string>& arguments);
 
 // The program group of an earlier installation, from the "Shell Link: " lines of its

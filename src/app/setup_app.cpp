@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/main_flow.h"
 #include "common/ansi_text.h"
+#include "common/run_result.h"
 #include "common/setup_state.h"
 #include "instances/window_search.h"
 #include "platform/codepage.h"
@@ -38,6 +39,14 @@ constexpr std::size_t kCaptionLength = 127;
 
 constexpr int kStatusAbandoned = 2;
 constexpr int kStatusNoHandOver = 3;
+constexpr int kStatusInPart = 7;
+
+// A box of the start-up routine, recorded for the run's result.
+int AskUser(const std::string& text, const std::string& caption, unsigned type) {
+    const int answer = platform::ShowMessageBox(text, caption, type);
+    RecordMessage(text, answer);
+    return answer;
+}
 
 bool Silenced(const std::vector<std::string>& arguments, std::size_t from) {
     for (std::size_t i = from; i < arguments.size(); ++i) {
@@ -51,11 +60,19 @@ bool Silenced(const std::vector<std::string>& arguments, std::size_t from) {
 
 int CSetupApp::InitInstance() {
     SetProgramArguments(m_argc, m_argv);
+    const int result = Dispatch();
+    EndRun(exitStatus_);
+    return result;
+}
+
+int CSetupApp::Dispatch() {
     const std::vector<std::string>& arguments = ProgramArguments();
 
     theSetupState.silent = Silenced(arguments, 0) ? 1 : 0;
-    if (arguments.size() >= 2 && arguments[0] == "-delself")
+    if (arguments.size() >= 2 && arguments[0] == "-delself") {
+        theRunRecord.run = "uninstall";
         RunSelfRemoval(arguments[1]);
+    }
 
     std::string caption = platform::LoadResourceString(kCaption);
     if (caption.size() > kCaptionLength)
@@ -66,10 +83,11 @@ int CSetupApp::InitInstance() {
         const std::string program = platform::LowerCase(platform::ModuleFileName());
         installMode = FindText(program, "setup.exe") != std::string::npos;
     }
+    theRunRecord.run = installMode ? "install" : "uninstall";
 
     if (!installMode && !theSetupState.silent &&
-        platform::ShowMessageBox(platform::LoadResourceString(kConfirmUninstall), caption,
-                                 kYesNoExclamationNoDefault) != platform::kIdYes) {
+        AskUser(platform::LoadResourceString(kConfirmUninstall), caption,
+                kYesNoExclamationNoDefault) != platform::kIdYes) {
         exitStatus_ = kStatusAbandoned;
         return 0;
     }
@@ -86,10 +104,8 @@ int CSetupApp::InitInstance() {
                               otherCopies);
                 question = text;
             }
-            if (platform::ShowMessageBox(question, caption, kYesNoExclamation) !=
-                platform::kIdYes) {
-                platform::ShowMessageBox(platform::LoadResourceString(kAborted), caption,
-                                         kOkInformation);
+            if (AskUser(question, caption, kYesNoExclamation) != platform::kIdYes) {
+                AskUser(platform::LoadResourceString(kAborted), caption, kOkInformation);
                 exitStatus_ = kStatusAbandoned;
                 return 1;
             }
@@ -99,7 +115,10 @@ int CSetupApp::InitInstance() {
 
     if (installMode) {
         const int result = RunInstallMainFlow();
-        exitStatus_ = result == 0 ? 0 : kStatusAbandoned;
+        // A product file neither put in place nor staged makes the installation a partial one.
+        exitStatus_ = result != 0                   ? kStatusAbandoned
+                      : theRunRecord.failed.empty() ? 0
+                                                    : kStatusInPart;
         return result;
     }
     RelaunchFromTemp();

@@ -11,15 +11,18 @@ class CSetupApp : public CWinApp {
     // instances is the program's one instance list member, built before the application.
     explicit CSetupApp(COXInstanceManager& instances) : instances_(instances) {}
 
+    // Runs the program (Dispatch), then ends the run's record: its result file and trace.
     int InitInstance() override;
 
     // The process exit status once InitInstance has returned: 0 when the run went to its end,
     // 2 when the user declined or cancelled, 3 when the uninstaller could not hand over to
-    // its temporary copy. (Damaged setup files end the program with 1, the temporary copy's
-    // run with 0, before this is asked.)
+    // its temporary copy, 7 when the installation ran to its end but a product file could be
+    // neither put in place nor staged. (Damaged setup files end the program with 1, the
+    // temporary copy's run with 0, before this is asked.)
     int ExitStatus() const { return exitStatus_; }
 
   private:
+    int Dispatch();
     void EndRunningCopies(int otherCopies);
 
     COXInstanceManager& instances_;

@@ -1,10 +1,28 @@
 // setup.exe's main, which the C runtime calls once it has started (in setup.exe only; the
 // process itself starts at the platform's WindowsProgramStart, which restricts the library
 // search first).
+#include <cstdlib>
+
 #include "app/program.h"
+#include "common/run_result.h"
+#include "platform/internal_error.h"
+#include "platform/trace.h"
+
+namespace {
+
+void EndOnInternalError(int status) {
+    EndRun(status);
+    platform::FinishTrace();
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     StartProcessState();
+    platform::SetInternalErrorEnd(EndOnInternalError);
+    // Registered before the program's objects are built, so it runs after they have gone:
+    // the trace's last line follows their clean-up.
+    std::atexit(platform::FinishTrace);
     // Built now, after the values have started, and destroyed at the program's end as static
     // objects are, also when the program ends itself with exit: the setup then leaves the
     // instance list.

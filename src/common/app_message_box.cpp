@@ -1,6 +1,7 @@
 #include "common/app_message_box.h"
 
 #include "common/process_start.h"
+#include "common/run_result.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
@@ -23,9 +24,10 @@ int AfxMessageBox(const std::string& text, unsigned type) {
             type |= platform::kMbIconQuestion;
     }
     const std::string caption = platform::LoadResourceString(kAppTitleString);
-    if (owner != 0)
-        return platform::ShowOwnedMessageBox(owner, text, caption, type);
-    return platform::ShowMessageBox(text, caption, type);
+    const int answer = owner != 0 ? platform::ShowOwnedMessageBox(owner, text, caption, type)
+                                  : platform::ShowMessageBox(text, caption, type);
+    RecordMessage(text, answer);
+    return answer;
 }
 
 int AfxMessageBox(unsigned stringId, unsigned type) {

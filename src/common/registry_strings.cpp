@@ -27,3 +27,12 @@ bool WriteRegistryString(platform::RegKey root, const char* keyPath, const char*
     return platform::SetValue(key.get(), valueName, platform::kRegSz, text.c_str(), length + 1) ==
            platform::kErrorSuccess;
 }
+
+bool WriteRegistryNumber(platform::RegKey root, const char* keyPath, const char* valueName,
+                         std::uint32_t number) {
+    platform::ScopedKey key;
+    if (platform::CreateKey(root, keyPath, key.out()) != platform::kErrorSuccess)
+        return false;
+    return platform::SetValue(key.get(), valueName, platform::kRegDword, &number, sizeof number) ==
+           platform::kErrorSuccess;
+}

@@ -24,3 +24,8 @@ std::string ReadRegistryString(platform::RegKey root, const char* keyPath, const
 // creating every missing key along keyPath. False when a key or the value could not be made.
 bool WriteRegistryString(platform::RegKey root, const char* keyPath, const char* valueName,
                          const std::string& text);
+
+// The same for a REG_DWORD value (stored as Windows stores it, least significant byte first
+// on x86).
+bool WriteRegistryNumber(platform::RegKey root, const char* keyPath, const char* valueName,
+                         std::uint32_t number);

@@ -23,10 +23,16 @@ struct SetupState {
     std::int32_t autoStart = 0;
     std::int32_t desktopIcon = 1;
     std::int32_t runAfter = 0;
+    // "-currentuser": an unattended new installation for the current user only.
+    std::int32_t currentUser = 0;
     std::int32_t newInstall = 0;
     std::int32_t upgradeInstall = 0;
     ProductVersion productVersion;
 };
+
+// The version as the uninstall entry shows it, "%d.%02d.%02d" of major, minor and build
+// ("6.20.00"); empty text for a version whose major number is 0 (none).
+std::string DisplayVersionText(const ProductVersion& version);
 
 // Fresh when a process of the program starts (common/process_start.h).
 extern SetupState theSetupState;

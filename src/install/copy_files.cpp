@@ -5,12 +5,14 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
+#include "common/run_result.h"
 #include "common/setup_state.h"
 #include "install/install_file.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/modules.h"
+#include "platform/trace.h"
 #include "platform/wow64.h"
 #include "records/log_format.h"
 
@@ -29,6 +31,40 @@ std::string TrimLeadingWhiteSpace(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
+bool HasWildcard(const std::string& name) {
+    return FindChar(name, '*') != std::string::npos || FindChar(name, '?') != std::string::npos;
+}
+
+// Records what became of the product file at path in the run's result, and in the trace
+// when it is not in place.
+void RecordFileOutcome(const std::string& path, FileOutcome outcome) {
+    RunRecord& record = theRunRecord;
+    if (outcome == FileOutcome::InPlace) {
+        record.installed.push_back(path);
+    } else if (outcome == FileOutcome::Staged) {
+        record.staged.push_back(path);
+        platform::TraceNote("staged for the next start of Windows: " + path);
+    } else {
+        record.failed.push_back(path);
+        platform::TraceNote(std::string("not installed, FAILED") +
+                            (outcome == FileOutcome::SourceMissing ? " (not in the package)" : "") +
+                            ": " + path);
+    }
+}
+
+// Installs one product file and records in the run's result what became of it, by its path
+// in the destination: a file missing from the package is one that failed.
+FileOutcome InstallProductFile(const std::string& name, const std::string& source,
+                               const std::string& destination,
+                               const std::optional<std::string>& target = std::nullopt) {
+    const FileOutcome outcome = PlaceFile(name, source, destination, target);
+    std::string path = destination;
+    AppendSeparator(path);
+    path += target ? *target : name;
+    RecordFileOutcome(path, outcome);
+    return outcome;
+}
+
 // A file entry: every match of a name or pattern, or one file installed under a target. An
 // entry whose name or target leaves the source or install folder copies nothing.
 void CopyEntry(const std::string& entry) {
@@ -39,8 +75,8 @@ void CopyEntry(const std::string& entry) {
         CopyMatchingFiles(entry, theSetupState.installDir, theSetupState.sourceDir);
         return;
     }
-    InstallFile(TrimTrailingWhiteSpace(entry.substr(0, arrow)), theSetupState.sourceDir,
-                theSetupState.installDir, TrimLeadingWhiteSpace(entry.substr(arrow + 1)));
+    InstallProductFile(TrimTrailingWhiteSpace(entry.substr(0, arrow)), theSetupState.sourceDir,
+                       theSetupState.installDir, TrimLeadingWhiteSpace(entry.substr(arrow + 1)));
 }
 
 // True when Windows loads the module by its name alone while the setup's own copy is hidden
@@ -97,8 +133,12 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     searchPath += pattern;
     platform::FoundEntry entry;
     platform::FileSearch search = platform::FileSearch::Start(searchPath, &entry);
-    if (!search)
+    if (!search) {
+        // A name without wildcards names a file of the package, which is missing.
+        if (!HasWildcard(pattern))
+            RecordFileOutcome(destination + "\\" + pattern, FileOutcome::SourceMissing);
         return 0;
+    }
 
     if (platform::GetFileAttrs(destination) == platform::kInvalidAttributes) {
         std::string chain = destination;
@@ -117,14 +157,24 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
         to = destination + "\\" + pattern.substr(0, subfolderEnd);
     }
 
+    // A file staged for the next start of Windows lets the walk go on; the first failure ends
+    // it, and the matches after it are not installed either.
     int copied = 0;
+    bool failed = false;
     do {
         if (entry.name == "." || entry.name == ".." ||
             (entry.attributes & platform::kAttrDirectory))
             continue;
-        if (!InstallFile(entry.name, from, to))
-            break;
-        ++copied;
+        if (failed) {
+            std::string path = to;
+            AppendSeparator(path);
+            RecordFileOutcome(path + entry.name, FileOutcome::Failed);
+            continue;
+        }
+        const FileOutcome outcome = InstallProductFile(entry.name, from, to);
+        failed = outcome == FileOutcome::Failed || outcome == FileOutcome::SourceMissing;
+        if (outcome == FileOutcome::InPlace)
+            ++copied;
     } while (search.Next(&entry));
     return copied;
 }

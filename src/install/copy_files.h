@@ -16,7 +16,9 @@ void CopyManifestFiles(const std::string& manifestPath);
 
 // Installs every file of source that matches pattern (which may start with a subfolder part)
 // into destination (into the same subfolder, which must exist), making destination first if
-// anything matches. The first file that cannot be put in place ends the walk. Folder entries
-// are passed over. Returns the number of files put in place.
+// anything matches. A file staged for the next start of Windows lets the walk go on; the
+// first that can be neither put in place nor staged ends it. Folder entries are passed over.
+// Every file is recorded in the run's result (installed, staged or failed; a plain name that
+// the source lacks as failed). Returns the number of files put in place.
 int CopyMatchingFiles(const std::string& pattern, const std::string& destination,
                       const std::string& source);

@@ -1,6 +1,5 @@
 #include "install/install_driver.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "common/maker.h"
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "common/run_result.h"
 #include "common/setup_state.h"
 #include "install/copy_files.h"
 #include "install/install_file.h"
@@ -37,6 +37,36 @@ std::string LinkName(unsigned stringId) {
     return "\\" + platform::LoadResourceString(stringId) + ".lnk";
 }
 
+// A file of the installation that is there, or is put there at the next start of Windows.
+bool Available(const std::string& path) {
+    return platform::PathExists(path) || ListsPath(theRunRecord.staged, path);
+}
+
+// A shortcut only to a target that is available: none leads to a missing program.
+void ShortcutIfAvailable(const std::string& target, const std::string& linkPath,
+                         const std::optional<std::string>& workingDirectory) {
+    if (Available(target))
+        CreateShortcut(target, linkPath, workingDirectory);
+}
+
+// The size of what this run installed, in KiB rounded up (a staged file by its staged copy).
+std::uint32_t InstalledKib() {
+    unsigned long long bytes = 0;
+    const auto add = [&bytes](const std::string& path) {
+        platform::StreamFile file = platform::StreamFile::Open(path, "rb");
+        if (file && file.Seek(0, 2)) {
+            const long size = file.Tell();
+            if (size > 0)
+                bytes += static_cast<unsigned long long>(size);
+        }
+    };
+    for (const std::string& path : theRunRecord.installed)
+        add(path);
+    for (const std::string& path : theRunRecord.staged)
+        add(path + ".new");
+    return static_cast<std::uint32_t>((bytes + 1023) / 1024);
+}
+
 } // namespace
 
 void PerformInstall() {
@@ -64,48 +94,65 @@ void PerformInstall() {
     if (!state.allUsers)
         programs = ReadRegistryString(platform::kCurrentUser, kShellFoldersKey, "Programs");
 
-    NormalizeFolderName(state.groupName);
-    CreateFolderChain(programs + "\\", state.groupName);
-    const std::string group = programs + "\\" + state.groupName;
-    AppendLogLine(installLog, kMadeDirPrefix + group);
-
     const std::string product = state.installDir + "\\" + kProductExecutableName;
-    if (platform::PathExists(group)) {
-        CreateShortcut(product, group + LinkName(IDS_PRODUCT_NAME), kProductWorkingFolder);
-        CreateShortcut(state.installDir + "\\Pictrv6Man.chm", group + LinkName(IDS_HELP_SHORTCUT),
-                       std::nullopt);
-        CreateShortcut(state.installDir + "\\readme.txt", group + LinkName(IDS_README_SHORTCUT),
-                       std::nullopt);
-        CreateShortcut(state.installDir + "\\" + kUninstallerName,
-                       group + LinkName(IDS_UNINSTALL_SHORTCUT), std::nullopt);
+    const std::string uninstaller = state.installDir + "\\" + kUninstallerName;
+    const std::string help = state.installDir + "\\Pictrv6Man.chm";
+    const std::string readme = state.installDir + "\\readme.txt";
+
+    NormalizeFolderName(state.groupName);
+    // No program group without a file for its shortcuts.
+    if (Available(product) || Available(help) || Available(readme) || Available(uninstaller)) {
+        CreateFolderChain(programs + "\\", state.groupName);
+        const std::string group = programs + "\\" + state.groupName;
+        AppendLogLine(installLog, kMadeDirPrefix + group);
+        if (platform::PathExists(group)) {
+            ShortcutIfAvailable(product, group + LinkName(IDS_PRODUCT_NAME), kProductWorkingFolder);
+            ShortcutIfAvailable(help, group + LinkName(IDS_HELP_SHORTCUT), std::nullopt);
+            ShortcutIfAvailable(readme, group + LinkName(IDS_README_SHORTCUT), std::nullopt);
+            ShortcutIfAvailable(uninstaller, group + LinkName(IDS_UNINSTALL_SHORTCUT),
+                                std::nullopt);
+        }
     }
     if (state.desktopIcon) {
-        CreateShortcut(product,
-                       ShellFolder("Common Desktop", "Desktop") + LinkName(IDS_PRODUCT_NAME),
-                       kProductWorkingFolder);
+        ShortcutIfAvailable(product,
+                            ShellFolder("Common Desktop", "Desktop") + LinkName(IDS_PRODUCT_NAME),
+                            kProductWorkingFolder);
     }
     if (state.autoStart) {
-        CreateShortcut(product,
-                       ShellFolder("Common Startup", "Startup") + LinkName(IDS_PRODUCT_NAME),
-                       kProductWorkingFolder);
+        ShortcutIfAvailable(product,
+                            ShellFolder("Common Startup", "Startup") + LinkName(IDS_PRODUCT_NAME),
+                            kProductWorkingFolder);
     }
 
-    char version[64];
-    std::snprintf(
-        version, sizeof version, "%d.%02d.%02d", static_cast<int>(state.productVersion.major),
-        static_cast<int>(state.productVersion.minor), static_cast<int>(state.productVersion.build));
+    // The registry names only what is there: the installation once its folder holds the
+    // install log, the program's path and the uninstall entry once their files are available,
+    // and the version once this run put its product executable in place or staged it.
     const auto hklm = platform::kLocalMachine;
-    WriteRegistryString(hklm, kProductKey, kAllUsersValue, state.allUsers ? "B" : "A");
-    WriteRegistryString(hklm, kProductKey, kPathValue, state.installDir);
-    WriteRegistryString(hklm, kAppPathsKey, nullptr, product);
-    WriteRegistryString(hklm, kUninstallKey, "Contact", kSupportContact);
-    WriteRegistryString(hklm, kUninstallKey, "DisplayName",
-                        platform::LoadResourceString(IDS_PRODUCT_NAME));
-    WriteRegistryString(hklm, kUninstallKey, "DisplayVersion", version);
-    WriteRegistryString(hklm, kUninstallKey, "Publisher", kPublisher);
-    WriteRegistryString(hklm, kUninstallKey, "UninstallString",
-                        state.installDir + "\\" + kUninstallerName);
-    WriteRegistryString(hklm, kUninstallKey, "URLInfoAbout", kMakerHomePage);
+    if (Available(installLog)) {
+        WriteRegistryString(hklm, kProductKey, kAllUsersValue, state.allUsers ? "B" : "A");
+        WriteRegistryString(hklm, kProductKey, kPathValue, state.installDir);
+    }
+    if (Available(product))
+        WriteRegistryString(hklm, kAppPathsKey, nullptr, product);
+    if (Available(uninstaller)) {
+        WriteRegistryString(hklm, kUninstallKey, "Contact", kSupportContact);
+        WriteRegistryString(hklm, kUninstallKey, "DisplayName",
+                            platform::LoadResourceString(IDS_PRODUCT_NAME));
+        if (ListsPath(theRunRecord.installed, product) || ListsPath(theRunRecord.staged, product))
+            WriteRegistryString(hklm, kUninstallKey, "DisplayVersion",
+                                DisplayVersionText(state.productVersion));
+        WriteRegistryString(hklm, kUninstallKey, "Publisher", kPublisher);
+        WriteRegistryString(hklm, kUninstallKey, "UninstallString", uninstaller);
+        WriteRegistryString(hklm, kUninstallKey, "URLInfoAbout", kMakerHomePage);
+        WriteRegistryString(hklm, kUninstallKey, "QuietUninstallString",
+                            "\"" + uninstaller + "\" -s");
+        WriteRegistryString(hklm, kUninstallKey, "InstallLocation", state.installDir);
+        if (Available(product))
+            WriteRegistryString(hklm, kUninstallKey, "DisplayIcon", product);
+        WriteRegistryNumber(hklm, kUninstallKey, "EstimatedSize", InstalledKib());
+        WriteRegistryNumber(hklm, kUninstallKey, "NoModify", 1);
+        WriteRegistryNumber(hklm, kUninstallKey, "NoRepair", 1);
+    }
 
     // Settings files placed beside the setup package, whose path "sfxname" gives.
     if (auto package = platform::GetEnvironmentValue("sfxname")) {

@@ -13,49 +13,61 @@ bool Fits(const std::string& path) {
     return path.size() <= kMaxPathLength;
 }
 
+FileOutcome Copied(const std::string& source, const std::string& destination) {
+    return platform::CopyFileTo(source, destination) ? FileOutcome::InPlace : FileOutcome::Failed;
+}
+
 } // namespace
 
 bool InstallFile(const std::string& name, const std::string& sourceFolder,
                  const std::string& destinationFolder, const std::optional<std::string>& target) {
+    return PlaceFile(name, sourceFolder, destinationFolder, target) == FileOutcome::InPlace;
+}
+
+FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
+                      const std::string& destinationFolder,
+                      const std::optional<std::string>& target) {
     std::string source = sourceFolder;
     std::string destination = destinationFolder;
     AppendSeparator(source);
     AppendSeparator(destination);
     const bool sameFolder = EqualsIgnoringCase(source, destination);
     if (sameFolder && !target)
-        return true;
+        return FileOutcome::InPlace;
 
     const std::string sourceFile = source + name;
-    if (!Fits(sourceFile) || !platform::PathExists(sourceFile))
-        return false;
+    if (!Fits(sourceFile))
+        return FileOutcome::Failed;
+    if (!platform::PathExists(sourceFile))
+        return FileOutcome::SourceMissing;
     const std::string destinationFile = destination + (target ? *target : name);
     if (!Fits(destinationFile))
-        return false;
+        return FileOutcome::Failed;
     // One look at the destination tells whether it exists and whether it is a folder, which
     // is never moved aside or scheduled for deletion. (Every look is a path lookup, under
     // Wine often a folder read too, and this runs once per installed file.)
     const std::uint32_t attributes = platform::GetFileAttrs(destinationFile);
     const bool destinationExists = attributes != platform::kInvalidAttributes;
     if (destinationExists && (attributes & platform::kAttrDirectory))
-        return false;
+        return FileOutcome::Failed;
 
     if (sameFolder && destinationExists && !platform::RemoveFile(destinationFile))
-        return true;
+        return FileOutcome::InPlace;
     if (!destinationExists || sameFolder)
-        return platform::CopyFileTo(sourceFile, destinationFile);
+        return Copied(sourceFile, destinationFile);
 
     // The copy goes over the old file, which stays as it was where the copy fails: a file
     // deleted first would be lost to a copy that then fails.
     platform::SetFileAttrs(destinationFile,
                            attributes & ~(platform::kAttrReadOnly | platform::kAttrHidden));
     if (platform::CopyFileTo(sourceFile, destinationFile))
-        return true;
+        return FileOutcome::InPlace;
 
     // In use. Without room for the aside and staging names nothing is touched.
     std::string aside = destinationFile + ".old";
     const std::string staging = destinationFile + ".new";
     if (!Fits(aside + "2") || !Fits(staging))
-        return false;
+        return FileOutcome::Failed;
     if (platform::PathExists(aside) && !platform::RemoveFile(aside)) {
         DeleteFileAtRestart(aside);
         aside += "2";
@@ -64,11 +76,11 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
     if (platform::MoveFileTo(destinationFile, aside)) {
         if (platform::CopyFileTo(sourceFile, destinationFile)) {
             DeleteFileAtRestart(aside);
-            return true;
+            return FileOutcome::InPlace;
         }
         // Without its replacement the old file takes its name back.
         platform::MoveFileTo(aside, destinationFile);
-        return false;
+        return FileOutcome::Failed;
     }
 
     // Neither writable nor movable: stage the new file to take its place at the next start.
@@ -76,10 +88,12 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
     // already has the destination's deletion waiting before its rename; a second deletion
     // would remove the file that the first rename puts in place, so only the rename is added.
     const bool stagedBefore = platform::RemoveFile(staging);
+    bool staged = false;
     if (platform::CopyFileTo(sourceFile, staging)) {
-        if (!stagedBefore)
-            DeleteFileAtRestart(destinationFile);
-        RenameFileAtRestart(staging, destinationFile);
+        staged = stagedBefore || DeleteFileAtRestart(destinationFile);
+        staged = RenameFileAtRestart(staging, destinationFile) && staged;
     }
-    return platform::CopyFileTo(sourceFile, destinationFile);
+    if (platform::CopyFileTo(sourceFile, destinationFile))
+        return FileOutcome::InPlace;
+    return staged ? FileOutcome::Staged : FileOutcome::Failed;
 }

@@ -32,8 +32,8 @@ bool DeleteFileAtRestart(const std::string& path) {
     return AddRenameEntry(kDeletionTarget, path);
 }
 
-void RenameFileAtRestart(const std::string& existing, const std::string& newPath) {
+bool RenameFileAtRestart(const std::string& existing, const std::string& newPath) {
     if (platform::ScheduleDelayedMove(existing, newPath.c_str()))
-        return;
-    AddRenameEntry(newPath, existing);
+        return true;
+    return AddRenameEntry(newPath, existing);
 }

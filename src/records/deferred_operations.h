@@ -19,5 +19,5 @@ inline constexpr unsigned kRenameSectionSize = 16384;
 bool DeleteFileAtRestart(const std::string& path);
 
 // Schedules the rename of existing to newPath at the next start of Windows, by the same two
-// routes ("newPath=existing" in WININIT.INI).
-void RenameFileAtRestart(const std::string& existing, const std::string& newPath);
+// routes ("newPath=existing" in WININIT.INI). True when scheduled.
+bool RenameFileAtRestart(const std::string& existing, const std::string& newPath);

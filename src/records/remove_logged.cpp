@@ -7,6 +7,7 @@
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
 #include "common/registry_strings.h"
+#include "common/run_result.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
@@ -155,6 +156,9 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
                                    attributes & ~(platform::kAttrReadOnly | platform::kAttrHidden));
         if (platform::RemoveFile(path))
             ++deleted;
+        else if (attributes != platform::kInvalidAttributes &&
+                 !(attributes & platform::kAttrDirectory))
+            RecordNotRemoved(path);
     } while (search.Next(&entry));
     return deleted;
 }

@@ -9,6 +9,7 @@
 #include "platform/sim/processes.h"
 #include "platform/sim/program_end.h"
 #include "platform/sim/ui_model.h"
+#include "platform/trace.h"
 
 namespace simrun {
 namespace {
@@ -142,9 +143,11 @@ RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start) {
         end = RunApplication(*objects, argumentTexts);
         if (end.kind == RunEnd::Kind::Returned ||
             (end.kind == RunEnd::Kind::Exited && !end.replaced)) {
-            // The program's normal end: its objects go while it still runs.
+            // The program's normal end: its objects go while it still runs, and then its
+            // trace ends.
             objects.reset();
             end.viewsLeft = processes.ViewCount(id);
+            platform::FinishTrace();
         }
     }
     // Otherwise the objects go with the process as its memory, with none of their clean-up.

@@ -4,6 +4,9 @@
 
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
+#include "common/product_registry.h"
+#include "common/registry_strings.h"
+#include "common/run_result.h"
 #include "common/setup_state.h"
 #include "platform/file_ops.h"
 #include "platform/message_box.h"
@@ -49,6 +52,12 @@ int RelaunchFromTemp() {
         arguments.push_back(platform::kTraceSwitch);
         arguments.push_back(trace);
     }
+    // The copy writes the run's result when the uninstall is done.
+    std::string result;
+    if (QuoteIfNeeded(theRunRecord.resultFile, &result)) {
+        arguments.push_back(kResultSwitch);
+        arguments.push_back(result);
+    }
     return platform::ExecOverlay(tempFile, arguments);
 }
 
@@ -56,9 +65,17 @@ void RunSelfRemoval(const std::string& uninstallerPath) {
     platform::Wait(kHandOverWait);
     DeleteFileAtRestart(platform::ModuleFileName());
     const std::string folder = DriveAndFolder(uninstallerPath);
-    platform::RemoveFile(uninstallerPath);
+    // What the result tells of the installation, read before the uninstall removes it.
+    RunRecord& record = theRunRecord;
+    record.folder = folder;
+    record.version = ReadRegistryString(platform::kLocalMachine, kUninstallKey, "DisplayVersion");
+    record.allUsers =
+        ReadRegistryString(platform::kLocalMachine, kProductKey, kAllUsersValue) == "B";
+    if (!platform::RemoveFile(uninstallerPath) && platform::PathExists(uninstallerPath))
+        RecordNotRemoved(uninstallerPath);
     PerformUninstall(folder);
     if (!theSetupState.silent)
         AfxMessageBox(platform::LoadResourceString(kUninstalledMessage), platform::kMbOk);
+    EndRun(0);
     platform::ExitProgram(0);
 }

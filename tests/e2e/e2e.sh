@@ -73,6 +73,34 @@ expect_equal() {
 expect_file() { [ -f "$(unix_path "$1")" ] || fail "no file $1"; }
 expect_no_path() { [ ! -e "$(unix_path "$1")" ] || fail "$1 is still there"; }
 
+# A field of a JSON file, as Python reads it: json_value FILE EXPRESSION, the expression on
+# the object r ('r["status"]', 'len(r["failed"])'); a text as it is, anything else as JSON.
+# Nothing when the file is not whole JSON.
+json_value() {
+  python3 -c 'import json, sys
+r = json.load(open(sys.argv[1], encoding="utf-8"))
+v = eval(sys.argv[2])
+print(v if isinstance(v, str) else json.dumps(v))' "$(unix_path "$1")" "$2" 2>/dev/null
+}
+
+# Runs C:\Tools\pvcheck.exe with its arguments; its status in $status, its output in $output.
+pvcheck() {
+  rm -f "$prefix/pvcheck.exe.out"
+  run 'C:\Tools\pvcheck.exe' "$@"
+  output="$(tr -d '\r' <"$prefix/pvcheck.exe.out")"
+}
+
+# Marks the folder $1 (a Linux path) unchangeable with the file system's immutable flag, as
+# root may on ext4, so that nothing can be made, deleted or renamed in it. The flag is
+# cleared again on every way out of the script, before its prefix is removed. False when
+# the flag cannot be set.
+make_unchangeable() {
+  local cleanup
+  cleanup="$(trap -p EXIT | sed -e "s/^trap -- '//" -e "s/' EXIT\$//")"
+  trap "chattr -i '$1' 2>/dev/null; $cleanup" EXIT
+  chattr +i "$1"
+}
+
 # Checks a shortcut: a real .lnk file whose target (and working directory, when given) are
 # as expected. expect_link LINK TARGET [WORKING_DIRECTORY]
 expect_link() {

@@ -21,12 +21,6 @@ copy_package "$1" Package
 mkdir -p "$prefix/drive_c/Tools"
 cp "$2" "$prefix/drive_c/Tools/pvcheck.exe"
 
-# Runs pvcheck with its arguments; its status in $status, its output in $output.
-pvcheck() {
-  rm -f "$prefix/pvcheck.exe.out"
-  run 'C:\Tools\pvcheck.exe' "$@"
-  output="$(tr -d '\r' <"$prefix/pvcheck.exe.out")"
-}
 # expect_line WHAT LINE: the output holds that line exactly.
 expect_line() {
   if grep -qxF -- "$2" <<<"$output"; then echo "ok: $1"; else fail "$1: no line '$2' in:"$'\n'"$output"; fi

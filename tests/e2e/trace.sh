@@ -50,9 +50,12 @@ links="$(tr -d '\r' <"$installed/PictrvUnInst.log" | sed -n 's/^Shell Link: //p'
 while read -r link; do
   expect_line "shortcut ${link##*\\}" "IPersistFile::Save(L\"$link\", TRUE) = S_OK"
 done <<<"$links"
-# A call that failed shows its error code: a new installation finds no product key.
-expect_line "a failed call with its error" \
-  'RegOpenKeyExA(HKLM, "SOFTWARE\Quillmark\Pictorva 6", 0, 0x20019) = 2, error 2'
+# A lookup that finds nothing shows its error code, marked as no failure: a new installation
+# finds no product key. The trace ends with the run's status and no failed call.
+expect_line "a lookup finding nothing, with its error" \
+  'RegOpenKeyExA(HKLM, "SOFTWARE\Quillmark\Pictorva 6", 0, 0x20019) = 2, not there, error 2'
+expect_equal "the install's last line" "$(tr -d '\r' <"$trace" | tail -n 1 | sed 's/^[0-9:.]* \[[0-9]*\] //')" \
+  "end of run: status 0, 0 failed calls"
 
 # The uninstall: the uninstaller hands over, and its copy goes on in the same file.
 run "$folder\\PictrvUnInst.exe" -s -log 'C:\install trace.txt'
@@ -75,7 +78,7 @@ wine 'C:\Damaged\setup.exe' -install -s -log 'C:\damaged.txt' >"$prefix/damaged.
 setup=$!
 damaged="$prefix/drive_c/damaged.txt"
 if wait_for_window '^Pictorva Setup$' "$setup"; then
-  if grep -qF '_access("C:\Damaged\PictrvUnInst.log", 0) = -1, error 2' "$damaged"; then
+  if grep -qF '_access("C:\Damaged\PictrvUnInst.log", 0) = -1, not there, error 2' "$damaged"; then
     echo "ok: the trace is on disk while the box waits"
   else
     fail "while the box waits, the trace lacks the failed look for the manifest"
@@ -86,10 +89,11 @@ else
   fail "the damaged package showed no message box: $(tr -d '\r' <"$damaged" | grep -F 'MessageBoxA(')"
 fi
 wait_for_end "$setup"
-# After the box: its line with the answer, then the end with status 1 (the program's static
-# objects still leave the instance list after it).
+# After the box: its line with the answer, then the end with status 1, and after the program's
+# static objects have left the instance list, the last line with the run's status.
 after="$(tr -d '\r' <"$damaged" | sed -n '/MessageBoxA(/,$p')"
-grep -q '^[0-9:.]* \[[0-9]*\] MessageBoxA(.*) = 1$' <<<"$after" && grep -qF 'exit(1) ...' <<<"$after" ||
+grep -q '^[0-9:.]* \[[0-9]*\] MessageBoxA(.*) = 1$' <<<"$after" && grep -qF 'exit(1) ...' <<<"$after" &&
+  tail -n 1 <<<"$after" | grep -q '^[0-9:.]* \[[0-9]*\] end of run: status 1, [0-9]* failed calls\?$' ||
   fail "the trace lacks the box's answer and the end after it: $(tail -n 5 "$damaged")"
 
 # A box that cannot be shown (here for want of a display) is a failed call, with its error.
@@ -98,7 +102,7 @@ unset DISPLAY
 run 'C:\Damaged\setup.exe' -install -s -log 'C:\no display.txt'
 export DISPLAY="$display"
 expect_equal "no display: exit status" "$status" 1
-if tr -d '\r' <"$prefix/drive_c/no display.txt" | grep -q '^[0-9:.]* \[[0-9]*\] MessageBoxA(.*) = -\?[0-9]*, error [0-9]*$'; then
+if tr -d '\r' <"$prefix/drive_c/no display.txt" | grep -q '^[0-9:.]* \[[0-9]*\] MessageBoxA(.*) = -\?[0-9]*, FAILED error [0-9]*$'; then
   echo "ok: a box that could not be shown is a failed call"
 else
   fail "the box that could not be shown: $(tr -d '\r' <"$prefix/drive_c/no display.txt" | grep -F 'MessageBoxA(')"

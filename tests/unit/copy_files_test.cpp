@@ -1,6 +1,7 @@
 // Copying what the file manifest names into the install folder.
 #include "engine_fixture.h"
 
+#include "common/run_result.h"
 #include "install/copy_files.h"
 #include "platform/files.h"
 
@@ -97,15 +98,53 @@ TEST_F(CopyFilesTest, ASubfolderPatternNeedsItsFolderMadeFirst) {
     EXPECT_EQ(machine.List(kInstall), Strings{});
 }
 
-TEST_F(CopyFilesTest, TheFirstFileNotPutInPlaceEndsItsWildcardLine) {
-    // b.dll can only be staged for the next start, so c.dll is not copied; later lines run.
-    for (const char* name : {"a.dll", "b.dll", "c.dll", "d.exe"})
-        machine.AddFile(Src(name), name);
-    machine.AddFile(Dst("b.dll"), "old").hold = sim::Hold::Exclusive;
-    WriteManifest({"File Copy: *.dll", "File Copy: d.exe"});
+TEST_F(CopyFilesTest, AStagedFileLetsItsWildcardLineGoOnAndAFailureEndsIt) {
+    // b.dll in use can only be staged for the next start: c.dll is still copied. A folder in
+    // the way of b.dll is a failure: c.dll is then not copied, and both are recorded failed.
+    struct Case {
+        bool folderInTheWay;
+        Strings installFolder;
+        Strings installed, staged, failed;
+    };
+    const Case cases[] = {
+        {false,
+         {"a.dll", "b.dll", "b.dll.new", "c.dll", "d.exe"},
+         {Dst("a.dll"), Dst("c.dll"), Dst("d.exe")},
+         {Dst("b.dll")},
+         {}},
+        {true,
+         {"a.dll", "b.dll", "d.exe"},
+         {Dst("a.dll"), Dst("d.exe")},
+         {},
+         {Dst("b.dll"), Dst("c.dll")}},
+    };
+    for (const Case& c : cases) {
+        sim::Machine nested;
+        nested.programPath = Src("setup.exe");
+        theRunRecord = RunRecord();
+        for (const char* name : {"a.dll", "b.dll", "c.dll", "d.exe"})
+            nested.AddFile(Src(name), name);
+        if (c.folderInTheWay)
+            nested.AddFolder(Dst("b.dll"));
+        else
+            nested.AddFile(Dst("b.dll"), "old").hold = sim::Hold::Exclusive;
+        nested.AddFile(Src("PictrvUnInst.log"), "File Copy: *.dll\r\nFile Copy: d.exe\r\n");
+        Run();
+        EXPECT_EQ(nested.List(kInstall), c.installFolder) << c.folderInTheWay;
+        EXPECT_EQ(theRunRecord.installed, c.installed) << c.folderInTheWay;
+        EXPECT_EQ(theRunRecord.staged, c.staged) << c.folderInTheWay;
+        EXPECT_EQ(theRunRecord.failed, c.failed) << c.folderInTheWay;
+    }
+}
+
+TEST_F(CopyFilesTest, AFileMissingFromThePackageIsRecordedFailed) {
+    // Named plainly or with a target, the file is expected; a wildcard may match nothing.
+    machine.AddFile(Src("here.dll"), "h");
+    WriteManifest({"File Copy: here.dll", "File Copy: gone.dll", "File Copy: lost.dat > kept.dat",
+                   "File Copy: *.pvf"});
     Run();
-    EXPECT_EQ(machine.List(kInstall), (Strings{"a.dll", "b.dll", "b.dll.new", "d.exe"}));
-    EXPECT_EQ(CopyMatchingFiles("*.dll", kInstall, kSource), 1);
+    EXPECT_EQ(theRunRecord.installed, Strings{Dst("here.dll")});
+    EXPECT_EQ(theRunRecord.failed, (Strings{Dst("gone.dll"), Dst("kept.dat")}));
 }
 
 TEST_F(CopyFilesTest, FoldersMatchingAWildcardAreNotCopiedNorDisturbed) {

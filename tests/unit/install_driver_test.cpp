@@ -3,8 +3,11 @@
 
 #include "install/install_driver.h"
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <tuple>
 
+#include "common/run_result.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "simrun/restart.h"
@@ -111,18 +114,34 @@ TEST_F(InstallDriverTest, ANewInstallationFromStartToEnd) {
     EXPECT_EQ(Uninstall("Publisher"), "Quillmark Technology LLC");
     EXPECT_EQ(Uninstall("UninstallString"), Dst("PictrvUnInst.exe"));
     EXPECT_EQ(Uninstall("URLInfoAbout"), "http://www.quillmark.example");
-    // Every value written is a string, stored with its one terminating zero.
+    // What tools read beside them: the silent command, the folder, the icon.
+    EXPECT_EQ(Uninstall("QuietUninstallString"), "\"" + Dst("PictrvUnInst.exe") + "\" -s");
+    EXPECT_EQ(Uninstall("InstallLocation"), kInstall);
+    EXPECT_EQ(Uninstall("DisplayIcon"), Dst("Pictrv6.exe"));
+    // Every text is a string stored with its one terminating zero; the numbers are REG_DWORD:
+    // the size in KiB of what was installed (a few bytes: 1), and no modify or repair.
+    const std::map<std::string, std::uint32_t> numbers = {
+        {"estimatedsize", 1}, {"nomodify", 1}, {"norepair", 1}};
     const std::pair<const char*, std::size_t> keys[] = {
         {"SOFTWARE\\Quillmark\\Pictorva 6", 2},
         {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe", 1},
-        {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pictorva 6", 6}};
+        {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pictorva 6", 12}};
     for (const auto& [key, count] : keys) {
         const auto node = machine.FindKey(platform::kLocalMachine, key);
         ASSERT_TRUE(node) << key;
         EXPECT_EQ(node->values.size(), count) << key;
         for (const auto& [folded, value] : node->values) {
-            EXPECT_EQ(value.type, platform::kRegSz) << key << " " << value.name;
-            EXPECT_EQ(value.data.find('\0'), value.data.size() - 1) << key << " " << value.name;
+            const auto number = numbers.find(folded);
+            if (number == numbers.end()) {
+                EXPECT_EQ(value.type, platform::kRegSz) << key << " " << value.name;
+                EXPECT_EQ(value.data.find('\0'), value.data.size() - 1) << key << " " << value.name;
+                continue;
+            }
+            EXPECT_EQ(value.type, platform::kRegDword) << value.name;
+            std::uint32_t data = 0;
+            ASSERT_EQ(value.data.size(), sizeof data) << value.name;
+            std::memcpy(&data, value.data.data(), sizeof data);
+            EXPECT_EQ(data, number->second) << value.name;
         }
     }
     EXPECT_TRUE(machine.system.messageBoxes.empty());
@@ -137,6 +156,97 @@ TEST_F(InstallDriverTest, DisplayVersionShowsThreeNumbers) {
         theSetupState.productVersion.revision = 9;
         PerformInstall();
         EXPECT_EQ(Uninstall("DisplayVersion"), text);
+    }
+}
+
+TEST_F(InstallDriverTest, WhatIsNotInPlaceIsNeitherLinkedNorRegistered) {
+    // An install folder where nothing can be made leaves no group, shortcut or value behind.
+    // Without the product's file there is no shortcut to it, no program path, no version and
+    // no icon. Over an earlier installation whose product could be neither replaced nor
+    // staged, the earlier copy keeps its shortcuts, path and version.
+    const std::string uninstallKey =
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pictorva 6";
+    const std::string appPathsKey =
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe";
+    enum class Shape { FolderUnchangeable, ProductMissing, EarlierProductStuck };
+    struct Case {
+        Shape shape;
+        Strings links; // in the group
+        bool productKey, appPaths;
+        std::string displayVersion, displayIcon;
+        Strings failed;
+    };
+    const Case cases[] = {
+        {Shape::FolderUnchangeable,
+         {},
+         false,
+         false,
+         "<missing>",
+         "<missing>",
+         {Dst("Pictrv6.exe"), Dst("PictrvUnInst.exe"), Dst("Pictrv6Man.chm"), Dst("readme.txt"),
+          Dst("Help\\index.htm"), Dst("PictrvUnInst.log")}},
+        {Shape::ProductMissing,
+         {"Pictorva 6 Help.lnk", "Read about Pictorva 6.lnk", "Uninstall Pictorva 6.lnk"},
+         true,
+         false,
+         "<missing>",
+         "<missing>",
+         {Dst("Pictrv6.exe")}},
+        {Shape::EarlierProductStuck,
+         {"Pictorva 6 Help.lnk", "Pictorva 6.lnk", "Read about Pictorva 6.lnk",
+          "Uninstall Pictorva 6.lnk"},
+         true,
+         true,
+         "6.10.00",
+         Dst("Pictrv6.exe"),
+         {Dst("Pictrv6.exe")}},
+    };
+    for (const Case& c : cases) {
+        sim::Machine nested;
+        simrun::ShapeWindows(nested, Windows());
+        StartProcessState();
+        nested.programPath = Src("setup.exe");
+        theSetupState.sourceDir = kSource;
+        theSetupState.installDir = kInstall;
+        theSetupState.groupName = "Pictorva 6";
+        theSetupState.newInstall = 1;
+        theSetupState.desktopIcon = 1;
+        theSetupState.productVersion.major = 6;
+        theSetupState.productVersion.minor = 70;
+        for (const char* name : {"Pictrv6.exe", "PictrvUnInst.exe", "Pictrv6Man.chm", "readme.txt",
+                                 "Help\\index.htm"}) {
+            if (c.shape != Shape::ProductMissing || std::string(name) != "Pictrv6.exe")
+                nested.AddFile(Src(name), name);
+        }
+        nested.AddFile(Src("PictrvUnInst.log"), machine.FileText(Src("PictrvUnInst.log")));
+        if (c.shape == Shape::FolderUnchangeable) {
+            nested.AddFolder(kInstall).writers = sim::Writers::Nobody;
+        } else if (c.shape == Shape::EarlierProductStuck) {
+            theSetupState.newInstall = 0;
+            nested.AddFile(Dst("Pictrv6.exe"), "old").hold = sim::Hold::Exclusive;
+            nested.AddFolder(Dst("Pictrv6.exe.new"));
+            nested.SetRegString(platform::kLocalMachine, uninstallKey, "DisplayVersion", "6.10.00");
+        }
+        PerformInstall();
+
+        const auto where = static_cast<int>(c.shape);
+        EXPECT_EQ(nested.IsFolder(group) ? nested.List(group) : Strings{}, c.links) << where;
+        EXPECT_EQ(nested.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"), c.appPaths) << where;
+        EXPECT_EQ(nested.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6") !=
+                      nullptr,
+                  c.productKey)
+            << where;
+        EXPECT_EQ(nested.FindKey(platform::kLocalMachine, appPathsKey) != nullptr, c.appPaths)
+            << where;
+        const auto value = [&](const char* name) {
+            return nested.GetRegString(platform::kLocalMachine, uninstallKey, name)
+                .value_or("<missing>");
+        };
+        EXPECT_EQ(value("DisplayVersion"), c.displayVersion) << where;
+        EXPECT_EQ(value("DisplayIcon"), c.displayIcon) << where;
+        EXPECT_EQ(value("UninstallString"), c.productKey ? Dst("PictrvUnInst.exe") : "<missing>")
+            << where;
+        EXPECT_EQ(theRunRecord.failed, c.failed) << where;
     }
 }
 

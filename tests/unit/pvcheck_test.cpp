@@ -131,7 +131,7 @@ TEST_F(PvcheckTest, AFreshInstallationIsHealthy) {
         EXPECT_EQ(result.status, kStatusHealthy) << result.output;
         EXPECT_EQ(result.output,
                   "Pictorva 6 in " + std::string(kInstall) +
-                      ": healthy\nchecked 12 files, 6 shortcuts, 9 registry values\n");
+                      ": healthy\nchecked 12 files, 6 shortcuts, 15 registry values\n");
     }
 }
 
@@ -239,7 +239,27 @@ class PvcheckDamage : public PvcheckTest, public ::testing::WithParamInterface<i
               uninstallEntry + "\\DisplayVersion: missing registry value",
               uninstallEntry + "\\Publisher: missing registry value",
               uninstallEntry + "\\UninstallString: missing registry value",
-              uninstallEntry + "\\URLInfoAbout: missing registry value"}},
+              uninstallEntry + "\\URLInfoAbout: missing registry value",
+              uninstallEntry + "\\QuietUninstallString: missing registry value",
+              uninstallEntry + "\\InstallLocation: missing registry value",
+              uninstallEntry + "\\DisplayIcon: missing registry value",
+              uninstallEntry + "\\EstimatedSize: missing registry value",
+              uninstallEntry + "\\NoModify: missing registry value",
+              uninstallEntry + "\\NoRepair: missing registry value"}},
+            {"the silent uninstall without -s, repair allowed, a size as text",
+             [=](sim::Machine& m) {
+                 m.SetRegString(kLocalMachine, kUninstallEntry, "QuietUninstallString",
+                                Dst("PictrvUnInst.exe"));
+                 const std::uint32_t zero = 0;
+                 m.SetRegValue(kLocalMachine, kUninstallEntry, "NoRepair", platform::kRegDword,
+                               std::string(reinterpret_cast<const char*>(&zero), sizeof zero));
+                 m.SetRegString(kLocalMachine, kUninstallEntry, "EstimatedSize", "12");
+             },
+             {uninstallEntry + "\\QuietUninstallString: registry value disagrees: \"" +
+                  Dst("PictrvUnInst.exe") + "\", expected \"\"" + Dst("PictrvUnInst.exe") +
+                  "\" -s\"",
+              uninstallEntry + "\\EstimatedSize: registry value disagrees: not a REG_DWORD",
+              uninstallEntry + "\\NoRepair: registry value disagrees: 0, expected 1"}},
             {"the install log",
              [=](sim::Machine&) { platform::RemoveFile(Dst("PictrvUnInst.log")); },
              {Dst("PictrvUnInst.log") + ": missing install log"}},
@@ -273,7 +293,7 @@ TEST_F(PvcheckTest, FilesReplacedAtTheNextStartAreNamedAsSuch) {
     InstallFile("Pictrv6.exe", kSource, kInstall);
 
     CommandResult result = Check();
-    EXPECT_EQ(result.status, kStatusHealthy) << result.output;
+    EXPECT_EQ(result.status, kStatusAfterRestart) << result.output;
     EXPECT_NE(result.output.find("pending at the next start of Windows:\n  delete " +
                                  Dst("readme.txt") + "\n  rename " + Dst("readme.txt.new") +
                                  " -> " + Dst("readme.txt") + "\n  delete " +
@@ -284,11 +304,62 @@ TEST_F(PvcheckTest, FilesReplacedAtTheNextStartAreNamedAsSuch) {
     machine.Find(Dst("readme.txt"))->hold = sim::Hold::None;
     platform::RemoveFile(Dst("readme.txt"));
     result = Check();
-    EXPECT_EQ(result.status, kStatusHealthy) << result.output;
+    EXPECT_EQ(result.status, kStatusAfterRestart) << result.output;
     EXPECT_NE(
         result.output.find(Dst("readme.txt") + ": put in place at the next start of Windows\n"),
         std::string::npos)
         << result.output;
+}
+
+TEST_F(PvcheckTest, HealthyOnceWindowsRestartsOnlyWhileFilesWaitAndNothingElseIsWrong) {
+    // A product staged in a new version: the uninstall entry shows the staged version, and
+    // the verdict waits for the restart; a file only moved aside needs none; the restart
+    // done, all is healthy. A problem beside a staged file is a problem.
+    struct Case {
+        const char* name;
+        bool stageProduct;
+        bool breakSomething;
+        bool restart;
+        int status;
+    };
+    const Case cases[] = {
+        {"moved aside only", false, false, false, kStatusHealthy},
+        {"product staged", true, false, false, kStatusAfterRestart},
+        {"product staged, restarted", true, false, true, kStatusHealthy},
+        {"product staged, a file missing", true, true, false, kStatusProblems},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Machine nested;
+        simrun::ShapeWindows(nested, Windows());
+        StartProcessState();
+        nested.programPath = Src("setup.exe");
+        const ProductVersion installed = {0, 3, 20, 6};
+        const ProductVersion ours = c.stageProduct ? ProductVersion{0, 0, 30, 6} : installed;
+        nested.AddFile(Dst("Pictrv6.exe"), sim::ProgramImage(6, 20, 3, 0)).hold =
+            c.stageProduct ? sim::Hold::Exclusive : sim::Hold::RunningImage;
+        nested.AddFile(Src("Pictrv6.exe"),
+                       sim::ProgramImage(ours.major, ours.minor, ours.build, 0));
+        nested.AddFile(Src("PictrvUnInst.exe"), sim::ProgramImageWithoutVersion());
+        nested.AddFile(Src("readme.txt"), "read me");
+        nested.AddFile(Src("PictrvUnInst.log"), "File Copy: Pictrv6.exe\r\nFile Copy: "
+                                                "PictrvUnInst.exe\r\nFile Copy: readme.txt\r\n");
+        theSetupState.sourceDir = kSource;
+        theSetupState.installDir = kInstall;
+        theSetupState.groupName = "Pictorva 6";
+        theSetupState.newInstall = 1;
+        theSetupState.productVersion = ours;
+        PerformInstall();
+        nested.programPath = "C:\\Tools\\pvcheck.exe";
+        if (c.breakSomething)
+            platform::RemoveFile(Dst("readme.txt"));
+        if (c.restart) {
+            nested.EndHolds(0);
+            simrun::RestartWindows(nested);
+        }
+        const CommandResult result = RunPvcheck({});
+        EXPECT_EQ(result.status, c.status) << result.output;
+    }
 }
 
 TEST_F(PvcheckTest, WindowsNinetyFiveKeepsItsOperationsInWininit) {
@@ -346,12 +417,13 @@ TEST_F(PvcheckTest, JsonMirrorsTheFindings) {
     EXPECT_EQ(result.output, R"({
   "status": "problems",
   "folder": "C:\\Program Files\\Quillmark\\Pictorva 6",
-  "checked": {"files": 12, "shortcuts": 6, "registryValues": 9},
+  "checked": {"files": 12, "shortcuts": 6, "registryValues": 15},
   "problems": [
     {"kind": "missing file", "subject": "C:\\Program Files\\Quillmark\\Pictorva 6\\readme.txt", "detail": ""},
     {"kind": "registry value disagrees", "subject": "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pictorva 6\\Publisher", "detail": "\"Quill \"mark\"\", expected \"Quillmark Technology LLC\""}
   ],
   "pendingReplacements": [],
+  "staged": [],
   "pendingOperations": []
 }
 )");

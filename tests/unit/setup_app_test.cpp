@@ -103,6 +103,15 @@ class SetupProgram : public EngineTest {
     }
 };
 
+// A package of two files in C:\\Source, beside its setup.exe, on a machine of its own.
+void PlaceSmallPackage(sim::Machine& machine) {
+    machine.AddFile("C:\\Source\\setup.exe", simrun::SetupProgramImage());
+    machine.AddFile("C:\\Source\\Pictrv6.exe", sim::ProgramImage(6, 20, 0, 0));
+    machine.AddFile("C:\\Source\\readme.txt", "read me");
+    machine.AddFile("C:\\Source\\PictrvUnInst.log",
+                    "File Copy: Pictrv6.exe\r\nFile Copy: readme.txt\r\n");
+}
+
 const char kConfirmUninstall[] =
     "This will completely uninstall Pictorva 6.\nDo you want to continue?";
 
@@ -238,6 +247,181 @@ TEST_F(SetupProgram, UnattendedNewInstallation) {
     EXPECT_FALSE(machine.IsFile("C:\\Users\\Public\\Desktop\\Pictorva 6.lnk"));
     EXPECT_TRUE(machine.runs.opened.empty()); // no web page unattended
     EXPECT_EQ(machine.currentDirectory, "C:\\Program Files\\Pictorva 6");
+}
+
+TEST_F(SetupProgram, CurrentUserMakesAnUnattendedNewInstallationThatUsersOwn) {
+    // The current user's group and desktop, and "A" stored; the switch in any letter case.
+    const Outcome outcome = Run({"-install", "-s", "-CurrentUser"});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(machine.GetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6",
+                                   "AllUsers"),
+              "A");
+    EXPECT_TRUE(machine.IsFile(std::string(kUserPrograms) + "\\Pictorva 6\\Pictorva 6.lnk"));
+    EXPECT_TRUE(machine.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"));
+    EXPECT_FALSE(machine.IsFolder(std::string(kCommonPrograms) + "\\Pictorva 6"));
+}
+
+TEST_F(SetupProgram, APackageFileNotInstalledEndsWithStatusSeven) {
+    // Missing from the package, or not to be written: status 7; the rest is installed. In a
+    // folder where nothing can be made, nothing is, and nothing names an installation.
+    struct Case {
+        const char* name;
+        std::function<void(sim::Machine&)> shape;
+        bool productInPlace;
+    };
+    const Case cases[] = {
+        {"missing from the package",
+         [](sim::Machine& m) { m.Find("C:\\Source")->children.erase("readme.txt"); }, true},
+        {"a folder in its place",
+         [](sim::Machine& m) { m.AddFolder("C:\\Program Files\\Pictorva 6\\readme.txt"); }, true},
+        {"the install folder unchangeable",
+         [](sim::Machine& m) {
+             m.AddFolder("C:\\Program Files\\Pictorva 6").writers = sim::Writers::Nobody;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        sim::Machine fresh;
+        PlaceSmallPackage(fresh);
+        c.shape(fresh);
+        const Outcome outcome = RunOn(fresh, "C:\\Source\\setup.exe", {"-install", "-s"});
+        EXPECT_EQ(outcome.initResult, 0) << c.name;
+        EXPECT_EQ(outcome.exitStatus, 7) << c.name;
+        EXPECT_EQ(fresh.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"), c.productInPlace)
+            << c.name;
+        EXPECT_EQ(fresh.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6") !=
+                      nullptr,
+                  c.productInPlace)
+            << c.name;
+    }
+}
+
+TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
+    // One JSON object, whole, however the run ends: installed, in part, refused as damaged.
+    // Its file is never read as a switch, wherever it stands. (These machines name no
+    // all-users Programs folder: the installation is the current user's.)
+    machine.AddFolder("C:\\Logs");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::function<void(sim::Machine&)> shape;
+        std::string json;
+    };
+    const std::string installed = R"(  "installed": [
+    "C:\\Program Files\\Pictorva 6\\Pictrv6.exe",
+    "C:\\Program Files\\Pictorva 6\\readme.txt",
+    "C:\\Program Files\\Pictorva 6\\PictrvUnInst.log"
+  ],
+)";
+    const Case cases[] = {
+        {"installed",
+         {"-install", "-s", "-result", "C:\\Logs\\result.json"},
+         [](sim::Machine&) {},
+         R"({
+  "run": "install",
+  "status": 0,
+  "version": "6.20.00",
+  "folder": "C:\\Program Files\\Pictorva 6",
+  "allUsers": false,
+  "restartNeeded": false,
+)" + installed +
+             R"(  "staged": [],
+  "failed": [],
+  "messages": []
+}
+)"},
+        {"in part, the file given first",
+         {"-result", "C:\\Logs\\result.json", "-install", "-s"},
+         [](sim::Machine& m) { m.AddFolder("C:\\Program Files\\Pictorva 6\\readme.txt"); },
+         R"({
+  "run": "install",
+  "status": 7,
+  "version": "6.20.00",
+  "folder": "C:\\Program Files\\Pictorva 6",
+  "allUsers": false,
+  "restartNeeded": false,
+  "installed": [
+    "C:\\Program Files\\Pictorva 6\\Pictrv6.exe",
+    "C:\\Program Files\\Pictorva 6\\PictrvUnInst.log"
+  ],
+  "staged": [],
+  "failed": [
+    "C:\\Program Files\\Pictorva 6\\readme.txt"
+  ],
+  "messages": []
+}
+)"},
+        {"damaged",
+         {"-install", "-s", "-result", "C:\\Logs\\result.json"},
+         [](sim::Machine& m) { m.Find("C:\\Source")->children.erase("pictrvuninst.log"); },
+         R"({
+  "run": "install",
+  "status": 1,
+  "version": "6.20.00",
+  "folder": "C:\\Program Files\\Pictorva 6",
+  "allUsers": false,
+  "restartNeeded": false,
+  "installed": [],
+  "staged": [],
+  "failed": [],
+  "messages": [
+    {"text": "This setup files are damaged, installation aborted.\n\nPlease download the product again from http://www.quillmark.example and re-try the setup.", "answer": "OK"}
+  ]
+}
+)"},
+    };
+    for (const Case& c : cases) {
+        sim::Machine fresh;
+        fresh.AddFolder("C:\\Logs");
+        PlaceSmallPackage(fresh);
+        c.shape(fresh);
+        RunOn(fresh, "C:\\Source\\setup.exe", c.arguments);
+        EXPECT_EQ(fresh.FileText("C:\\Logs\\result.json"), c.json) << c.name;
+        // Nothing but the result is left beside it.
+        EXPECT_EQ(fresh.List("C:\\Logs"), std::vector<std::string>{"result.json"}) << c.name;
+    }
+
+    // A file named like a switch is still the result's: the desktop shortcut is made.
+    machine.currentDirectory = "C:\\Logs";
+    Run({"-install", "-s", "-result", "-nodeskico"});
+    EXPECT_TRUE(machine.IsFile("C:\\Logs\\-nodeskico"));
+    EXPECT_TRUE(machine.IsFile("C:\\Users\\Public\\Desktop\\Pictorva 6.lnk"));
+}
+
+TEST_F(SetupProgram, TheUninstallsResultIsWrittenByItsCopyWhenDone) {
+    // The uninstaller passes the file on and ends before anything is removed; its copy writes
+    // the result at its end, with what the installation was and the box it showed.
+    ASSERT_EQ(Run({"-install", "-s"}).exitStatus, 0);
+    machine.AddFolder("C:\\Logs");
+    machine.programPath = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
+    machine.AddFile(machine.programPath, simrun::SetupProgramImage());
+    machine.currentDirectory = "C:\\Logs";
+    Answer({platform::kIdYes});
+    const Outcome handOver = Run({"-result", "result.json"});
+    EXPECT_TRUE(handOver.replaced);
+    EXPECT_FALSE(machine.IsFile("C:\\Logs\\result.json"));
+    ASSERT_EQ(machine.runs.started.size(), 1u);
+    EXPECT_NE(machine.runs.started[0].commandLine.find(" -result C:\\Logs\\result.json"),
+              std::string::npos)
+        << machine.runs.started[0].commandLine;
+
+    const simrun::RunEnd copy = simrun::RunOverlaidProgram(machine);
+    EXPECT_EQ(copy.status, 0) << copy.Describe();
+    EXPECT_EQ(machine.FileText("C:\\Logs\\result.json"), R"({
+  "run": "uninstall",
+  "status": 0,
+  "version": "",
+  "folder": "C:\\Program Files\\Pictorva 6",
+  "allUsers": true,
+  "restartNeeded": false,
+  "installed": [],
+  "staged": [],
+  "failed": [],
+  "messages": [
+    {"text": "Pictorva 6 has been completely uninstalled from this computer.", "answer": "OK"}
+  ]
+}
+)");
 }
 
 TEST_F(SetupProgram, DamagedSetupStopsWithStatusOneEvenUnattended) {
@@ -425,7 +609,8 @@ TEST_F(SetupProgram, EveryOtherCopyVisitedIsAskedToCloseAndEnded) {
 }
 
 TEST_F(SetupProgram, OverAnEarlierInstallationItsStoredTypeOverridesAllUsers) {
-    // Only a stored "B", exactly, means all users; "-allusers" changes nothing.
+    // Only a stored "B", exactly, means all users; "-allusers" and "-currentuser" change
+    // nothing.
     machine.AddFile("C:\\Apps\\P6\\Pictrv6.exe", sim::ProgramImage(6, 10, 0, 5));
     machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
                          "C:\\Apps\\P6");
@@ -441,14 +626,16 @@ TEST_F(SetupProgram, OverAnEarlierInstallationItsStoredTypeOverridesAllUsers) {
         else
             machine.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6")
                 ->values.erase("allusers");
-        const Outcome outcome = Run({"-s", "-allusers"});
-        EXPECT_EQ(outcome.initResult, 0) << label;
-        EXPECT_EQ(theSetupState.newInstall, 0) << label;
-        EXPECT_EQ(theSetupState.allUsers, c.allUsers) << label;
-        EXPECT_EQ(machine.GetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6",
-                                       "AllUsers"),
-                  c.allUsers ? "B" : "A")
-            << label;
+        for (const char* choice : {"-allusers", "-currentuser"}) {
+            const Outcome outcome = Run({"-s", choice});
+            EXPECT_EQ(outcome.initResult, 0) << label;
+            EXPECT_EQ(theSetupState.newInstall, 0) << label;
+            EXPECT_EQ(theSetupState.allUsers, c.allUsers) << label << choice;
+            EXPECT_EQ(machine.GetRegString(platform::kLocalMachine,
+                                           "SOFTWARE\\Quillmark\\Pictorva 6", "AllUsers"),
+                      c.allUsers ? "B" : "A")
+                << label << choice;
+        }
     }
 }
 

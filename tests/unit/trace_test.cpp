@@ -48,18 +48,20 @@ bool Has(const Strings& lines, const std::string& line) {
 
 TEST(Trace, AnUnattendedInstallNamesEveryCallWithItsArguments) {
     // The files copied, the values written, the shortcuts saved, a call the machine failed;
-    // not the code page's character tests, nor the trace's own writing.
+    // not the code page's character tests, nor the trace's own writing. It ends with the
+    // run's status (a file not installed: 7) and the count of failed calls.
     sweep::World world;
     sweep::BaseMachine(world);
     world.machine.AddFolder(kLogs);
     const std::string readme = std::string(sweep::kInstall) + "\\readme.txt";
     world.machine.FailCalls("CopyFileTo", std::string(sweep::kInstall) + "\\agreement.txt");
     const sweep::RunEnd end = world.RunProgram(SetupProgram(), {"-install", "-s", "-log", kTrace});
-    EXPECT_TRUE(end.EndedWell()) << end.Describe();
+    EXPECT_EQ(end.status, 7) << end.Describe();
 
     const Strings lines = Lines(world.machine, kTrace);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "trace of " + SetupProgram());
+    EXPECT_EQ(lines.back(), "end of run: status 7, 1 failed call");
     const std::string group =
         "C:\\Documents and Settings\\All Users\\Start Menu\\Programs\\Pictorva 6";
     for (const std::string& line :
@@ -167,4 +169,7 @@ TEST(Trace, TheUninstallersCopyContinuesTheSameFile) {
     ASSERT_NE(deletesUninstaller, lines.end());
     EXPECT_EQ(processes[static_cast<std::size_t>(deletesUninstaller - lines.begin())],
               processes[copyAt]);
+    // The copy's end is the run's.
+    EXPECT_EQ(lines.back(), "end of run: status 0, 0 failed calls");
+    EXPECT_EQ(processes.back(), processes[copyAt]);
 }

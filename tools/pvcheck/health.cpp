@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "app/discovery.h"
 #include "common/ansi_text.h"
 #include "common/maker.h"
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "common/run_result.h"
+#include "common/setup_state.h"
 #include "install/copy_files.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -60,10 +63,22 @@ std::string DisplayVersionOf(const std::string& path) {
     std::uint32_t least = 0;
     if (!platform::ReadFixedFileVersion(path, &most, &least))
         return std::string();
-    char text[32];
-    std::snprintf(text, sizeof text, "%d.%02d.%02d", static_cast<int>(most >> 16),
-                  static_cast<int>(most & 0xFFFF), static_cast<int>(least >> 16));
-    return text;
+    ProductVersion version;
+    version.major = most >> 16;
+    version.minor = most & 0xFFFF;
+    version.build = least >> 16;
+    return DisplayVersionText(version);
+}
+
+// The file that the next start of Windows renames to path (a staged replacement), or empty.
+std::string StagedReplacement(const std::vector<PendingOperation>& operations,
+                              const std::string& path) {
+    std::string staged;
+    for (const PendingOperation& operation : operations) {
+        if (!operation.IsDeletion() && SamePath(operation.newPath, path))
+            staged = operation.path;
+    }
+    return staged;
 }
 
 // The target of a shortcut file as stored; false when it cannot be read.
@@ -77,8 +92,9 @@ bool ReadShortcutTarget(const std::string& path, std::string* target) {
 
 class HealthCheck {
   public:
-    HealthCheck(HealthReport& report, const FilesAfterRestart& files)
-        : report_(report), folder_(report.folder), files_(files) {}
+    HealthCheck(HealthReport& report, const FilesAfterRestart& files,
+                const std::vector<PendingOperation>& operations)
+        : report_(report), folder_(report.folder), files_(files), operations_(operations) {}
 
     void CheckLog(const std::string& logPath) {
         const bool wow64 = RunningUnderWow64();
@@ -109,10 +125,12 @@ class HealthCheck {
         ExpectPath(kAppPathsKey, nullptr, folder_ + "\\" + kProductExecutableName);
         ExpectText(kUninstallKey, "Contact", kSupportContact);
         Value(kUninstallKey, "DisplayName");
-        // The version shown is the installed executable's; without one (a missing executable
-        // is named above) the value is only looked for.
+        // The version shown is the installed executable's, or that of the one staged to replace
+        // it at the next start; without one (a missing executable is named above) the value is
+        // only looked for.
         const std::string product = folder_ + "\\" + kProductExecutableName;
-        const std::string version = DisplayVersionOf(product);
+        const std::string staged = StagedReplacement(operations_, product);
+        const std::string version = DisplayVersionOf(staged.empty() ? product : staged);
         if (!version.empty())
             ExpectText(kUninstallKey, "DisplayVersion", version);
         else if (!Value(kUninstallKey, "DisplayVersion").empty() && files_.ThereNow(product))
@@ -124,6 +142,12 @@ class HealthCheck {
             Problem("uninstaller missing", Name(kUninstallKey, "UninstallString"),
                     "names \"" + named + "\", which does not exist");
         ExpectText(kUninstallKey, "URLInfoAbout", kMakerHomePage);
+        ExpectPath(kUninstallKey, "QuietUninstallString", "\"" + uninstaller + "\" -s");
+        ExpectFolder(kUninstallKey, "InstallLocation", folder_);
+        ExpectPath(kUninstallKey, "DisplayIcon", product);
+        ExpectNumber(kUninstallKey, "EstimatedSize", std::nullopt);
+        ExpectNumber(kUninstallKey, "NoModify", 1);
+        ExpectNumber(kUninstallKey, "NoRepair", 1);
     }
 
   private:
@@ -232,6 +256,26 @@ class HealthCheck {
                     "\"" + text + "\", expected \"" + expected + "\"");
     }
 
+    // A REG_DWORD value: there, and when expected is given, that number.
+    void ExpectNumber(const char* key, const char* name, std::optional<std::uint32_t> expected) {
+        ++report_.valuesChecked;
+        platform::ScopedKey opened;
+        std::uint32_t type = 0;
+        std::uint32_t number = 0;
+        std::uint32_t size = sizeof number;
+        if (platform::OpenKey(platform::kLocalMachine, key, platform::kKeyQueryValue,
+                              opened.out()) != platform::kErrorSuccess ||
+            platform::QueryValue(opened.get(), name, &type, &number, &size) !=
+                platform::kErrorSuccess) {
+            Problem("missing registry value", Name(key, name));
+        } else if (type != platform::kRegDword || size != sizeof number) {
+            Problem("registry value disagrees", Name(key, name), "not a REG_DWORD");
+        } else if (expected && number != *expected) {
+            Problem("registry value disagrees", Name(key, name),
+                    std::to_string(number) + ", expected " + std::to_string(*expected));
+        }
+    }
+
     std::string ExpectPath(const char* key, const char* name, const std::string& expected) {
         const std::string text = Value(key, name);
         if (!text.empty() && !SamePath(text, expected))
@@ -243,6 +287,7 @@ class HealthCheck {
     HealthReport& report_;
     const std::string& folder_;
     const FilesAfterRestart& files_;
+    const std::vector<PendingOperation>& operations_;
 };
 
 } // namespace
@@ -263,7 +308,7 @@ HealthReport CheckInstallation(const std::string& folder) {
     report.installed = true;
 
     platform::InitializeCom();
-    HealthCheck check(report, files);
+    HealthCheck check(report, files, operations);
     if (files.ThereNow(log))
         check.CheckLog(log);
     else
@@ -274,6 +319,11 @@ HealthReport CheckInstallation(const std::string& folder) {
         if (IsInsideFolder(operation.path, report.folder) ||
             (!operation.IsDeletion() && IsInsideFolder(operation.newPath, report.folder)))
             report.pending.push_back(operation);
+        // A file of the installation staged to replace the one there now.
+        if (!operation.IsDeletion() && IsInsideFolder(operation.newPath, report.folder) &&
+            files.ThereNow(operation.newPath) && files.ThereAfter(operation.newPath) &&
+            !ListsPath(report.staged, operation.newPath))
+            report.staged.push_back(operation.newPath);
     }
     return report;
 }

@@ -25,10 +25,16 @@ struct HealthReport {
     std::vector<Problem> problems;
     // Files that are not there now and that the next start of Windows puts in place.
     std::vector<std::string> pendingReplacements;
+    // Files of the folder that the next start of Windows replaces (staged renames).
+    std::vector<std::string> staged;
     // The pending operations that name a file inside the install folder, in order.
     std::vector<PendingOperation> pending;
 
     bool Healthy() const { return installed && problems.empty(); }
+    // Healthy, but only once Windows has started again: files wait to be put in place.
+    bool HealthyAfterRestart() const {
+        return Healthy() && (!pendingReplacements.empty() || !staged.empty());
+    }
 };
 
 // Checks the installation in folder, or in the folder the registry names when folder is empty.

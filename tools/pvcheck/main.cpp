@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/trace.h"
 #include "pvcheck/pvcheck.h"
 
 int main(int argc, char** argv) {
@@ -10,5 +11,7 @@ int main(int argc, char** argv) {
     const CommandResult result = RunPvcheck(arguments);
     std::fputs(result.output.c_str(), stdout);
     std::fputs(result.errors.c_str(), stderr);
+    platform::EndTrace(result.status);
+    platform::FinishTrace();
     return result.status;
 }

@@ -21,7 +21,8 @@ constexpr char kUsage[] =
     "  -log FILE          a trace of every Windows call into FILE (appended)\n"
     "\n"
     "Exit status: 0 healthy (--residue: nothing left but what the next start of Windows\n"
-    "removes), 1 problems found (--residue: something left), 2 not installed, 3 usage.\n";
+    "removes), 1 problems found (--residue: something left), 2 not installed, 3 usage,\n"
+    "4 healthy once Windows starts again (files wait to be put in place, nothing else wrong).\n";
 
 } // namespace
 
@@ -53,8 +54,9 @@ CommandResult RunPvcheck(std::vector<std::string> arguments) {
                 json ? ResidueJson(report) : ResidueText(report), ""};
     }
     const HealthReport report = CheckInstallation(folder);
-    const int status = !report.installed  ? kStatusNotInstalled
-                       : report.Healthy() ? kStatusHealthy
-                                          : kStatusProblems;
+    const int status = !report.installed              ? kStatusNotInstalled
+                       : report.HealthyAfterRestart() ? kStatusAfterRestart
+                       : report.Healthy()             ? kStatusHealthy
+                                                      : kStatusProblems;
     return {status, json ? HealthJson(report) : HealthText(report), ""};
 }

@@ -9,6 +9,7 @@ inline constexpr int kStatusHealthy = 0;      // healthy; with --residue: nothin
 inline constexpr int kStatusProblems = 1;     // problems found; with --residue: something left
 inline constexpr int kStatusNotInstalled = 2; // no installation to check
 inline constexpr int kStatusUsage = 3;        // the command line was not understood
+inline constexpr int kStatusAfterRestart = 4; // healthy once Windows starts again
 
 struct CommandResult {
     int status = kStatusHealthy;

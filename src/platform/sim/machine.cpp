@@ -536,8 +536,6 @@ bool Machine::MayChange(const std::string& path) const {
 }
 
 bool Machine::MayChange(const ResolvedPath& real) const {
-    if (userIsAdministrator)
-        return true;
     auto drive = drives_.find(real.drive);
     if (drive == drives_.end())
         return true;
@@ -548,10 +546,12 @@ bool Machine::MayChange(const ResolvedPath& real) const {
         if (child == node->children.end())
             break;
         node = child->second.get();
+        if (node->writers == Writers::Nobody)
+            return false;
         if (node->writers != Writers::AsAbove)
             rule = node->writers;
     }
-    return rule != Writers::Administrators;
+    return userIsAdministrator || rule != Writers::Administrators;
 }
 
 bool Machine::IsFile(const std::string& path) const {

@@ -36,6 +36,7 @@ enum class Writers {
     AsAbove,        // the rule of the folder that holds it
     Administrators, // machine-wide folders: Program Files, Windows, the all-users shell folders
     Everyone,
+    Nobody, // marked unchangeable by the file system itself, for administrators too
 };
 
 struct FsNode {

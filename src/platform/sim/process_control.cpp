@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "platform/internal_error.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_end.h"
@@ -108,5 +109,9 @@ std::string CreateTempFile(const std::string& folder, const char* prefix) {
     }
     return std::string();
 }
+
+// A simulated run has no end of its own on an internal error: the library's checks throw
+// to the test that runs it, which reads that as such.
+void SetInternalErrorEnd(void (*)(int)) {}
 
 } // namespace platform

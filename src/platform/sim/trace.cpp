@@ -2,7 +2,7 @@
 // once, as it begins; a traced process's line is taken there: the process, the call's name
 // and arguments, and "fails" when the machine makes it fail. The lines go to the process's
 // trace file on the simulated machine, written by the machine itself, so the gate neither
-// counts nor shows them.
+// counts nor shows them. The last line gives the run's status and the count of failed calls.
 #include "platform/trace.h"
 
 #include "platform/files.h"
@@ -30,6 +30,8 @@ void TraceCall(sim::Machine& machine, const sim::Machine::PlatformCall& call) {
     const auto traced = machine.system.traceFiles.find(machine.Processes().current);
     if (traced == machine.system.traceFiles.end() || LeftOut(call.name))
         return;
+    if (call.failed)
+        ++machine.system.tracedFailures[traced->first];
     std::string line = std::string(call.name) + "(\"" + *call.argument + "\"";
     if (!call.second->empty())
         line += ", \"" + *call.second + "\"";
@@ -57,6 +59,38 @@ void StartTrace(const std::string& path) {
             before(call);
         TraceCall(machine, call);
     };
+}
+
+void TraceNote(const std::string& text) {
+    if (!sim::Machine::HasActive())
+        return;
+    auto& machine = sim::Machine::Active();
+    const auto traced = machine.system.traceFiles.find(machine.Processes().current);
+    if (traced != machine.system.traceFiles.end())
+        Append(machine, traced->second, text);
+}
+
+void EndTrace(int status) {
+    if (sim::Machine::HasActive()) {
+        auto& machine = sim::Machine::Active();
+        machine.system.traceEnds[machine.Processes().current] = status;
+    }
+}
+
+void FinishTrace() {
+    if (!sim::Machine::HasActive())
+        return;
+    auto& machine = sim::Machine::Active();
+    const std::uint32_t process = machine.Processes().current;
+    const auto traced = machine.system.traceFiles.find(process);
+    const auto ended = machine.system.traceEnds.find(process);
+    if (traced == machine.system.traceFiles.end() || ended == machine.system.traceEnds.end())
+        return;
+    const unsigned long failed = machine.system.tracedFailures[process];
+    Append(machine, traced->second,
+           "end of run: status " + std::to_string(ended->second) + ", " + std::to_string(failed) +
+               " failed call" + (failed == 1 ? "" : "s"));
+    machine.system.traceEnds.erase(ended);
 }
 
 std::string TraceFile() {

@@ -70,10 +70,26 @@ class Result {
     // Nothing to show (the call returns nothing).
     static Result None();
 
+    // The call asks whether something is there (a file, a key, a value, the next entry), so
+    // a failure that says it is not is an answer, marked apart from real failures.
+    Result& AsLookup() {
+        lookup_ = true;
+        return *this;
+    }
+
+    // The call makes something that may be there already (a folder of a chain), so a failure
+    // that says it is there is an answer too.
+    Result& AsMaking() {
+        making_ = true;
+        return *this;
+    }
+
   private:
     std::string text_;
     bool failed_ = false;
     unsigned long error_ = 0;
+    bool lookup_ = false;
+    bool making_ = false;
     friend void Call(const char*, std::initializer_list<Arg>, const Result&);
 };
 

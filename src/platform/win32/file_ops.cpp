@@ -28,7 +28,7 @@ bool MoveFileReplacing(const std::string& existing, const std::string& newName) 
 
 bool RemoveFile(const std::string& path) {
     const BOOL ok = DeleteFileA(path.c_str());
-    trace::Call("DeleteFileA", {path}, trace::Result::Bool(ok));
+    trace::Call("DeleteFileA", {path}, trace::Result::Bool(ok).AsLookup());
     return ok != FALSE;
 }
 

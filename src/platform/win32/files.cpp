@@ -12,7 +12,7 @@ namespace platform {
 bool PathExists(const std::string& path) {
     const int result = _access(path.c_str(), 0);
     trace::Call("_access", {path, trace::Arg::Number(0)},
-                trace::Result::Runtime(result, result != 0));
+                trace::Result::Runtime(result, result != 0).AsLookup());
     return result == 0;
 }
 
@@ -20,7 +20,7 @@ std::uint32_t GetFileAttrs(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     trace::Call("GetFileAttributesA", {path},
                 attributes == INVALID_FILE_ATTRIBUTES
-                    ? trace::Result::Number(-1, true)
+                    ? trace::Result::Number(-1, true).AsLookup()
                     : trace::Result::Number(static_cast<long long>(attributes)));
     return attributes;
 }
@@ -33,13 +33,13 @@ bool SetFileAttrs(const std::string& path, std::uint32_t attributes) {
 
 bool CreateFolder(const std::string& path) {
     const BOOL ok = CreateDirectoryA(path.c_str(), nullptr);
-    trace::Call("CreateDirectoryA", {path, nullptr}, trace::Result::Bool(ok));
+    trace::Call("CreateDirectoryA", {path, nullptr}, trace::Result::Bool(ok).AsMaking());
     return ok != FALSE;
 }
 
 bool RemoveFolder(const std::string& path) {
     const BOOL ok = RemoveDirectoryA(path.c_str());
-    trace::Call("RemoveDirectoryA", {path}, trace::Result::Bool(ok));
+    trace::Call("RemoveDirectoryA", {path}, trace::Result::Bool(ok).AsLookup());
     return ok != FALSE;
 }
 
@@ -50,7 +50,11 @@ struct StreamFile::Impl {
 StreamFile StreamFile::Open(const std::string& path, const char* mode) {
     FILE* file = std::fopen(path.c_str(), mode);
     trace::Name(file, path);
-    trace::Call("fopen", {path, mode}, trace::Result::RuntimePointer(file));
+    trace::Result opened = trace::Result::RuntimePointer(file);
+    // A file opened for reading may be looked for (an earlier version's log).
+    if (mode[0] == 'r')
+        opened.AsLookup();
+    trace::Call("fopen", {path, mode}, opened);
     if (file == nullptr)
         return StreamFile();
     return StreamFile(new Impl{file});
@@ -103,7 +107,7 @@ bool StreamFile::Seek(long offset, int origin) {
     trace::Call(
         "fseek",
         {trace::Arg::Handle(impl()->file), trace::Arg::Number(offset), trace::Arg::Number(origin)},
-        trace::Result::Runtime(result, result != 0));
+        trace::Result::Runtime(result, result != 0).AsLookup());
     return result == 0;
 }
 
@@ -126,7 +130,7 @@ void StreamFile::Rewind() {
 void StreamFile::ImplTraits::Close(Impl* impl) {
     const int result = std::fclose(impl->file);
     trace::Call("fclose", {trace::Arg::Handle(impl->file)},
-                trace::Result::Runtime(result, result != 0));
+                trace::Result::Runtime(result, result != 0).AsLookup());
     trace::Forget(impl->file);
     delete impl;
 }

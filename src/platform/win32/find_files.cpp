@@ -22,7 +22,7 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
     trace::Name(found ? handle : nullptr, pattern);
     trace::Call("FindFirstFileA",
                 {pattern, found ? trace::Arg(data.cFileName) : trace::Arg(nullptr)},
-                trace::Result::Handle(handle, !found));
+                trace::Result::Handle(handle, !found).AsLookup());
     if (!found)
         return FileSearch();
     Fill(data, entry);
@@ -37,7 +37,7 @@ bool FileSearch::Next(FoundEntry* entry) {
     trace::Call("FindNextFileA",
                 {trace::Arg::Handle(reinterpret_cast<HANDLE>(handle_.get())),
                  ok ? trace::Arg(data.cFileName) : trace::Arg(nullptr)},
-                trace::Result::Bool(ok));
+                trace::Result::Bool(ok).AsLookup());
     if (!ok)
         return false;
     Fill(data, entry);

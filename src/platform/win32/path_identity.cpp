@@ -70,7 +70,7 @@ Opened OpenToLookAt(const std::string& path, DWORD flags, const char* flagNames)
                  trace::Arg::Symbol("FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE"),
                  nullptr, trace::Arg::Symbol("OPEN_EXISTING"), trace::Arg::Symbol(flagNames),
                  nullptr},
-                trace::Result::Handle(handle, handle == INVALID_HANDLE_VALUE));
+                trace::Result::Handle(handle, handle == INVALID_HANDLE_VALUE).AsLookup());
     return Opened(handle);
 }
 
@@ -145,7 +145,7 @@ std::optional<std::string> LongName(GetLongPathNameFunction getLong, const std::
     const bool ok = length > 0 && length < MAX_PATH;
     trace::Call("GetLongPathNameA",
                 {path, ok ? trace::Arg(buffer) : trace::Arg(nullptr), trace::Arg::Number(MAX_PATH)},
-                trace::Result::Number(length, !ok));
+                trace::Result::Number(length, !ok).AsLookup());
     if (!ok)
         return std::nullopt;
     return std::string(buffer, length);
@@ -229,7 +229,7 @@ bool IsLink(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     trace::Call("GetFileAttributesA", {path},
                 attributes == INVALID_FILE_ATTRIBUTES
-                    ? trace::Result::Number(-1, true)
+                    ? trace::Result::Number(-1, true).AsLookup()
                     : trace::Result::Number(static_cast<long long>(attributes)));
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return false;

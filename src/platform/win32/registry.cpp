@@ -21,7 +21,7 @@ long OpenKey(RegKey key, const char* subKey, std::uint32_t access, RegKey* resul
     trace::Call(
         "RegOpenKeyExA",
         {trace::Arg::Handle(ToHkey(key)), subKey, trace::Arg::Number(0), trace::Arg::Hex(access)},
-        trace::Result::Status(error));
+        trace::Result::Status(error).AsLookup());
     return error;
 }
 
@@ -49,7 +49,7 @@ long QueryValue(RegKey key, const char* name, std::uint32_t* type, void* data,
                 {trace::Arg::Handle(ToHkey(key)), name,
                  error == ERROR_SUCCESS ? trace::Arg::Data(valueType, data, valueSize)
                                         : trace::Arg(nullptr)},
-                trace::Result::Status(error));
+                trace::Result::Status(error).AsLookup());
     return error;
 }
 
@@ -76,21 +76,21 @@ long EnumKey(RegKey key, std::uint32_t index, char* name, std::uint32_t size) {
     trace::Call("RegEnumKeyA",
                 {trace::Arg::Handle(ToHkey(key)), trace::Arg::Number(index),
                  error == ERROR_SUCCESS ? trace::Arg(name) : trace::Arg(nullptr)},
-                trace::Result::Status(error));
+                trace::Result::Status(error).AsLookup());
     return error;
 }
 
 long DeleteKey(RegKey key, const char* subKey) {
     const LONG error = RegDeleteKeyA(ToHkey(key), subKey);
     trace::Call("RegDeleteKeyA", {trace::Arg::Handle(ToHkey(key)), subKey},
-                trace::Result::Status(error));
+                trace::Result::Status(error).AsLookup());
     return error;
 }
 
 long DeleteValue(RegKey key, const char* name) {
     const LONG error = RegDeleteValueA(ToHkey(key), name);
     trace::Call("RegDeleteValueA", {trace::Arg::Handle(ToHkey(key)), name},
-                trace::Result::Status(error));
+                trace::Result::Status(error).AsLookup());
     return error;
 }
 

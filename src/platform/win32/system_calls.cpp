@@ -71,7 +71,8 @@ bool AskIsWow64Process(bool* wow64) {
 
 ScopedModule ScopedModule::Load(const std::string& name) {
     HMODULE module = LoadLibraryA(name.c_str());
-    trace::Call("LoadLibraryA", {name}, trace::Result::Handle(module, module == nullptr));
+    trace::Call("LoadLibraryA", {name},
+                trace::Result::Handle(module, module == nullptr).AsLookup());
     return ScopedModule(reinterpret_cast<std::uintptr_t>(module));
 }
 

@@ -20,6 +20,9 @@ struct TraceState {
     HANDLE file = INVALID_HANDLE_VALUE;
     std::string path;
     std::map<const void*, std::string> names;
+    unsigned long failedCalls = 0;
+    bool ended = false;
+    int status = 0;
 };
 
 // Made once and never destroyed: calls made while the program's static objects go must
@@ -124,6 +127,14 @@ std::string Joined(std::initializer_list<trace::Arg> arguments) {
     return text;
 }
 
+// The errors with which a lookup says that what it looked for is not there: no such file,
+// folder, key or value, no further entry, no such module or function.
+bool NotThere(unsigned long error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           error == ERROR_NO_MORE_FILES || error == ERROR_NO_MORE_ITEMS ||
+           error == ERROR_MOD_NOT_FOUND || error == ERROR_PROC_NOT_FOUND;
+}
+
 } // namespace
 
 void StartTrace(const std::string& path) {
@@ -138,6 +149,33 @@ void StartTrace(const std::string& path) {
 std::string TraceFile() {
     const TraceState* state = trace::On() ? &State() : nullptr;
     return state != nullptr ? state->path : std::string();
+}
+
+void TraceNote(const std::string& text) {
+    TraceState* state = Active();
+    if (state == nullptr)
+        return;
+    const DWORD error = GetLastError();
+    WriteLine(*state, text);
+    SetLastError(error);
+}
+
+void EndTrace(int status) {
+    TraceState& state = State();
+    state.ended = true;
+    state.status = status;
+}
+
+void FinishTrace() {
+    TraceState* state = Active();
+    if (state == nullptr || !state->ended)
+        return;
+    state->ended = false;
+    const DWORD error = GetLastError();
+    WriteLine(*state, "end of run: status " + std::to_string(state->status) + ", " +
+                          std::to_string(state->failedCalls) + " failed call" +
+                          (state->failedCalls == 1 ? "" : "s"));
+    SetLastError(error);
 }
 
 namespace trace {
@@ -318,8 +356,14 @@ void Call(const char* name, std::initializer_list<Arg> arguments, const Result& 
     std::string line = std::string(name) + "(" + Joined(arguments) + ")";
     if (!result.text_.empty())
         line += " = " + result.text_;
-    if (result.failed_)
-        line += ", error " + std::to_string(result.error_);
+    if (result.failed_ && result.lookup_ && NotThere(result.error_)) {
+        line += ", not there, error " + std::to_string(result.error_);
+    } else if (result.failed_ && result.making_ && result.error_ == ERROR_ALREADY_EXISTS) {
+        line += ", already there, error " + std::to_string(result.error_);
+    } else if (result.failed_) {
+        line += ", FAILED error " + std::to_string(result.error_);
+        ++state->failedCalls;
+    }
     WriteLine(*state, line);
     SetLastError(error);
 }

@@ -8,16 +8,29 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/internal_error.h"
+
 namespace {
 
 // The exit status of a program stopped by an internal error.
 constexpr int kInternalErrorStatus = 4;
 
+void (*lastStep)(int) = nullptr;
+
 [[noreturn]] void EndOnInternalError() {
+    // Taken before it runs: an internal error within it ends the program at once.
+    void (*last)(int) = lastStep;
+    lastStep = nullptr;
+    if (last != nullptr)
+        last(kInternalErrorStatus);
     std::_Exit(kInternalErrorStatus);
 }
 
 } // namespace
+
+void platform::SetInternalErrorEnd(void (*last)(int status)) {
+    lastStep = last;
+}
 
 // Replaceable allocation functions: memory from the C runtime; no memory ends the program.
 void* operator new(std::size_t size) {
