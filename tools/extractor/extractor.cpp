@@ -27,7 +27,8 @@ constexpr char kDamagedText[] =
 // uninstaller's 3); the unpacked setup.exe could not be started.
 constexpr int kDamagedStatus = 1;
 constexpr int kTemporaryFolderStatus = 3;
-constexpr int kSetupNotStartedStatus = 5;
+// Above every status the setup itself ends with, which the bundle passes on.
+constexpr int kSetupNotStartedStatus = 8;
 // The progress window shows only when unpacking takes longer than this.
 constexpr DWORD kProgressDelay = 500;
 constexpr std::size_t kChunk = 64 * 1024;
