@@ -93,6 +93,9 @@ class PvcheckTest : public EngineTest {
                        "File Overwrite: settings.dat", "File Del: retired.dll",
                        "File Copy: ..\\outside.txt"});
         machine.system.loadableModules.insert("msvcrt.dll");
+        for (const char* folder : {"System32", "SysWOW64"})
+            machine.AddFile(machine.system.windowsFolder + "\\" + folder + "\\msvcrt.dll",
+                            "system");
         theSetupState.newInstall = 1;
         theSetupState.allUsers = 1;
         theSetupState.desktopIcon = 1;
@@ -173,6 +176,14 @@ class PvcheckDamage : public PvcheckTest, public ::testing::WithParamInterface<i
             {"a module that Windows lacks",
              [=](sim::Machine&) { platform::RemoveFile(Dst("PvCodec.dll")); },
              {Dst("PvCodec.dll") + ": missing file: and Windows has no module of its name"}},
+            {"a module that Windows lacks, with libraries of its name where pvcheck runs",
+             [=](sim::Machine& m) {
+                 platform::RemoveFile(Dst("PvCodec.dll"));
+                 m.AddFile("C:\\Tools\\PvCodec.dll", "planted");
+                 m.AddFile("C:\\Users\\Ann\\PvCodec.dll", "planted");
+                 m.currentDirectory = "C:\\Users\\Ann";
+             },
+             {Dst("PvCodec.dll") + ": missing file: and Windows has no module of its name"}},
             {"a shortcut deleted",
              [=](sim::Machine&) { platform::RemoveFile(desktopLink); },
              {desktopLink + ": missing shortcut"}},
@@ -251,12 +262,15 @@ class PvcheckDamage : public PvcheckTest, public ::testing::WithParamInterface<i
 };
 
 TEST_P(PvcheckDamage, EachDamageIsNamed) {
-    // Status 1, and the problems named are exactly those of the damage.
+    // Status 1, and the problems named are exactly those of the damage; no module is loaded
+    // to tell whether Windows has it.
     const DamageCase damage = Cases()[GetParam()];
     SCOPED_TRACE(damage.name);
     damage.damage(machine);
+    machine.system.loadHistory.clear();
     EXPECT_EQ(Check({kInstall}).status, kStatusProblems);
     EXPECT_EQ(Problems({kInstall}), damage.problems);
+    EXPECT_EQ(machine.system.loadHistory, Strings{});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDamage, PvcheckDamage,
@@ -420,6 +434,25 @@ class PvcheckLeftover : public PvcheckTest, public ::testing::WithParamInterface
              },
              {std::string("install folder: ") + kInstall,
               "file: " + Dst("Pictrv6.exe.old") + " (deleted at the next start of Windows)"}},
+            {"links left in the install folder, two naming the folder itself",
+             [](sim::Machine& m) {
+                 m.AddFolderLink(Dst("a"), ".");
+                 m.AddFolderLink(Dst("b"), ".");
+                 m.AddFileLink(Dst("notes.txt"), "C:\\Users\\Ann\\notes.txt");
+                 m.AddFile("C:\\Users\\Ann\\notes.txt", "notes");
+             },
+             {std::string("install folder: ") + kInstall, "link: " + Dst("a"), "link: " + Dst("b"),
+              "link: " + Dst("notes.txt")}},
+            {"the same links as Wine shows them",
+             [](sim::Machine& m) {
+                 m.system.linksAsWine = true;
+                 m.AddFolderLink(Dst("a"), ".");
+                 m.AddFolderLink(Dst("b"), ".");
+                 m.AddFileLink(Dst("notes.txt"), "C:\\Users\\Ann\\notes.txt");
+                 m.AddFile("C:\\Users\\Ann\\notes.txt", "notes");
+             },
+             {std::string("install folder: ") + kInstall, "link: " + Dst("a"), "link: " + Dst("b"),
+              "link: " + Dst("notes.txt")}},
             {"the product group of all users",
              [](sim::Machine& m) { m.AddFolder(std::string(kCommonPrograms) + "\\Pictorva 6"); },
              {std::string("program group: ") + kCommonPrograms + "\\Pictorva 6"}},

@@ -27,4 +27,14 @@ std::string WindowsFolder() {
     return ok ? std::string(buffer, length) : std::string();
 }
 
+std::string SystemFolder() {
+    char buffer[MAX_PATH] = {};
+    UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+    const bool ok = length > 0 && length < MAX_PATH;
+    trace::Call("GetSystemDirectoryA",
+                {ok ? trace::Arg(buffer) : trace::Arg(nullptr), trace::Arg::Number(MAX_PATH)},
+                trace::Result::Number(length, !ok));
+    return ok ? std::string(buffer, length) : std::string();
+}
+
 } // namespace platform
