@@ -6,7 +6,9 @@
 # pvcheck then asks Windows for a module of that name, from a folder that holds a library
 # planted under it. The restricted search looks in the system folder alone: the module is
 # named missing, and the planted library is not loaded (it writes down its loads in
-# C:\planted-loads.log, as in planted_libraries.sh).
+# C:\planted-loads.log, as in planted_libraries.sh). Then a line added to the install log aims
+# the module's name at the current folder ('.\Tampered.dll', where a planted library waits):
+# it is named missing and nothing is loaded either.
 #
 #   pvcheck_planted.sh PACKAGE_DIR PVCHECK_EXE PLANTED_DLL
 set -u
@@ -37,10 +39,29 @@ if grep -qF "$folder\\PvCodec.dll: missing file" <<<"$output"; then
 else
   fail "the module is not named missing"
 fi
-if grep -q ' dynamic ' "$loads" 2>/dev/null; then
-  fail "the planted library was loaded:"
-  grep ' dynamic ' "$loads" | tr -d '\r' | sed 's/^/    /'
+expect_no_load() {
+  if grep -q ' dynamic ' "$loads" 2>/dev/null; then
+    fail "$1: the planted library was loaded:"
+    grep ' dynamic ' "$loads" | tr -d '\r' | sed 's/^/    /'
+  else
+    echo "ok: $1: no planted library was loaded after the start"
+  fi
+}
+expect_no_load "the package's module"
+
+# A tampered log aims the module's name at the current folder: pvcheck looks for a module
+# only in the system folder, by a plain name, and never loads it.
+printf '%s\r\n' 'File Copy ind: .\Tampered.dll' >>"$(unix_path "$folder\\PictrvUnInst.log")"
+cp "$3" "$prefix/drive_c/Tools/Tampered.dll"
+rm -f "$prefix/pvcheck.exe.out"
+cd "$prefix/drive_c/Tools" || exit 2
+run 'C:\Tools\pvcheck.exe'
+cd - >/dev/null || exit 2
+expect_equal "pvcheck over the tampered line: exit status" "$status" 1
+if tr -d '\r' <"$prefix/pvcheck.exe.out" | grep -qF "Tampered.dll: missing file"; then
+  echo "ok: the tampered line's module is named missing"
 else
-  echo "ok: no planted library was loaded after the start"
+  fail "the tampered line's module is not named missing"
 fi
+expect_no_load "a module aimed at the current folder"
 e2e_end
