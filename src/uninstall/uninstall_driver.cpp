@@ -94,7 +94,8 @@ void PerformUninstall(const std::string& folder) {
 
     // The install folder cannot go while it is the current folder.
     SetCurrentFolder("\\");
-    if (!IsLink(folder))
+    // A link in the install folder's place would be removed through under Wine.
+    if (!IsLink(folder.substr(0, folder.find_last_not_of('\\') + 1)))
         RemoveFolder(folder);
 
     ScopedKey common;

@@ -199,3 +199,10 @@ TEST_P(LinkContainment, ShortcutsAndMadeFoldersGoOnlyWhereTheProductPutsThem) {
     EXPECT_FALSE(machine.IsFolder(group));
     EXPECT_TRUE(machine.IsFolder(kUserPrograms));
 }
+
+TEST_P(LinkContainment, AnInstallFolderThatIsALinkIsNotRemovedThroughIt) {
+    // The uninstaller's folder replaced by a link to the user's empty folder: that folder stays.
+    machine.AddFolderLink("C:\\Program Files\\Linked", kEmpty);
+    PerformUninstall("C:\\Program Files\\Linked\\");
+    EXPECT_TRUE(machine.IsFolder(kEmpty));
+}
