@@ -423,6 +423,15 @@ class PvcheckLeftover : public PvcheckTest, public ::testing::WithParamInterface
         const std::string fileExts = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
                                      "FileExts";
         const std::string user = "HKU\\S-1-5-21-1004336348-1177238915-682003330-1001";
+        const auto leaveLinks = [](sim::Machine& m, bool asWine) {
+            m.system.linksAsWine = asWine;
+            m.AddFolderLink(Dst("a"), ".");
+            m.AddFolderLink(Dst("b"), ".");
+            m.AddFileLink(Dst("notes.txt"), "C:\\Users\\Ann\\notes.txt");
+            m.AddFile("C:\\Users\\Ann\\notes.txt", "notes");
+        };
+        const Strings links = {std::string("install folder: ") + kInstall, "link: " + Dst("a"),
+                               "link: " + Dst("b"), "link: " + Dst("notes.txt")};
         return {
             {"a file left in the install folder",
              [](sim::Machine& m) { m.AddFile(Dst("readme.txt"), "kept"); },
@@ -435,24 +444,9 @@ class PvcheckLeftover : public PvcheckTest, public ::testing::WithParamInterface
              {std::string("install folder: ") + kInstall,
               "file: " + Dst("Pictrv6.exe.old") + " (deleted at the next start of Windows)"}},
             {"links left in the install folder, two naming the folder itself",
-             [](sim::Machine& m) {
-                 m.AddFolderLink(Dst("a"), ".");
-                 m.AddFolderLink(Dst("b"), ".");
-                 m.AddFileLink(Dst("notes.txt"), "C:\\Users\\Ann\\notes.txt");
-                 m.AddFile("C:\\Users\\Ann\\notes.txt", "notes");
-             },
-             {std::string("install folder: ") + kInstall, "link: " + Dst("a"), "link: " + Dst("b"),
-              "link: " + Dst("notes.txt")}},
-            {"the same links as Wine shows them",
-             [](sim::Machine& m) {
-                 m.system.linksAsWine = true;
-                 m.AddFolderLink(Dst("a"), ".");
-                 m.AddFolderLink(Dst("b"), ".");
-                 m.AddFileLink(Dst("notes.txt"), "C:\\Users\\Ann\\notes.txt");
-                 m.AddFile("C:\\Users\\Ann\\notes.txt", "notes");
-             },
-             {std::string("install folder: ") + kInstall, "link: " + Dst("a"), "link: " + Dst("b"),
-              "link: " + Dst("notes.txt")}},
+             [=](sim::Machine& m) { leaveLinks(m, false); }, links},
+            {"the same links as Wine shows them", [=](sim::Machine& m) { leaveLinks(m, true); },
+             links},
             {"the product group of all users",
              [](sim::Machine& m) { m.AddFolder(std::string(kCommonPrograms) + "\\Pictorva 6"); },
              {std::string("program group: ") + kCommonPrograms + "\\Pictorva 6"}},
