@@ -8,7 +8,8 @@
 # named missing, and the planted library is not loaded (it writes down its loads in
 # C:\planted-loads.log, as in planted_libraries.sh). Then a line added to the install log aims
 # the module's name at the current folder ('.\Tampered.dll', where a planted library waits):
-# it is named missing and nothing is loaded either.
+# it is named missing and nothing is loaded either. A module of that kind that the system
+# folder holds is found there as a file and not loaded: none of its code runs.
 #
 #   pvcheck_planted.sh PACKAGE_DIR PVCHECK_EXE PLANTED_DLL
 set -u
@@ -64,4 +65,16 @@ else
   fail "the tampered line's module is not named missing"
 fi
 expect_no_load "a module aimed at the current folder"
+
+# A module of the system folder is judged by its file there, never loaded: no code of it runs.
+printf '%s\r\n' 'File Copy ind: PvSystemCodec.dll' >>"$(unix_path "$folder\\PictrvUnInst.log")"
+cp "$3" "$prefix/drive_c/windows/syswow64/PvSystemCodec.dll"
+rm -f "$prefix/pvcheck.exe.out"
+run 'C:\Tools\pvcheck.exe'
+if tr -d '\r' <"$prefix/pvcheck.exe.out" | grep -qF "PvSystemCodec.dll"; then
+  fail "the system folder's module is named missing"
+else
+  echo "ok: the system folder's module is found there"
+fi
+expect_no_load "a module of the system folder"
 e2e_end
