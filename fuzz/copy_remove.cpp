@@ -71,9 +71,9 @@ std::vector<std::string> ShellFolders(const simrun::WindowsPlaces& places) {
     return folders;
 }
 
-simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags,
-                                   std::uint8_t links, const std::string& manifest,
-                                   const std::string& log, std::string* logPath) {
+simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, std::uint8_t links,
+                                   const std::string& manifest, const std::string& log,
+                                   std::string* logPath) {
     simrun::WindowsPreset windows;
     windows.family = (flags & kWindows9x) ? sim::WindowsFamily::Win9x : sim::WindowsFamily::NT;
     windows.is64Bit = flags & kWindows64;
@@ -232,10 +232,9 @@ struct ShortcutPlaces {
             return InGroup(key);
         if (!IsShortcutName(key))
             return false;
-        return InGroup(parent) ||
-               (key.compare(slash, 10, "\\pictorva ") == 0 &&
-                std::find(fixedNameFolders.begin(), fixedNameFolders.end(), parent) !=
-                    fixedNameFolders.end());
+        return InGroup(parent) || (key.compare(slash, 10, "\\pictorva ") == 0 &&
+                                   std::find(fixedNameFolders.begin(), fixedNameFolders.end(),
+                                             parent) != fixedNameFolders.end());
     }
 };
 
@@ -289,7 +288,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     sim::Machine machine;
     std::string logPath;
-    const simrun::WindowsPlaces places = BuildMachine(machine, flags, links, manifest, log, &logPath);
+    const simrun::WindowsPlaces places =
+        BuildMachine(machine, flags, links, manifest, log, &logPath);
     const std::string winInit = In(places.windowsFolder, kWinInitFile);
     StartProcessState();
     theSetupState.sourceDir = kSource;

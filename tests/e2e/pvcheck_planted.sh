@@ -50,16 +50,24 @@ expect_no_load() {
 }
 expect_no_load "the package's module"
 
+# Adds "File Copy ind: $1" to the install log, plants the library as $2 (a Linux path) and
+# runs pvcheck from its folder again; its output in $output.
+check_with_module_line() {
+  printf '%s\r\n' "File Copy ind: $1" >>"$(unix_path "$folder\\PictrvUnInst.log")"
+  cp "$planted" "$2"
+  rm -f "$prefix/pvcheck.exe.out"
+  cd "$prefix/drive_c/Tools" || exit 2
+  run 'C:\Tools\pvcheck.exe'
+  cd - >/dev/null || exit 2
+  output="$(tr -d '\r' <"$prefix/pvcheck.exe.out")"
+}
+planted="$3"
+
 # A tampered log aims the module's name at the current folder: pvcheck looks for a module
 # only in the system folder, by a plain name, and never loads it.
-printf '%s\r\n' 'File Copy ind: .\Tampered.dll' >>"$(unix_path "$folder\\PictrvUnInst.log")"
-cp "$3" "$prefix/drive_c/Tools/Tampered.dll"
-rm -f "$prefix/pvcheck.exe.out"
-cd "$prefix/drive_c/Tools" || exit 2
-run 'C:\Tools\pvcheck.exe'
-cd - >/dev/null || exit 2
+check_with_module_line '.\Tampered.dll' "$prefix/drive_c/Tools/Tampered.dll"
 expect_equal "pvcheck over the tampered line: exit status" "$status" 1
-if tr -d '\r' <"$prefix/pvcheck.exe.out" | grep -qF "Tampered.dll: missing file"; then
+if grep -qF "Tampered.dll: missing file" <<<"$output"; then
   echo "ok: the tampered line's module is named missing"
 else
   fail "the tampered line's module is not named missing"
@@ -67,11 +75,8 @@ fi
 expect_no_load "a module aimed at the current folder"
 
 # A module of the system folder is judged by its file there, never loaded: no code of it runs.
-printf '%s\r\n' 'File Copy ind: PvSystemCodec.dll' >>"$(unix_path "$folder\\PictrvUnInst.log")"
-cp "$3" "$prefix/drive_c/windows/syswow64/PvSystemCodec.dll"
-rm -f "$prefix/pvcheck.exe.out"
-run 'C:\Tools\pvcheck.exe'
-if tr -d '\r' <"$prefix/pvcheck.exe.out" | grep -qF "PvSystemCodec.dll"; then
+check_with_module_line PvSystemCodec.dll "$prefix/drive_c/windows/syswow64/PvSystemCodec.dll"
+if grep -qF "PvSystemCodec.dll" <<<"$output"; then
   fail "the system folder's module is named missing"
 else
   echo "ok: the system folder's module is found there"
