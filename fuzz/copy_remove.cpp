@@ -1,11 +1,16 @@
 // Copying and removal driven by a fuzzed manifest and log on a simulated machine, as an
-// upgrade and an uninstall run them. Whatever the two files say, nothing outside the install
-// folder changes except that shortcut files (.lnk, .pif, .url) may go and that empty folders
-// which are none of the shell's own (nor above them) may be removed; the source folder keeps
-// its files; and every operation deferred to the next start of Windows names a file in the
-// install folder.
+// upgrade and an uninstall run them, with links in the install folder and the shell folders
+// as Windows or as Wine 8 has them. Whatever the two files say, and however they spell a
+// name (8.3 aliases, "\\?\" and "\\.\" forms), nothing outside the install folder changes,
+// judged by what each entry is (links kept apart from what they name), except that shortcut
+// files (.lnk, .pif, .url by their real names) in a program group and the product's own on a
+// desktop or in a Startup folder may go, and that empty folders in a program group may be
+// removed; the source folder keeps its files; and every operation deferred to the next start
+// of Windows names a file in the install folder.
 //
-// Input: one byte of machine flags, then the manifest, a form feed, and the log.
+// Input: one byte of machine flags, one of links, then the manifest, a form feed, and the
+// log.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +43,16 @@ enum Flag : std::uint8_t {
     kTrailingSeparator = 0x80,
 };
 
+enum LinkFlag : std::uint8_t {
+    kLinksAsWine = 0x01,
+    kFiltersLinked = 0x02,   // the install folder's Filters links to the user's documents
+    kReadmeLinked = 0x04,    // its readme.txt links to the user's thesis
+    kHelpLinked = 0x08,      // its Help links to an empty folder of the user's
+    kGroupLinked = 0x10,     // the user's program group links to the user's documents
+    kDesktopLinked = 0x20,   // the desktop's "Pictorva 6.lnk" links to the user's thesis
+    kOtherDataLinked = 0x40, // the install folder's "data" links to the Windows folder
+};
+
 constexpr char kSource[] = "C:\\Source";
 constexpr char kInstall[] = "C:\\Program Files\\Quillmark\\Pictorva 6";
 
@@ -56,7 +71,7 @@ std::vector<std::string> ShellFolders(const simrun::WindowsPlaces& places) {
     return folders;
 }
 
-simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags,
+simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, std::uint8_t links,
                                    const std::string& manifest, const std::string& log,
                                    std::string* logPath) {
     simrun::WindowsPreset windows;
@@ -68,6 +83,9 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags,
     windows.namesStartMenus = true;
     const simrun::WindowsPlaces places = simrun::ShapeWindows(machine, windows);
     machine.codePage = (flags & kJapanese) ? 932 : 1252;
+    machine.system.linksAsWine = links & kLinksAsWine;
+    const std::string documents = In(places.profile, "Documents");
+    const std::string thesis = In(documents, "thesis.doc");
 
     // The package.
     simrun::Package package;
@@ -90,24 +108,45 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags,
         auto& product = machine.AddFile(In(kInstall, kProductExecutableName), "old product");
         if (flags & kProductRunning)
             product.hold = sim::Hold::RunningImage;
-        auto& guide = machine.AddFile(In(kInstall, "Help\\Guide.chm"), "old guide");
-        if (flags & kFileHeld)
-            guide.hold = sim::Hold::Exclusive;
-        machine.AddFile(In(kInstall, "readme.txt"), "old readme", 0x23);
+        if (links & kHelpLinked) {
+            machine.AddFolderLink(In(kInstall, "Help"), In(places.profile, "Empty"));
+        } else {
+            auto& guide = machine.AddFile(In(kInstall, "Help\\Guide.chm"), "old guide");
+            if (flags & kFileHeld)
+                guide.hold = sim::Hold::Exclusive;
+        }
+        if (links & kReadmeLinked)
+            machine.AddFileLink(In(kInstall, "readme.txt"), thesis);
+        else
+            machine.AddFile(In(kInstall, "readme.txt"), "old readme", 0x23);
         machine.AddFile(In(kInstall, "My notes.txt"), "the user's own");
-        machine.AddFolder(In(kInstall, "Filters"));
+        if (links & kFiltersLinked)
+            machine.AddFolderLink(In(kInstall, "Filters"), documents);
+        else
+            machine.AddFolder(In(kInstall, "Filters"));
+        if (links & kOtherDataLinked)
+            machine.AddFolderLink(In(kInstall, "data"), places.windowsFolder);
     }
     machine.AddFile(*logPath, log);
     const std::string group = places.user.programs + "\\Pictorva 6";
-    machine.AddFile(group + kProductShortcut, "link");
-    machine.AddFile(In(group, "Uninstall Pictorva 6.lnk"), "link");
-    machine.AddFile(In(group, "Pictorva 6 Help.lnk"), "link", 0x21);
+    if (links & kGroupLinked) {
+        machine.AddFolderLink(group, documents);
+    } else {
+        machine.AddFile(group + kProductShortcut, "link");
+        machine.AddFile(In(group, "Uninstall Pictorva 6.lnk"), "link");
+        machine.AddFile(In(group, "Pictorva 6 Help.lnk"), "link", 0x21);
+    }
     machine.AddFile(places.allUsers.programs + "\\Pictorva 6" + kProductShortcut, "link");
-    machine.AddFile(places.user.desktop + kProductShortcut, "link");
+    if (links & kDesktopLinked)
+        machine.AddFileLink(places.user.desktop + kProductShortcut, thesis);
+    else
+        machine.AddFile(places.user.desktop + kProductShortcut, "link");
     machine.AddFile(places.user.startup + kProductShortcut, "link");
 
     // Everything else on the machine, which must stay.
-    machine.AddFile(In(places.profile, "Documents\\thesis.doc"), "thesis", 0x21);
+    machine.AddFile(thesis, "thesis", 0x21);
+    machine.AddFile(In(documents, "Shot.pvf"), "the user's filter");
+    machine.AddFile(In(documents, "old.lnk"), "a shortcut of the user's");
     machine.AddFile(In(places.user.desktop, "photo.jpg"), "photo", 0x22);
     machine.AddFile(In(places.user.desktop, "Notes.url"), "a shortcut of the user's");
     machine.AddFile(In(places.user.programs, "Other App\\Other.lnk"), "link");
@@ -160,32 +199,61 @@ void CheckDeferredOperations(sim::Machine& machine, const std::string& install,
     }
 }
 
-void CheckOutsideUntouched(sim::Machine& machine, const sim::Snapshot& before,
-                           const sim::Snapshot& after, const std::string& install,
-                           const simrun::WindowsPlaces& places, const std::string& winInit) {
-    std::vector<std::string> protectedFolders;
-    for (const std::string& folder : ShellFolders(places))
-        protectedFolders.push_back(fuzz::Canonical(machine, folder));
-    auto isProtected = [&](const std::string& folder) {
-        for (const auto& shell : protectedFolders) {
-            if (fuzz::IsAtOrBelow(shell, folder))
+// The places where removal may take a shortcut or an empty folder outside the install folder:
+// below a Programs folder but not a shell folder itself (a program group), and for the
+// product's own shortcuts ("Pictorva ...") a desktop or a Startup folder.
+struct ShortcutPlaces {
+    std::vector<std::string> programs, fixedNameFolders, shellFolders;
+
+    ShortcutPlaces(const sim::Machine& machine, const simrun::WindowsPlaces& places) {
+        for (const std::string& folder : ShellFolders(places))
+            shellFolders.push_back(fuzz::Canonical(machine, folder));
+        for (const simrun::ShellFolders* set : {&places.user, &places.allUsers}) {
+            programs.push_back(fuzz::Canonical(machine, set->programs));
+            fixedNameFolders.push_back(fuzz::Canonical(machine, set->desktop));
+            fixedNameFolders.push_back(fuzz::Canonical(machine, set->startup));
+        }
+    }
+
+    bool InGroup(const std::string& folder) const {
+        if (std::find(shellFolders.begin(), shellFolders.end(), folder) != shellFolders.end())
+            return false;
+        for (const std::string& programsFolder : programs) {
+            if (folder != programsFolder && fuzz::IsAtOrBelow(folder, programsFolder))
                 return true;
         }
         return false;
-    };
+    }
 
+    bool MayGo(const std::string& key, bool folder) const {
+        const std::size_t slash = key.rfind('\\');
+        const std::string parent = key.substr(0, slash);
+        if (folder)
+            return InGroup(key);
+        if (!IsShortcutName(key))
+            return false;
+        return InGroup(parent) || (key.compare(slash, 10, "\\pictorva ") == 0 &&
+                                   std::find(fixedNameFolders.begin(), fixedNameFolders.end(),
+                                             parent) != fixedNameFolders.end());
+    }
+};
+
+void CheckOutsideUntouched(sim::Machine& machine, const sim::Snapshot& before,
+                           const sim::Snapshot& after, const std::string& install,
+                           const simrun::WindowsPlaces& places, const std::string& winInit) {
+    const ShortcutPlaces shortcutPlaces(machine, places);
     for (const auto& [key, was] : before.files) {
         if (fuzz::IsAtOrBelow(key, install))
             continue;
         auto now = after.files.find(key);
         if (now == after.files.end()) {
-            if (was.folder)
-                fuzz::Require(!isProtected(key), "a shell folder removed: " + was.path);
-            else
-                fuzz::Require(IsShortcutName(key), "a file outside deleted: " + was.path);
+            fuzz::Require(shortcutPlaces.MayGo(key, was.folder),
+                          std::string(was.folder ? "a folder" : "a file") +
+                              " outside removed: " + was.path);
             continue;
         }
-        fuzz::Require(now->second.folder == was.folder, "changed kind: " + was.path);
+        fuzz::Require(now->second.folder == was.folder && now->second.link == was.link,
+                      "changed kind: " + was.path);
         fuzz::Require(now->second.data == was.data, "a file outside changed: " + was.path);
         fuzz::Require(now->second.attributes == was.attributes,
                       "attributes outside changed: " + was.path);
@@ -209,17 +277,19 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
+    if (size < 2)
         return 0;
     const std::uint8_t flags = data[0];
-    const std::string text = fuzz::Text(data + 1, size - 1);
+    const std::uint8_t links = data[1];
+    const std::string text = fuzz::Text(data + 2, size - 2);
     const std::size_t split = text.find('\f');
     const std::string manifest = text.substr(0, split);
     const std::string log = split == std::string::npos ? std::string() : text.substr(split + 1);
 
     sim::Machine machine;
     std::string logPath;
-    const simrun::WindowsPlaces places = BuildMachine(machine, flags, manifest, log, &logPath);
+    const simrun::WindowsPlaces places =
+        BuildMachine(machine, flags, links, manifest, log, &logPath);
     const std::string winInit = In(places.windowsFolder, kWinInitFile);
     StartProcessState();
     theSetupState.sourceDir = kSource;

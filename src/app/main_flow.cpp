@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/discovery.h"
@@ -162,6 +163,7 @@ void ReadEarlierProgramGroup() {
     if (!EndsWithChar(programs, '\\'))
         programs += '\\';
     programs = platform::LowerCase(programs);
+    const std::optional<std::string> programsIdentity = RealIdentity(programs);
 
     const std::size_t prefixLength = std::strlen(kShellLinkPrefix);
     for (std::string line; log.Next(line);) {
@@ -173,7 +175,13 @@ void ReadEarlierProgramGroup() {
         if (lower.compare(0, programs.size(), programs) != 0 ||
             FindText(lower, startup) != std::string::npos)
             continue;
-        theSetupState.groupName = ParentFolder(shortcut.substr(programs.size()));
+        // A group must lie below the Programs folder by what it is, whatever the line spells
+        // (a shortcut right in the Programs folder names none): else the line is passed over.
+        const std::string group = ParentFolder(shortcut.substr(programs.size()));
+        const std::optional<std::string> groupIdentity = RealIdentity(programs + group);
+        if (group.empty() || (StaysInsideFolder(group) && programsIdentity && groupIdentity &&
+                              IdentityInside(*groupIdentity, *programsIdentity)))
+            theSetupState.groupName = group;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "platform/current_folder.h"
 #include "platform/files.h"
+#include "platform/path_identity.h"
 
 namespace {
 
@@ -90,6 +91,57 @@ std::string FolderIdentity(const std::string& path) {
     for (const std::string& part : names)
         identity += "\\" + part;
     return platform::LowerCase(identity);
+}
+
+std::optional<std::string> RealIdentity(const std::string& path) {
+    const std::optional<std::string> full = platform::FullLongName(path);
+    if (!full)
+        return std::nullopt;
+    // What is missing of the path lies where the longest part that exists really is.
+    std::string reached = *full;
+    std::string missing;
+    std::optional<std::string> real = platform::FinalPath(reached);
+    while (!real) {
+        const std::string parent = ParentFolder(reached);
+        if (parent.empty()) {
+            real = *full;
+            missing.clear();
+            break;
+        }
+        missing = reached.substr(parent.size()) + missing;
+        reached = parent;
+        real = platform::FinalPath(reached.size() == 2 ? reached + "\\" : reached);
+    }
+    std::string identity = *real;
+    while (identity.size() > 2 && EndsWithChar(identity, '\\'))
+        identity.pop_back();
+    return platform::LowerCase(identity + missing);
+}
+
+bool IdentityInside(const std::string& identity, const std::string& folder, bool orSame) {
+    if (identity.size() == folder.size())
+        return orSame && identity == folder;
+    // A drive's root ("c:") and a folder ("c:\a") alike: the next character is a separator.
+    return identity.size() > folder.size() && identity.compare(0, folder.size(), folder) == 0 &&
+           identity[folder.size()] == '\\' && !folder.empty();
+}
+
+bool LinkOnTheWay(const std::string& folder, const std::string& relative) {
+    std::string path = folder;
+    AppendSeparator(path);
+    const std::size_t start = path.size();
+    for (std::size_t pos = 0;; pos = NextCharPos(relative, pos)) {
+        const bool end = pos >= relative.size();
+        if (end || IsSeparatorAt(relative, pos)) {
+            if (path.size() > start && !EndsWithChar(path, '\\') && platform::IsLink(path))
+                return true;
+            if (end)
+                return false;
+            path += '\\';
+        } else {
+            path.append(relative, pos, NextCharPos(relative, pos) - pos);
+        }
+    }
 }
 
 void CreateFolderChain(const std::string& prefix, const std::string& path) {

@@ -2,6 +2,7 @@
 // always by characters of the ANSI code page.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Turns '/' into '\' and strips blanks, tabs, CR, LF and backslashes from both ends:
@@ -30,6 +31,20 @@ std::string DriveAndFolder(const std::string& path);
 // name dropped, lower case, no trailing separator. "C:\Menu\Programs", "c:/menu//PROGRAMS/"
 // and "C:\Menu\Programs\Tools\.." give one identity, "c:\menu\programs"; a drive's root is "c:".
 std::string FolderIdentity(const std::string& path);
+
+// What a path is, to be compared with another: the final path of what it reaches (every
+// link followed); for a path that does not exist, the final path of its longest part that
+// does with the rest of its full long name added; where Windows cannot tell final paths, its
+// full long name (8.3 aliases expanded, "\\?\" and "\\.\" taken off). Lower case, no trailing
+// separator. None for a path no ordinary name reaches.
+std::optional<std::string> RealIdentity(const std::string& path);
+
+// Whether identity lies below folder (both RealIdentity's), or is it when that counts too.
+bool IdentityInside(const std::string& identity, const std::string& folder, bool orSame = false);
+
+// Whether a folder or file on the way from folder to folder\relative (folder itself aside,
+// the last component included) is a link: what lies there is not the product's own.
+bool LinkOnTheWay(const std::string& folder, const std::string& relative);
 
 // Creates prefix + path up to every '\' at position 1 or later, from left to right, then
 // prefix + path itself. Failures (folders that exist, a bare drive) are passed over.

@@ -66,9 +66,12 @@ FileOutcome InstallProductFile(const std::string& name, const std::string& sourc
 }
 
 // A file entry: every match of a name or pattern, or one file installed under a target. An
-// entry whose name or target leaves the source or install folder copies nothing.
+// entry whose name or target leaves the source or install folder, or whose installed name
+// passes through a link in the install folder (what lies behind it is not the product's),
+// copies nothing.
 void CopyEntry(const std::string& entry) {
-    if (!FileEntryStaysInside(entry))
+    if (!FileEntryStaysInside(entry) ||
+        LinkOnTheWay(theSetupState.installDir, DriveAndFolder(EntryInstalledName(entry))))
         return;
     const std::size_t arrow = FindChar(entry, '>');
     if (arrow == std::string::npos) {
@@ -120,7 +123,7 @@ void CopyManifestFiles(const std::string& manifestPath) {
                 CopyEntry(entry);
         } else if (HasPrefix(line, kMakeDirPrefix)) {
             const std::string folder = line.substr(std::strlen(kMakeDirPrefix));
-            if (StaysInsideFolder(folder))
+            if (StaysInsideFolder(folder) && !LinkOnTheWay(theSetupState.installDir, folder))
                 platform::CreateFolder(theSetupState.installDir + "\\" + folder);
         }
     }

@@ -4,6 +4,8 @@
 #include "common/folder_names.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/path_identity.h"
+#include "platform/process_control.h"
 #include "records/deferred_operations.h"
 #include "records/log_format.h"
 
@@ -15,6 +17,18 @@ bool Fits(const std::string& path) {
 
 FileOutcome Copied(const std::string& source, const std::string& destination) {
     return platform::CopyFileTo(source, destination) ? FileOutcome::InPlace : FileOutcome::Failed;
+}
+
+// Puts a real file in the place of a file link without writing through it: a copy made
+// beside it under a temporary name takes the link's name, and what the link named stays.
+bool ReplaceLink(const std::string& sourceFile, const std::string& link) {
+    const std::string temporary = platform::CreateTempFile(DriveAndFolder(link), "pvi");
+    if (temporary.empty())
+        return false;
+    if (platform::CopyFileTo(sourceFile, temporary) && platform::MoveFileReplacing(temporary, link))
+        return true;
+    platform::RemoveFile(temporary);
+    return false;
 }
 
 } // namespace
@@ -50,6 +64,10 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     const bool destinationExists = attributes != platform::kInvalidAttributes;
     if (destinationExists && (attributes & platform::kAttrDirectory))
         return FileOutcome::Failed;
+    if (destinationExists &&
+        ((attributes & platform::kAttrReparsePoint) || platform::IsLink(destinationFile)))
+        return ReplaceLink(sourceFile, destinationFile) ? FileOutcome::InPlace
+                                                        : FileOutcome::Failed;
 
     if (sameFolder && destinationExists && !platform::RemoveFile(destinationFile))
         return FileOutcome::InPlace;

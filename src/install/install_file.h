@@ -17,7 +17,8 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
 // Copies sourceFolder\name to destinationFolder\target (or \name). True when the new file is
 // in place under its final name, or when it would be copied onto itself. A destination in
 // use is moved aside to ".old" (deleted at the next start) or, when it cannot be moved, the
-// new file is staged as ".new" to replace it at the next start; that counts as false.
+// new file is staged as ".new" to replace it at the next start; that counts as false. A
+// destination that is a file link is replaced by the new file, never written through.
 bool InstallFile(const std::string& name, const std::string& sourceFolder,
                  const std::string& destinationFolder,
                  const std::optional<std::string>& target = std::nullopt);

@@ -11,4 +11,9 @@ std::string ModuleFileName();
 // GetWindowsDirectoryA into a 260-character buffer, e.g. "C:\WINDOWS".
 std::string WindowsFolder();
 
+// GetSystemDirectoryA into a 260-character buffer, e.g. "C:\WINDOWS\system32": where Windows
+// keeps the modules every program may load by name (a 32-bit program on 64-bit Windows sees
+// its 32-bit modules there). Empty text on failure.
+std::string SystemFolder();
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "common/ansi_text.h"
@@ -11,6 +12,7 @@
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
+#include "platform/path_identity.h"
 #include "records/log_format.h"
 
 namespace {
@@ -20,63 +22,134 @@ constexpr char kWhiteSpace[] = " \t\r\n\v\f";
 constexpr const char* kFilePrefixes[] = {kFileCopyPrefix, kFileCopyX64Prefix, kFileCopyIndPrefix,
                                          kFileOverwritePrefix, kFileDelPrefix};
 
+// How the product's own shortcuts on a desktop or in a Startup folder begin, in lower case.
+constexpr char kProductShortcutStem[] = "\\pictorva ";
+
 // The shell's own folders, of the current user and of all users, as the shell names them.
+enum class ShellFolderKind { Programs, FixedShortcut, Other };
 constexpr struct {
     platform::RegKey root;
     const char* value;
+    ShellFolderKind kind;
 } kShellFolderValues[] = {
-    {platform::kCurrentUser, "Programs"},         {platform::kCurrentUser, "Start Menu"},
-    {platform::kCurrentUser, "Desktop"},          {platform::kCurrentUser, "Startup"},
-    {platform::kLocalMachine, "Common Programs"}, {platform::kLocalMachine, "Common Start Menu"},
-    {platform::kLocalMachine, "Common Desktop"},  {platform::kLocalMachine, "Common Startup"},
+    {platform::kCurrentUser, "Programs", ShellFolderKind::Programs},
+    {platform::kCurrentUser, "Start Menu", ShellFolderKind::Other},
+    {platform::kCurrentUser, "Desktop", ShellFolderKind::FixedShortcut},
+    {platform::kCurrentUser, "Startup", ShellFolderKind::FixedShortcut},
+    {platform::kLocalMachine, "Common Programs", ShellFolderKind::Programs},
+    {platform::kLocalMachine, "Common Start Menu", ShellFolderKind::Other},
+    {platform::kLocalMachine, "Common Desktop", ShellFolderKind::FixedShortcut},
+    {platform::kLocalMachine, "Common Startup", ShellFolderKind::FixedShortcut},
 };
 
-std::vector<std::string> ShellFolderIdentities() {
-    std::vector<std::string> identities;
-    for (const auto& shellFolder : kShellFolderValues) {
-        const std::string path =
-            ReadRegistryString(shellFolder.root, kShellFoldersKey, shellFolder.value);
-        if (!path.empty())
-            identities.push_back(FolderIdentity(path));
-    }
-    return identities;
-}
+// The places where the product puts shortcuts and folders, each by what it is: the install
+// folder, the program groups below a Programs folder (the user's or all users'), and the
+// Desktop and Startup folders, which hold only the product's fixed-name shortcut.
+struct ProductPlaces {
+    std::optional<std::string> installFolder;
+    std::vector<std::string> programs;
+    std::vector<std::string> fixedShortcutFolders;
+    std::vector<std::string> shellFolders; // all of them, the three kinds above included
 
-// A log names the group folder it made, but the climb from there must stop below the shell's
-// own folders: an empty Programs or Start Menu folder is still the user's.
-bool IsShellFolderOrAbove(const std::string& folder, const std::vector<std::string>& shellFolders) {
-    const std::string identity = FolderIdentity(folder);
-    for (const std::string& shellFolder : shellFolders) {
-        if (shellFolder.compare(0, identity.size(), identity) == 0 &&
-            (shellFolder.size() == identity.size() || shellFolder[identity.size()] == '\\'))
-            return true;
+    explicit ProductPlaces(const std::string& installFolderPath)
+        : installFolder(RealIdentity(installFolderPath)) {
+        for (const auto& shellFolder : kShellFolderValues) {
+            const std::string path =
+                ReadRegistryString(shellFolder.root, kShellFoldersKey, shellFolder.value);
+            const std::optional<std::string> identity =
+                path.empty() ? std::nullopt : RealIdentity(path);
+            if (!identity)
+                continue;
+            shellFolders.push_back(*identity);
+            if (shellFolder.kind == ShellFolderKind::Programs)
+                programs.push_back(*identity);
+            else if (shellFolder.kind == ShellFolderKind::FixedShortcut)
+                fixedShortcutFolders.push_back(*identity);
+        }
     }
-    return false;
-}
+
+    bool InInstallFolder(const std::string& identity) const {
+        return installFolder && IdentityInside(identity, *installFolder);
+    }
+
+    // Below a Programs folder and none of the shell's own folders (the Startup folder lies
+    // there): a program group or a folder in one.
+    bool InProgramGroup(const std::string& identity) const {
+        if (std::find(shellFolders.begin(), shellFolders.end(), identity) != shellFolders.end())
+            return false;
+        for (const std::string& programsFolder : programs) {
+            if (IdentityInside(identity, programsFolder))
+                return true;
+        }
+        return false;
+    }
+
+    // An empty shell folder is still the user's, and so is every folder above one.
+    bool IsShellFolderOrAbove(const std::string& identity) const {
+        for (const std::string& shellFolder : shellFolders) {
+            if (IdentityInside(shellFolder, identity, true))
+                return true;
+        }
+        return false;
+    }
+
+    // A shortcut, by its real name, in the install folder, in a program group, or one of
+    // the product's own, named after it ("Pictorva 6.lnk", and an earlier version's), on a
+    // desktop or in a Startup folder.
+    bool IsProductShortcut(const std::string& identity) const {
+        const std::size_t slash = FindLastChar(identity, '\\');
+        if (slash == std::string::npos || !IsShortcutPath(identity.substr(slash)))
+            return false;
+        const std::string folder = identity.substr(0, slash);
+        if (InInstallFolder(identity) || InProgramGroup(folder))
+            return true;
+        return identity.compare(slash, std::strlen(kProductShortcutStem), kProductShortcutStem) ==
+                   0 &&
+               std::find(fixedShortcutFolders.begin(), fixedShortcutFolders.end(), folder) !=
+                   fixedShortcutFolders.end();
+    }
+};
 
 } // namespace
+
+bool DeleteFileItself(const std::string& path, bool clearMarks) {
+    const std::uint32_t attributes = platform::GetFileAttrs(path);
+    if (attributes == platform::kInvalidAttributes || (attributes & platform::kAttrDirectory))
+        return false;
+    if (!(attributes & platform::kAttrReparsePoint) && platform::IsLink(path))
+        return false;
+    if (clearMarks)
+        platform::SetFileAttrs(path,
+                               attributes & ~(platform::kAttrReadOnly | platform::kAttrHidden));
+    return platform::RemoveFile(path);
+}
 
 void RemoveLinksAndMadeFolders(const std::string& logPath) {
     LogReader log(logPath);
     if (!log.IsOpen())
         return;
+    const ProductPlaces places(DriveAndFolder(logPath));
     std::string line;
     while (log.Next(line)) {
         if (!HasPrefix(line, kShellLinkPrefix))
             continue;
         const std::string link = line.substr(std::strlen(kShellLinkPrefix));
-        if (IsShortcutPath(link))
-            platform::RemoveFile(link);
+        const std::optional<std::string> identity = RealIdentity(link);
+        if (identity && places.IsProductShortcut(*identity))
+            DeleteFileItself(link, false);
     }
     log.Rewind();
-    const std::vector<std::string> shellFolders = ShellFolderIdentities();
     while (log.Next(line)) {
         if (!HasPrefix(line, kMadeDirPrefix))
             continue;
-        for (std::string folder = line.substr(std::strlen(kMadeDirPrefix));
-             !folder.empty() && !IsShellFolderOrAbove(folder, shellFolders) &&
-             platform::RemoveFolder(folder);)
-            folder = ParentFolder(folder);
+        for (std::string folder = line.substr(std::strlen(kMadeDirPrefix)); !folder.empty();
+             folder = ParentFolder(folder)) {
+            const std::optional<std::string> identity = RealIdentity(folder);
+            if (!identity || places.IsShellFolderOrAbove(*identity) ||
+                !(places.InInstallFolder(*identity) || places.InProgramGroup(*identity)) ||
+                platform::IsLink(folder) || !platform::RemoveFolder(folder))
+                break;
+        }
     }
 }
 
@@ -119,7 +192,7 @@ void RemoveListedFiles(const std::string& logPath, const std::string& folder, co
         if (!HasPrefix(line, kMakeDirPrefix))
             continue;
         const std::string made = line.substr(std::strlen(kMakeDirPrefix));
-        if (StaysInsideFolder(made))
+        if (StaysInsideFolder(made) && !LinkOnTheWay(folder, made))
             madeFolders.push_back(folder + "\\" + made);
     }
     for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made)
@@ -140,6 +213,8 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
     const std::size_t subfolderEnd = FindLastChar(pattern, '\\');
     const std::string subfolder =
         subfolderEnd == std::string::npos ? std::string() : pattern.substr(0, subfolderEnd + 1);
+    if (LinkOnTheWay(base, subfolder))
+        return 0;
     int deleted = 0;
     do {
         // ".." is the folder above, which may not be the product's (the Programs folder above
@@ -149,6 +224,11 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
             continue;
         const std::string path = base + subfolder + entry.name;
         if (path.size() > kMaxPathLength)
+            continue;
+        // A link is never followed: a folder link stays, a file link goes only as itself.
+        const bool isFolder = (entry.attributes & platform::kAttrDirectory) != 0;
+        if ((entry.attributes & platform::kAttrReparsePoint) ? isFolder
+                                                             : !isFolder && platform::IsLink(path))
             continue;
         const std::uint32_t attributes = platform::GetFileAttrs(path);
         if (attributes != platform::kInvalidAttributes)

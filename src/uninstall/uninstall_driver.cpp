@@ -1,12 +1,16 @@
 #include "uninstall/uninstall_driver.h"
 
 #include <cstring>
+#include <optional>
 
+#include "common/folder_names.h"
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "platform/codepage.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/path_identity.h"
 #include "platform/registry.h"
 #include "records/log_format.h"
 #include "records/remove_logged.h"
@@ -43,14 +47,21 @@ void DeleteProductShortcut(RegKey shellFolders, const char* valueName) {
     const std::string folder = ReadShellFolder(shellFolders, valueName);
     std::string shortcut;
     if (!folder.empty() && JoinInBuffer(folder, kProductShortcut, &shortcut))
-        RemoveFile(shortcut);
+        DeleteFileItself(shortcut, false);
 }
 
 // Empties and removes the product group under the Programs folder (read before the key
-// closes).
+// closes), only when it is what it claims to be: a folder of that name in that Programs
+// folder, not a link to one elsewhere (another user names his own Programs folder).
 void RemoveProductGroup(const std::string& programs) {
     std::string group;
     if (programs.empty() || !JoinInBuffer(programs, kProductGroup, &group))
+        return;
+    const std::optional<std::string> programsIdentity = RealIdentity(programs);
+    const std::optional<std::string> groupIdentity = RealIdentity(group);
+    if (!programsIdentity || !groupIdentity || IsLink(group) ||
+        *groupIdentity !=
+            *programsIdentity + LowerCase(kProductGroup).substr(0, std::strlen(kProductGroup) - 1))
         return;
     DeleteMatchingFiles("*.*", group);
     RemoveFolder(group);
@@ -83,7 +94,9 @@ void PerformUninstall(const std::string& folder) {
 
     // The install folder cannot go while it is the current folder.
     SetCurrentFolder("\\");
-    RemoveFolder(folder);
+    // A link in the install folder's place would be removed through under Wine.
+    if (!IsLink(folder.substr(0, folder.find_last_not_of('\\') + 1)))
+        RemoveFolder(folder);
 
     ScopedKey common;
     if (OpenKey(kLocalMachine, kShellFoldersKey, kKeyQueryValue, common.out()) == kErrorSuccess)

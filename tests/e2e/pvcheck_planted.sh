@@ -6,7 +6,10 @@
 # pvcheck then asks Windows for a module of that name, from a folder that holds a library
 # planted under it. The restricted search looks in the system folder alone: the module is
 # named missing, and the planted library is not loaded (it writes down its loads in
-# C:\planted-loads.log, as in planted_libraries.sh).
+# C:\planted-loads.log, as in planted_libraries.sh). Then a line added to the install log aims
+# the module's name at the current folder ('.\Tampered.dll', where a planted library waits):
+# it is named missing and nothing is loaded either. A module of that kind that the system
+# folder holds is found there as a file and not loaded: none of its code runs.
 #
 #   pvcheck_planted.sh PACKAGE_DIR PVCHECK_EXE PLANTED_DLL
 set -u
@@ -37,10 +40,46 @@ if grep -qF "$folder\\PvCodec.dll: missing file" <<<"$output"; then
 else
   fail "the module is not named missing"
 fi
-if grep -q ' dynamic ' "$loads" 2>/dev/null; then
-  fail "the planted library was loaded:"
-  grep ' dynamic ' "$loads" | tr -d '\r' | sed 's/^/    /'
+expect_no_load() {
+  if grep -q ' dynamic ' "$loads" 2>/dev/null; then
+    fail "$1: the planted library was loaded:"
+    grep ' dynamic ' "$loads" | tr -d '\r' | sed 's/^/    /'
+  else
+    echo "ok: $1: no planted library was loaded after the start"
+  fi
+}
+expect_no_load "the package's module"
+
+# Adds "File Copy ind: $1" to the install log, plants the library as $2 (a Linux path) and
+# runs pvcheck from its folder again; its output in $output.
+check_with_module_line() {
+  printf '%s\r\n' "File Copy ind: $1" >>"$(unix_path "$folder\\PictrvUnInst.log")"
+  cp "$planted" "$2"
+  rm -f "$prefix/pvcheck.exe.out"
+  cd "$prefix/drive_c/Tools" || exit 2
+  run 'C:\Tools\pvcheck.exe'
+  cd - >/dev/null || exit 2
+  output="$(tr -d '\r' <"$prefix/pvcheck.exe.out")"
+}
+planted="$3"
+
+# A tampered log aims the module's name at the current folder: pvcheck looks for a module
+# only in the system folder, by a plain name, and never loads it.
+check_with_module_line '.\Tampered.dll' "$prefix/drive_c/Tools/Tampered.dll"
+expect_equal "pvcheck over the tampered line: exit status" "$status" 1
+if grep -qF "Tampered.dll: missing file" <<<"$output"; then
+  echo "ok: the tampered line's module is named missing"
 else
-  echo "ok: no planted library was loaded after the start"
+  fail "the tampered line's module is not named missing"
 fi
+expect_no_load "a module aimed at the current folder"
+
+# A module of the system folder is judged by its file there, never loaded: no code of it runs.
+check_with_module_line PvSystemCodec.dll "$prefix/drive_c/windows/syswow64/PvSystemCodec.dll"
+if grep -qF "PvSystemCodec.dll" <<<"$output"; then
+  fail "the system folder's module is named missing"
+else
+  echo "ok: the system folder's module is found there"
+fi
+expect_no_load "a module of the system folder"
 e2e_end

@@ -23,6 +23,12 @@ TEST_F(ProgramInfoContract, WindowsFolderExists) {
     EXPECT_NE(GetFileAttrs(folder) & kAttrDirectory, 0u) << folder;
 }
 
+TEST_F(ProgramInfoContract, SystemFolderHoldsTheSystemModules) {
+    const std::string folder = SystemFolder();
+    EXPECT_EQ(folder.substr(0, WindowsFolder().size() + 1), WindowsFolder() + "\\");
+    EXPECT_NE(GetFileAttrs(folder) & kAttrDirectory, 0u) << folder;
+}
+
 TEST_F(ProgramInfoContract, FixedFileVersionOfAProgramWithAVersionResource) {
     // The contract tests' program carries the version 1.2.3.4.
     std::uint32_t most = 0;

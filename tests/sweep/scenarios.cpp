@@ -296,9 +296,14 @@ const std::vector<Scenario>& Scenarios() {
         Scenario newInstall = MakeScenario("new_install", PrepareNewInstall, UnattendedInstall);
         newInstall.variants = {forTheCurrentUser};
 
+        // Over an earlier installation the folder is read twice before (the earlier group, and
+        // the places of the earlier log's shortcuts), and those reads went well.
+        Variant afterTheEarlierGroup = forTheCurrentUser;
+        afterTheEarlierGroup.passFirst = 2;
+
         Scenario upgrade = MakeScenario("upgrade", PrepareUpgrade, UnattendedUpgrade);
         upgrade.upgrade = true;
-        upgrade.variants = {forTheCurrentUser};
+        upgrade.variants = {afterTheEarlierGroup};
 
         Scenario wizard = MakeScenario("wizard", PrepareNewInstall, Wizard);
         wizard.wizard = true;
@@ -321,7 +326,7 @@ const std::vector<Scenario>& Scenarios() {
         Scenario restart = MakeScenario("restart_after_upgrade", PrepareUpgrade, UnattendedUpgrade);
         restart.upgrade = true;
         restart.restartAfter = true;
-        restart.variants = {forTheCurrentUser};
+        restart.variants = {afterTheEarlierGroup};
         return std::vector<Scenario>{newInstall, upgrade, wizard, uninstall, restart};
     }();
     return scenarios;

@@ -3,6 +3,7 @@
 #include "places.h"
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -87,7 +88,7 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
     const sim::Snapshot before = sim::Snapshot::Of(machine);
     if (variant != nullptr) {
         for (const auto& [call, path] : variant->failures)
-            machine.FailCalls(call, path);
+            machine.FailCalls(call, path, variant->passFirst);
     }
     machine.SetCountdown(0, false);
     const RunEnd end = scenario.command(world);
@@ -239,6 +240,10 @@ bool KeptBeside(const sim::Snapshot& after, const std::string& path, const std::
 constexpr char kModuleAside[] = "the module check's copy stayed aside";
 constexpr char kRootShortcut[] =
     "a shell folder read as empty: the group or a shortcut at the drive's root";
+// Removal keeps to the places the product puts shortcuts and folders, and the drive's root
+// is none of them: what the faulty run put there stays after the run without faults.
+constexpr char kRootShortcutStays[] =
+    "the group or a shortcut a shell folder read as empty put at the drive's root stays";
 constexpr char kIntoBrowsed[] = "the chosen folder could not be read: installed in it directly";
 constexpr char kKeptBeside[] = "a replaced file kept under its aside or staging name";
 constexpr char kOtherVersion[] = "another version the manifest installs under that name";
@@ -351,10 +356,11 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
 
     // Nothing outside the footprint.
     const sim::Snapshot after = sim::Snapshot::Of(machine);
+    std::set<std::string> atTheRoot;
     for (const auto& change : footprint.Outside(sim::Compare(before, after))) {
         if (ModuleLeftAside(machine, before, change))
             documented(kModuleAside, change.Describe());
-        else if (AtTheDrivesRoot(world, change))
+        else if (AtTheDrivesRoot(world, change) && atTheRoot.insert(change.Describe()).second)
             documented(kRootShortcut, change.Describe());
         else if (AddedToTheBrowsedFolder(world, change))
             documented(kIntoBrowsed, change.Describe());
@@ -439,6 +445,8 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
             documented(kTempCopy, change.Describe());
         else if (KeptAssociationStayed(machine, change))
             documented(kKeptAssociation, change.Describe());
+        else if (atTheRoot.count(change.Describe()) != 0)
+            documented(kRootShortcutStays, change.Describe());
         else
             violation("a run without faults afterwards heals", change.Describe());
     }

@@ -63,6 +63,7 @@ class World {
 struct Variant {
     std::string name;
     std::vector<std::pair<std::string, std::string>> failures; // call, path ("" for every)
+    int passFirst = 0; // the first calls of each failure that pass still
 };
 
 struct Scenario {

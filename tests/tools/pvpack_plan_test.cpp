@@ -295,15 +295,17 @@ TEST(Plan, AnInstallFolderTheSimulatedWindowsCannotHoldIsAProblemBeforeAnyRun) {
     const struct {
         const char* path;
         const char* problem; // "" when the run can be made
+        int status;          // the setup's, when the run is made
     } kCases[] = {
-        {"D:\\Apps", "-instdir D:\\Apps: the simulated Windows has one drive, C:"},
+        {"D:\\Apps", "-instdir D:\\Apps: the simulated Windows has one drive, C:", 0},
         {"\\\\server\\share\\Apps",
-         "-instdir \\\\server\\share\\Apps: not a path the simulated Windows can hold"},
+         "-instdir \\\\server\\share\\Apps: not a path the simulated Windows can hold", 0},
         {"C:\\Package\\setup.exe\\Apps",
-         "-instdir C:\\Package\\setup.exe\\Apps: a file or a link stands on its way"},
-        // A file is there: the setup takes it as it is, and the run is made.
-        {"C:\\Package\\readme.txt", ""},
-        {"C:\\Package", ""},
+         "-instdir C:\\Package\\setup.exe\\Apps: a file or a link stands on its way", 0},
+        // A file is there: the run is made, and the setup, which can put nothing in a file's
+        // place, says it installed in part.
+        {"C:\\Package\\readme.txt", "", 7},
+        {"C:\\Package", "", 0},
     };
     for (const auto& c : kCases) {
         pvpack::PlanOptions options;
@@ -315,7 +317,7 @@ TEST(Plan, AnInstallFolderTheSimulatedWindowsCannotHoldIsAProblemBeforeAnyRun) {
         run.plan().Install();
         run.plan().Restart();
         run.plan().Uninstall();
-        EXPECT_EQ(run.report().installRuns.at(0).status, 0) << c.path;
+        EXPECT_EQ(run.report().installRuns.at(0).status, c.status) << c.path;
     }
 }
 

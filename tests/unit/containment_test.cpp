@@ -180,17 +180,18 @@ TEST_F(Containment, UninstallingDeletesNothingOutsideTheInstallFolder) {
 }
 
 TEST_F(Containment, ShellLinkLinesDeleteOnlyShortcutFiles) {
-    // Shortcuts of each kind go; a document named by a shell-link line stays.
-    const std::string desktop = "C:\\Users\\Ann\\Desktop\\";
+    // Shortcuts of each kind go from a program group; a document named by a shell-link line
+    // stays.
+    const std::string group = std::string(kUserPrograms) + "\\Pictorva 6\\";
     for (const char* name : {"Pictorva 6.lnk", "Old.PIF", "Home.Url", "report.lnk.doc"})
-        machine.AddFile(desktop + name, "x");
-    WriteLog({"Shell Link: " + desktop + "Pictorva 6.lnk", "Shell Link: " + desktop + "Old.PIF",
-              "Shell Link: " + desktop + "Home.Url", "Shell Link: " + desktop + "report.lnk.doc",
+        machine.AddFile(group + name, "x");
+    WriteLog({"Shell Link: " + group + "Pictorva 6.lnk", "Shell Link: " + group + "Old.PIF",
+              "Shell Link: " + group + "Home.Url", "Shell Link: " + group + "report.lnk.doc",
               std::string("Shell Link: ") + kThesis, "Shell Link: " + Dst("Pictrv6.exe")});
     machine.AddFile(Dst("Pictrv6.exe"), "product");
     machine.AddFile(kThesis, "thesis");
     RemoveLinksAndMadeFolders(log);
-    EXPECT_EQ(machine.List(desktop), Strings{"report.lnk.doc"});
+    EXPECT_EQ(machine.List(group), Strings{"report.lnk.doc"});
     EXPECT_TRUE(machine.IsFile(kThesis));
     EXPECT_TRUE(machine.IsFile(Dst("Pictrv6.exe")));
 }
@@ -228,9 +229,9 @@ TEST_F(Containment, TheClimbStopsBelowTheShellFolders) {
          "C:\\ProgramData\\Start Menu\\Programs\\Startup\\Group",
          "C:\\ProgramData\\Start Menu\\Programs\\Startup\\Group",
          "C:\\ProgramData\\Start Menu\\Programs\\Startup"},
-        // Above the all-users desktop, which does not exist.
-        {"C:\\Users\\Public\\Pictorva 6", "C:\\Users\\Public\\Pictorva 6",
-         "C:\\Users\\Public\\Pictorva 6", "C:\\Users\\Public"},
+        // Neither in a program group nor in the install folder.
+        {"C:\\Users\\Public\\Pictorva 6", "C:\\Users\\Public\\Pictorva 6", nullptr,
+         "C:\\Users\\Public\\Pictorva 6"},
         // Taken against the current folder.
         {"C:\\Users\\Ann\\Start Menu\\Programs\\Group", "Programs\\Group",
          "C:\\Users\\Ann\\Start Menu\\Programs\\Group", kUserPrograms},

@@ -117,6 +117,32 @@ TEST_F(MainFlow, EarlierGroupFollowsTheInstallType) {
     EXPECT_EQ(theSetupState.groupName, "Pictorva 6");
 }
 
+TEST_F(MainFlow, AnEarlierGroupOutsideTheProgramsFolderIsPassedOver) {
+    // A group must lie below the Programs folder by what it is: steps up out of it, or a
+    // folder there that links elsewhere, leave the default group; a group below it is taken.
+    const std::string programs = kUserPrograms;
+    machine.AddFolder("C:\\Elsewhere");
+    machine.AddFolderLink(programs + "\\Linked", "C:\\Elsewhere");
+    machine.AddFolder(programs + "\\Tools");
+    const struct {
+        std::string shortcut;
+        const char* group;
+    } kCases[] = {
+        {programs + "\\..\\..\\..\\..\\..\\elsewhere\\made\\by\\setup\\x.lnk", "Pictorva 6"},
+        {programs + "\\Tools\\..\\..\\Mine\\x.lnk", "Pictorva 6"},
+        {programs + "\\Linked\\x.lnk", "Pictorva 6"},
+        {programs + "\\Linked\\Sub\\x.lnk", "Pictorva 6"},
+        {programs + "\\Tools\\x.lnk", "Tools"},
+    };
+    for (const auto& c : kCases) {
+        machine.AddFile(theSetupState.installDir + "\\PictrvUnInst.log",
+                        "Shell Link: " + c.shortcut + "\r\n");
+        theSetupState.groupName = "Pictorva 6";
+        ReadEarlierProgramGroup();
+        EXPECT_EQ(theSetupState.groupName, c.group) << c.shortcut;
+    }
+}
+
 TEST_F(MainFlow, PageOpenedAfterInstalling) {
     const struct {
         const char* homePage; // nullptr: no file

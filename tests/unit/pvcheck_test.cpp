@@ -93,6 +93,9 @@ class PvcheckTest : public EngineTest {
                        "File Overwrite: settings.dat", "File Del: retired.dll",
                        "File Copy: ..\\outside.txt"});
         machine.system.loadableModules.insert("msvcrt.dll");
+        for (const char* folder : {"System32", "SysWOW64"})
+            machine.AddFile(machine.system.windowsFolder + "\\" + folder + "\\msvcrt.dll",
+                            "system");
         theSetupState.newInstall = 1;
         theSetupState.allUsers = 1;
         theSetupState.desktopIcon = 1;
@@ -172,6 +175,14 @@ class PvcheckDamage : public PvcheckTest, public ::testing::WithParamInterface<i
               Dst("Help\\*.chm") + ": no installed file matches"}},
             {"a module that Windows lacks",
              [=](sim::Machine&) { platform::RemoveFile(Dst("PvCodec.dll")); },
+             {Dst("PvCodec.dll") + ": missing file: and Windows has no module of its name"}},
+            {"a module that Windows lacks, with libraries of its name where pvcheck runs",
+             [=](sim::Machine& m) {
+                 platform::RemoveFile(Dst("PvCodec.dll"));
+                 m.AddFile("C:\\Tools\\PvCodec.dll", "planted");
+                 m.AddFile("C:\\Users\\Ann\\PvCodec.dll", "planted");
+                 m.currentDirectory = "C:\\Users\\Ann";
+             },
              {Dst("PvCodec.dll") + ": missing file: and Windows has no module of its name"}},
             {"a shortcut deleted",
              [=](sim::Machine&) { platform::RemoveFile(desktopLink); },
@@ -271,12 +282,15 @@ class PvcheckDamage : public PvcheckTest, public ::testing::WithParamInterface<i
 };
 
 TEST_P(PvcheckDamage, EachDamageIsNamed) {
-    // Status 1, and the problems named are exactly those of the damage.
+    // Status 1, and the problems named are exactly those of the damage; no module is loaded
+    // to tell whether Windows has it.
     const DamageCase damage = Cases()[GetParam()];
     SCOPED_TRACE(damage.name);
     damage.damage(machine);
+    machine.system.loadHistory.clear();
     EXPECT_EQ(Check({kInstall}).status, kStatusProblems);
     EXPECT_EQ(Problems({kInstall}), damage.problems);
+    EXPECT_EQ(machine.system.loadHistory, Strings{});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDamage, PvcheckDamage,
@@ -481,6 +495,15 @@ class PvcheckLeftover : public PvcheckTest, public ::testing::WithParamInterface
         const std::string fileExts = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
                                      "FileExts";
         const std::string user = "HKU\\S-1-5-21-1004336348-1177238915-682003330-1001";
+        const auto leaveLinks = [](sim::Machine& m, bool asWine) {
+            m.system.linksAsWine = asWine;
+            m.AddFolderLink(Dst("a"), ".");
+            m.AddFolderLink(Dst("b"), ".");
+            m.AddFileLink(Dst("notes.txt"), "C:\\Users\\Ann\\notes.txt");
+            m.AddFile("C:\\Users\\Ann\\notes.txt", "notes");
+        };
+        const Strings links = {std::string("install folder: ") + kInstall, "link: " + Dst("a"),
+                               "link: " + Dst("b"), "link: " + Dst("notes.txt")};
         return {
             {"a file left in the install folder",
              [](sim::Machine& m) { m.AddFile(Dst("readme.txt"), "kept"); },
@@ -492,6 +515,10 @@ class PvcheckLeftover : public PvcheckTest, public ::testing::WithParamInterface
              },
              {std::string("install folder: ") + kInstall,
               "file: " + Dst("Pictrv6.exe.old") + " (deleted at the next start of Windows)"}},
+            {"links left in the install folder, two naming the folder itself",
+             [=](sim::Machine& m) { leaveLinks(m, false); }, links},
+            {"the same links as Wine shows them", [=](sim::Machine& m) { leaveLinks(m, true); },
+             links},
             {"the product group of all users",
              [](sim::Machine& m) { m.AddFolder(std::string(kCommonPrograms) + "\\Pictorva 6"); },
              {std::string("program group: ") + kCommonPrograms + "\\Pictorva 6"}},

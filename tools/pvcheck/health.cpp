@@ -15,7 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
-#include "platform/modules.h"
+#include "platform/program_info.h"
 #include "platform/registry.h"
 #include "platform/shell_link.h"
 #include "platform/version_info.h"
@@ -25,6 +25,23 @@ namespace {
 
 // The shortcut file's path passes through a buffer of this many UTF-16 units, as when saved.
 constexpr std::size_t kShortcutPathUnits = 260;
+
+// Whether Windows has a module of that name for every program: a file of it in the system
+// folder, looked at and never loaded, so that no code of it runs. A name with a folder part
+// or a drive is no module's name, and Windows is taken to lack it.
+bool SystemFolderHolds(std::string name) {
+    if (name.empty() || name.find_first_of("\\/:") != std::string::npos ||
+        name.find_first_not_of(". ") == std::string::npos)
+        return false;
+    // A name without an extension is the module's name with ".dll", as LoadLibrary takes it.
+    if (FindChar(name, '.') == std::string::npos)
+        name += ".dll";
+    const std::string folder = platform::SystemFolder();
+    if (folder.empty())
+        return false;
+    const std::uint32_t attributes = platform::GetFileAttrs(folder + "\\" + name);
+    return attributes != platform::kInvalidAttributes && !(attributes & platform::kAttrDirectory);
+}
 
 std::string WithoutTrailingBackslash(std::string folder) {
     while (folder.size() > 1 && EndsWithChar(folder, '\\'))
@@ -200,7 +217,7 @@ class HealthCheck {
             return;
         }
         ++report_.filesChecked;
-        if (!platform::ScopedModule::Load(EntrySourceName(entry)))
+        if (!SystemFolderHolds(EntrySourceName(entry)))
             Problem("missing file", path, "and Windows has no module of its name");
     }
 

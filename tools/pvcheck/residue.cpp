@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
+#include "platform/path_identity.h"
 #include "platform/registry.h"
 #include "platform/temp_folder.h"
 #include "records/pending_operations.h"
@@ -145,7 +146,13 @@ class ResidueSearch {
             if (found.name == "." || found.name == "..")
                 continue;
             const std::string path = folder + "\\" + found.name;
-            if (found.attributes & platform::kAttrDirectory)
+            // A link is named as one and never followed: what it names is not the product's,
+            // and links that name their own folder would make the walk endless.
+            const bool isFolder = (found.attributes & platform::kAttrDirectory) != 0;
+            if ((found.attributes & platform::kAttrReparsePoint) ||
+                (!isFolder && platform::IsLink(path)))
+                Add("link", path, files_.Goes(path));
+            else if (isFolder)
                 subfolders.push_back(path);
             else
                 Add("file", path, files_.Goes(path));

@@ -734,8 +734,8 @@ std::string Machine::FailureKey(const std::string& argument) const {
     return Lower(resolved ? resolved->Text() : argument);
 }
 
-void Machine::FailCalls(const std::string& call, const std::string& path) {
-    failures_.emplace(call, NamedFailure{FailureKey(path), Lower(path)});
+void Machine::FailCalls(const std::string& call, const std::string& path, int passFirst) {
+    failures_.emplace(call, NamedFailure{FailureKey(path), Lower(path), passFirst});
 }
 
 void Machine::StopFailing(const std::string& call) {
@@ -774,8 +774,11 @@ bool Machine::ShouldFail(const std::string& call, const std::string& path) const
     const std::string key = FailureKey(path);
     const std::string text = Lower(path);
     for (auto it = range.first; it != range.second; ++it) {
-        if (it->second.key.empty() || it->second.key == key || it->second.text == text)
-            return true;
+        if (it->second.key.empty() || it->second.key == key || it->second.text == text) {
+            if (it->second.passesLeft == 0)
+                return true;
+            --it->second.passesLeft;
+        }
     }
     return false;
 }

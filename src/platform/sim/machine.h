@@ -264,8 +264,9 @@ class Machine {
     void EndHolds(std::uint32_t processId);
 
     // ---- Failures injected by a test: every call of the named platform function fails,
-    // or only those whose path equals the one given (resolved, letter case aside).
-    void FailCalls(const std::string& call, const std::string& path = "");
+    // or only those whose path equals the one given (resolved, letter case aside); the first
+    // passFirst calls that match pass still.
+    void FailCalls(const std::string& call, const std::string& path = "", int passFirst = 0);
     void StopFailing(const std::string& call);
     bool ShouldFail(const std::string& call, const std::string& path = "") const;
 
@@ -348,8 +349,9 @@ class Machine {
     struct NamedFailure {
         std::string key;  // the argument resolved as a path, folded; "" for every call
         std::string text; // the argument as given, folded
+        int passesLeft = 0;
     };
-    std::multimap<std::string, NamedFailure> failures_; // by call
+    mutable std::multimap<std::string, NamedFailure> failures_; // by call
     std::string FailureKey(const std::string& argument) const;
     FsNode* ChildOf(const FsNode& folder, const std::string& part, std::string* key) const;
     FsNode& AddLink(const std::string& path, const std::string& target, bool folder);

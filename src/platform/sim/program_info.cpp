@@ -17,4 +17,13 @@ std::string WindowsFolder() {
     return machine.system.windowsFolder;
 }
 
+std::string SystemFolder() {
+    auto& machine = sim::Machine::Active();
+    if (machine.CallFails("SystemFolder"))
+        return std::string();
+    // The folder the 32-bit program's system modules come from: on 64-bit Windows the file
+    // system shows it SysWOW64 under the name System32.
+    return machine.system.windowsFolder + (machine.system.is64Bit ? "\\SysWOW64" : "\\System32");
+}
+
 } // namespace platform
