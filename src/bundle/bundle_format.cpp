@@ -128,11 +128,16 @@ void WholeFileCrc::Add(const void* data, std::size_t size) {
     offset_ += size;
 }
 
-CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* trailerOut) {
+namespace {
+
+// The trailer, where the file's headers say the appendix ends, and the fields signing
+// changes; the end of what the CRC covers in *end.
+CheckResult LocateTrailer(std::uint64_t fileSize, const ReadAt& read, Trailer* trailerOut,
+                          SigningFields* fieldsOut, std::uint64_t* endOut) {
     unsigned char headers[kHeaderBytes];
     const std::size_t headerSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kHeaderBytes));
-    SigningFields fields;
+    SigningFields& fields = *fieldsOut;
     if (!read(0, headers, headerSize) || !ReadSigningFields(headers, headerSize, &fields))
         return CheckResult::Damaged;
     // Nothing of the appendix may lie in the headers that say where it ends.
@@ -163,6 +168,24 @@ CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* tra
         trailer.payloadSize > trailerStart - trailer.payloadStart ||
         trailerStart - trailer.payloadStart - trailer.payloadSize >= kAlignment)
         return CheckResult::Damaged;
+    *endOut = end;
+    return CheckResult::Valid;
+}
+
+} // namespace
+
+CheckResult ReadTrailer(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer) {
+    SigningFields fields;
+    std::uint64_t end = 0;
+    return LocateTrailer(fileSize, read, trailer, &fields, &end);
+}
+
+CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer) {
+    SigningFields fields;
+    std::uint64_t end = 0;
+    const CheckResult located = LocateTrailer(fileSize, read, trailer, &fields, &end);
+    if (located != CheckResult::Valid)
+        return located;
 
     WholeFileCrc crc(fields);
     constexpr std::size_t kPiece = 64 * 1024;
@@ -175,7 +198,7 @@ CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* tra
             return CheckResult::Damaged;
         crc.Add(buffer.data(), piece);
     }
-    return crc.Value() == trailer.crc ? CheckResult::Valid : CheckResult::Damaged;
+    return crc.Value() == trailer->crc ? CheckResult::Valid : CheckResult::Damaged;
 }
 
 namespace {
@@ -325,9 +348,8 @@ FileResult ReadFileBytes(const ReadAt& read, const IndexEntry& entry,
         if (!decoder->Feed(input.data(), piece, check))
             return outFailed ? FileResult::OutFailed : FileResult::Damaged;
     }
-    return decoder->Finished() && produced == entry.size && crc == entry.crc
-               ? FileResult::Done
-               : FileResult::Damaged;
+    return decoder->Finished() && produced == entry.size && crc == entry.crc ? FileResult::Done
+                                                                             : FileResult::Damaged;
 }
 
 // ---- Decoders ----
@@ -475,6 +497,16 @@ std::unique_ptr<Decoder> MakeDecoder(Compression compression) {
         return std::unique_ptr<Decoder>(new LzmaDecoder);
     }
     return nullptr;
+}
+
+bool IsStartFile(const std::string& name) {
+    std::string folded = name;
+    std::transform(folded.begin(), folded.end(), folded.begin(), FoldCase);
+    for (const char* start : {"setup.exe", "pictrv6.exe", "pictrvuninst.log", "agreement.txt"}) {
+        if (folded == start)
+            return true;
+    }
+    return false;
 }
 
 std::string ArgumentsAfterProgram(const std::string& commandLine) {

@@ -55,9 +55,9 @@ struct Trailer {
     Compression compression = Compression::Zlib; // of the files that compression made smaller
     std::uint64_t payloadStart = 0;              // where the index begins in the file
     std::uint64_t payloadSize = 0;               // its bytes
-    std::uint64_t unpackedSize = 0; // the files' bytes once extracted
-    std::uint32_t entryCount = 0;   // folders and files
-    std::uint32_t crc = 0;          // over the file up to this field, less what signing changes
+    std::uint64_t unpackedSize = 0;              // the files' bytes once extracted
+    std::uint32_t entryCount = 0;                // folders and files
+    std::uint32_t crc = 0; // over the file up to this field, less what signing changes
 };
 
 // The trailer's bytes with the given CRC.
@@ -113,6 +113,10 @@ enum class CheckResult {
 // its trailer, and the CRC-32 over the whole file. Reads the file once from start to end.
 CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer);
 
+// The same check less the CRC-32, for a reader that trusts a check made just before, by a
+// program that holds the file unchanged since: reads only the headers and the trailer.
+CheckResult ReadTrailer(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer);
+
 // An entry of the index: a folder, or a file with where its bytes lie. A file's last-write
 // time is a Windows FILETIME (100-nanosecond steps since 1601); 0 leaves the time of the
 // writing. Its attributes are Windows' read-only and hidden bits.
@@ -167,6 +171,14 @@ class Decoder {
 
 // The decoder of a compression; null when it cannot be made (no memory, unknown kind).
 std::unique_ptr<Decoder> MakeDecoder(Compression compression);
+
+// The files setup.exe reads before it copies any: itself, the product's program (its
+// version), the manifest and the licence agreement, all in the package's top folder. The
+// extractor unpacks these alone; setup.exe reads every other file straight from the bundle.
+bool IsStartFile(const std::string& name);
+
+// The environment variable in which the extractor names its own file to the setup it starts.
+inline constexpr char kBundleVariable[] = "PictorvaSetupBundle";
 
 // The part of a Windows command line after the program's name and the blanks that follow
 // it, split off by the C runtime's rule for the program name (quoted up to the next quote,

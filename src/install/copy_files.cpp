@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
 #include "common/setup_state.h"
 #include "install/install_file.h"
+#include "install/package_source.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
@@ -97,7 +99,8 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     searchPath += pattern;
     platform::FoundEntry entry;
     platform::FileSearch search = platform::FileSearch::Start(searchPath, &entry);
-    if (!search)
+    const std::vector<std::string> bundled = BundleFilesMatching(searchPath);
+    if (!search && bundled.empty())
         return 0;
 
     if (platform::GetFileAttrs(destination) == platform::kInvalidAttributes) {
@@ -118,13 +121,21 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     }
 
     int copied = 0;
-    do {
-        if (entry.name == "." || entry.name == ".." ||
-            (entry.attributes & platform::kAttrDirectory))
-            continue;
-        if (!InstallFile(entry.name, from, to))
+    if (search) {
+        do {
+            if (entry.name == "." || entry.name == ".." ||
+                (entry.attributes & platform::kAttrDirectory))
+                continue;
+            if (!InstallFile(entry.name, from, to))
+                return copied;
+            ++copied;
+        } while (search.Next(&entry));
+    }
+    // Then what a bundle holds of the same search.
+    for (const std::string& name : bundled) {
+        if (!InstallFile(name, from, to))
             break;
         ++copied;
-    } while (search.Next(&entry));
+    }
     return copied;
 }

@@ -2,6 +2,7 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
+#include "install/package_source.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "records/deferred_operations.h"
@@ -26,7 +27,7 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
         return true;
 
     const std::string sourceFile = source + name;
-    if (!Fits(sourceFile) || !platform::PathExists(sourceFile))
+    if (!Fits(sourceFile) || !SourceFileExists(sourceFile))
         return false;
     const std::string destinationFile = destination + (target ? *target : name);
     if (!Fits(destinationFile))
@@ -42,13 +43,13 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
     if (sameFolder && destinationExists && !platform::RemoveFile(destinationFile))
         return true;
     if (!destinationExists || sameFolder)
-        return platform::CopyFileTo(sourceFile, destinationFile);
+        return CopySourceFile(sourceFile, destinationFile);
 
     // The copy goes over the old file, which stays as it was where the copy fails: a file
     // deleted first would be lost to a copy that then fails.
     platform::SetFileAttrs(destinationFile,
                            attributes & ~(platform::kAttrReadOnly | platform::kAttrHidden));
-    if (platform::CopyFileTo(sourceFile, destinationFile))
+    if (CopySourceFile(sourceFile, destinationFile))
         return true;
 
     // In use. Without room for the aside and staging names nothing is touched.
@@ -62,7 +63,7 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
         platform::RemoveFile(aside);
     }
     if (platform::MoveFileTo(destinationFile, aside)) {
-        if (platform::CopyFileTo(sourceFile, destinationFile)) {
+        if (CopySourceFile(sourceFile, destinationFile)) {
             DeleteFileAtRestart(aside);
             return true;
         }
@@ -76,10 +77,10 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
     // already has the destination's deletion waiting before its rename; a second deletion
     // would remove the file that the first rename puts in place, so only the rename is added.
     const bool stagedBefore = platform::RemoveFile(staging);
-    if (platform::CopyFileTo(sourceFile, staging)) {
+    if (CopySourceFile(sourceFile, staging)) {
         if (!stagedBefore)
             DeleteFileAtRestart(destinationFile);
         RenameFileAtRestart(staging, destinationFile);
     }
-    return platform::CopyFileTo(sourceFile, destinationFile);
+    return CopySourceFile(sourceFile, destinationFile);
 }

@@ -171,9 +171,8 @@ TEST_F(Bundle, AFileWhoseBytesChangeAfterTheCheckIsToldDamagedWhenItIsRead) {
         std::vector<bundle::IndexEntry> index;
         ASSERT_EQ(Check(bytes, &trailer), bundle::CheckResult::Valid);
         ASSERT_TRUE(bundle::ReadIndex(ReaderOf(bytes), trailer, &index));
-        const auto entry = std::find_if(index.begin(), index.end(), [](const auto& e) {
-            return e.name == "PictrvUnInst.log";
-        });
+        const auto entry = std::find_if(index.begin(), index.end(),
+                                        [](const auto& e) { return e.name == "PictrvUnInst.log"; });
         ASSERT_NE(entry, index.end());
         const auto read = [&](const bundle::IndexEntry& e) {
             return bundle::ReadFileBytes(ReaderOf(bytes), e,
@@ -211,20 +210,20 @@ TEST_F(Bundle, AnIndexThatNamesFilesBadlyOrPlacesThemOutsideItsBytesIsRefused) {
     const std::size_t file = index.size() - 1;
     ASSERT_FALSE(index[file].folder);
     // The index changed as told, placed where it lies, with the trailer counting it.
-    const auto accepted = [&](const std::function<void(std::vector<bundle::IndexEntry>&,
-                                                        bundle::Trailer&)>& change) {
-        std::vector<bundle::IndexEntry> entries = index;
-        bundle::Trailer changed = trailer;
-        change(entries, changed);
-        std::string encoded;
-        for (const auto& entry : entries)
-            encoded += bundle::EncodeEntry(entry);
-        encoded += bundle::EndEntry();
-        const std::string withIndex = bytes.substr(0, trailer.payloadStart) + encoded;
-        changed.payloadSize = encoded.size();
-        std::vector<bundle::IndexEntry> read;
-        return bundle::ReadIndex(ReaderOf(withIndex), changed, &read);
-    };
+    const auto accepted =
+        [&](const std::function<void(std::vector<bundle::IndexEntry>&, bundle::Trailer&)>& change) {
+            std::vector<bundle::IndexEntry> entries = index;
+            bundle::Trailer changed = trailer;
+            change(entries, changed);
+            std::string encoded;
+            for (const auto& entry : entries)
+                encoded += bundle::EncodeEntry(entry);
+            encoded += bundle::EndEntry();
+            const std::string withIndex = bytes.substr(0, trailer.payloadStart) + encoded;
+            changed.payloadSize = encoded.size();
+            std::vector<bundle::IndexEntry> read;
+            return bundle::ReadIndex(ReaderOf(withIndex), changed, &read);
+        };
     using Entries = std::vector<bundle::IndexEntry>;
     EXPECT_TRUE(accepted([](Entries&, bundle::Trailer&) {}));
     const struct {
@@ -233,22 +232,23 @@ TEST_F(Bundle, AnIndexThatNamesFilesBadlyOrPlacesThemOutsideItsBytesIsRefused) {
     } kCases[] = {
         {"a name that climbs out", [&](Entries& e, bundle::Trailer&) { e[file].name = "..\\x"; }},
         {"a rooted name", [&](Entries& e, bundle::Trailer&) { e[file].name = "\\Windows\\x"; }},
-        {"a name given twice", [&](Entries& e, bundle::Trailer& t) {
+        {"a name given twice",
+         [&](Entries& e, bundle::Trailer& t) {
              e.push_back(e[file]);
              e.back().name = "SETUP.EXE";
              ++t.entryCount;
              t.unpackedSize += e.back().size;
          }},
-        {"bytes past the index", [&](Entries& e, bundle::Trailer& t) {
+        {"bytes past the index",
+         [&](Entries& e, bundle::Trailer& t) {
              e[file].dataStart = t.payloadStart - e[file].dataSize + 1;
          }},
-        {"bytes at an offset that wraps", [&](Entries& e, bundle::Trailer&) {
-             e[file].dataStart = ~std::uint64_t{0} - 2;
-         }},
-        {"another compression", [&](Entries& e, bundle::Trailer&) {
-             e[file].compression = bundle::Compression::Lzma;
-         }},
-        {"stored bytes of another size", [&](Entries& e, bundle::Trailer&) {
+        {"bytes at an offset that wraps",
+         [&](Entries& e, bundle::Trailer&) { e[file].dataStart = ~std::uint64_t{0} - 2; }},
+        {"another compression",
+         [&](Entries& e, bundle::Trailer&) { e[file].compression = bundle::Compression::Lzma; }},
+        {"stored bytes of another size",
+         [&](Entries& e, bundle::Trailer&) {
              e[file].compression = bundle::Compression::None;
              e[file].dataSize = e[file].size + 1;
          }},
@@ -361,7 +361,6 @@ TEST(BundleFormat, NamesThatWouldLeaveTheUnpackingFolderAreRefused) {
     for (const char* name : {"", "..\\evil.dll", "Filters\\..\\..\\x", "\\Windows\\x.dll",
                              "C:x.dll", "a\\\\b", "a\\.\\b", "a/b", "name.", "a:b", "x\\"})
         EXPECT_FALSE(bundle::IsPlainRelativeName(name)) << name;
-
 }
 
 TEST(BundleFormat, TheArgumentsArePassedOnAsTheyCame) {

@@ -215,8 +215,8 @@ bool CompressFile(std::ifstream& in, std::uint64_t size, bundle::Compression com
 }
 
 // Whether compression makes the file's start smaller enough to be worth it.
-bool WorthCompressing(const std::string& path, std::uint64_t size,
-                      bundle::Compression compression, std::vector<char>& buffer) {
+bool WorthCompressing(const std::string& path, std::uint64_t size, bundle::Compression compression,
+                      std::vector<char>& buffer) {
     if (compression == bundle::Compression::None || size == 0)
         return false;
     std::ifstream in(path, std::ios::binary);

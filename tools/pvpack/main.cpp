@@ -550,8 +550,7 @@ int Bundle(const std::vector<std::string>& args) {
         options.compression == bundle::Compression::None
             ? std::string("stored uncompressed")
             : std::string("each ") + pvpack::CompressionName(options.compression) +
-                  "-compressed, " + std::to_string(summary.storedFiles) +
-                  " stored as they are";
+                  "-compressed, " + std::to_string(summary.storedFiles) + " stored as they are";
     std::printf("%s: %llu bytes: the extractor (%llu) and %u files and folders (%llu bytes, "
                 "%s: %llu with the index)%s\n",
                 output.c_str(), static_cast<unsigned long long>(summary.bundleSize),
