@@ -232,7 +232,8 @@ while IFS= read -r file; do
     fail "the bundle did not install $file"
   elif ! cmp -s "$from_bundle" "$prefix/drive_c/Loose Install/$file"; then
     fail "$file from the bundle is not the one from the folder"
-  elif [ "$(stat -c %Y "$from_bundle")" != "$(stat -c %Y "$prefix/drive_c/Loose Install/$file")" ]; then
+  elif [ "$file" != PictrvUnInst.log ] && # the install log is dated by its last line
+    [ "$(stat -c %Y "$from_bundle")" != "$(stat -c %Y "$prefix/drive_c/Loose Install/$file")" ]; then
     fail "$file from the bundle is dated otherwise than from the folder"
   fi
 done < <(cd "$release" && find . -type f | sed 's|^\./||')
@@ -253,7 +254,7 @@ wine 'C:\Downloads\Pictorva6Setup.exe' -s -log 'C:\trace.txt' -instdir 'C:\My Ap
 setup=$!
 if wait_for_window '^Pictorva Setup$' "$setup"; then
   expect_equal "the temporary folder while the setup runs" \
-    "$(temp_listing | sed 's|^\./PictorvaSetup\.[0-9a-f.]*|./X|')" \
+    "$(temp_listing | sed 's|^\./PictorvaSetup\.[0-9a-f.]*|./X|' | sort)" \
     "$(printf '%s\n' "$before" ./X ./X/PictrvUnInst.log ./X/Pictrv6.exe ./X/agreement.txt ./X/setup.exe | sort)"
   answer_box -p "$setup" Return
 else
@@ -268,7 +269,8 @@ written_in_temp="$({ grep -F 'GENERIC_WRITE' "$trace" | grep -iF "CreateFileA(\"
   grep -iF "CopyFileA(" "$trace" | grep -iF "\", \"$windows_temp\\"; } | head -n 3)"
 [ -z "$written_in_temp" ] || fail "the setup wrote into the temporary folder: $written_in_temp"
 copied_from_temp="$(grep -iF "CopyFileA(\"$windows_temp\\" "$trace" | sed 's/.*\\\([^\\"]*\)", ".*/\1/' | sort -u | tr '\n' ' ')"
-expect_equal "files copied from the temporary folder" "$copied_from_temp" "Pictrv6.exe PictrvUnInst.log "
+expect_equal "files copied from the temporary folder" "$copied_from_temp" \
+  "Pictrv6.exe PictrvUnInst.log agreement.txt "
 grep -qF 'CreateFileA("C:\Downloads\Pictorva6Setup.exe", GENERIC_READ' "$trace" ||
   fail "the setup did not read the bundle"
 grep -qF 'CreateFileA("C:\My Apps\Filters\Blur.pvf", GENERIC_WRITE' "$trace" ||

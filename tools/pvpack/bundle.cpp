@@ -189,7 +189,7 @@ constexpr std::uint32_t kReadOnly = 0x01;
 // A file whose first kSampleSize bytes compression does not make smaller by kSampleGain at
 // least is stored as it is: compressing a large file of packed or random bytes takes long for
 // nothing, and unpacking it would take long too.
-constexpr std::size_t kSampleSize = 1 << 20;
+constexpr std::size_t kSampleSize = 64 * 1024;
 constexpr std::uint64_t kSampleGain = 100; // a hundredth
 
 bool ReadPiece(std::ifstream& in, std::vector<char>& buffer, std::size_t size) {
