@@ -150,8 +150,12 @@ TEST_F(BundleInstall, TheSetupInstallsFromTheBundleWhatItInstallsFromThePackageF
         EXPECT_EQ(fromBundle.FileText(path), loose.FileText(path)) << name;
     }
     EXPECT_GE(installed, 10);
-    EXPECT_EQ(fromBundle.Reach(folder + "\\readme.txt", true).node->lastWriteTime, kWindowsTime);
-    EXPECT_NE(fromBundle.Reach(folder + "\\Filters\\Blur.pvf", true).node->lastWriteTime, 0u);
+    const auto dated = [&fromBundle](const std::string& path) {
+        const sim::FsNode* node = fromBundle.Reach(path, true).node;
+        return node != nullptr ? node->lastWriteTime : 0;
+    };
+    EXPECT_EQ(dated(folder + "\\readme.txt"), kWindowsTime);
+    EXPECT_NE(dated(folder + "\\Filters\\Blur.pvf"), 0u);
     // Nothing of the payload went to the unpacking folder on the way.
     for (const auto& [name, data] : files.files)
         EXPECT_EQ(fromBundle.IsFile(std::string(kUnpacked) + "\\" + name),
