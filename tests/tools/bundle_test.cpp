@@ -137,7 +137,7 @@ TEST_F(Bundle, TheExtractorComesFirstAndEveryFileReadsBackAloneWithItsDateInEver
     }
 }
 
-TEST_F(Bundle, FilesThatCompressionWouldNotShrinkAreStoredAndReadOnlyFilesStayReadOnly) {
+TEST_F(Bundle, FilesThatDoNotCompressAreStoredIdenticalFilesShareBytesAndReadOnlyStays) {
     // Random bytes do not compress; the text repeats itself and does.
     std::string noise(300000, '\0');
     std::uint32_t state = 12345;
@@ -147,6 +147,7 @@ TEST_F(Bundle, FilesThatCompressionWouldNotShrinkAreStoredAndReadOnlyFilesStayRe
     }
     package.Write("noise.bin", noise);
     package.Write("words.txt", std::string(20000, 'w'));
+    package.Write("Sub/noise copy.bin", noise);
     const std::string readOnly = package.Path() + "/words.txt";
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
     for (auto compression : {bundle::Compression::Zlib, bundle::Compression::Lzma}) {
@@ -159,6 +160,9 @@ TEST_F(Bundle, FilesThatCompressionWouldNotShrinkAreStoredAndReadOnlyFilesStayRe
         EXPECT_LT(unpacked.entries["words.txt"].dataSize, 1000u);
         EXPECT_EQ(unpacked.entries["words.txt"].attributes, 0x01u);
         EXPECT_EQ(unpacked.entries["noise.bin"].attributes, 0u);
+        EXPECT_EQ(unpacked.files["Sub\\noise copy.bin"], noise);
+        EXPECT_EQ(unpacked.entries["Sub\\noise copy.bin"].dataStart,
+                  unpacked.entries["noise.bin"].dataStart);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "bundle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -181,6 +182,7 @@ struct FileFacts {
     std::uint64_t size = 0;
     std::uint64_t lastWriteTime = 0;
     std::uint32_t attributes = 0;
+    std::uint32_t crc = 0; // of its bytes
 };
 
 // Linux has no read-only attribute: a file its owner may not write is taken as read-only.
@@ -231,6 +233,28 @@ BundleResult Fail(std::string* error, const std::string& why,
                   BundleResult result = BundleResult::Unusable) {
     *error = why;
     return result;
+}
+
+// The first of files[0..i] with the bytes of files[i] (i itself when none has them).
+std::size_t SameBytesAs(const std::vector<PackageFile>& files, const std::vector<FileFacts>& facts,
+                        std::size_t i, std::vector<char>& buffer) {
+    for (std::size_t earlier = 0; earlier < i; ++earlier) {
+        if (facts[earlier].size != facts[i].size || facts[earlier].crc != facts[i].crc)
+            continue;
+        std::ifstream a(files[earlier].hostPath, std::ios::binary);
+        std::ifstream b(files[i].hostPath, std::ios::binary);
+        std::vector<char> other(buffer.size());
+        bool same = a && b;
+        for (std::uint64_t left = facts[i].size; same && left > 0;) {
+            const std::size_t piece = left < kChunk ? static_cast<std::size_t>(left) : kChunk;
+            same = ReadPiece(a, buffer, piece) && ReadPiece(b, other, piece) &&
+                   std::equal(buffer.begin(), buffer.begin() + piece, other.begin());
+            left -= piece;
+        }
+        if (same)
+            return earlier;
+    }
+    return i;
 }
 
 } // namespace
@@ -289,7 +313,8 @@ BundleResult WriteBundle(const PackageFolder& folder, const std::string& extract
     if (!bundle::ReadSigningFields(reinterpret_cast<const unsigned char*>(extractorImage.data()),
                                    std::min(extractorImage.size(), bundle::kHeaderBytes), &fields))
         return Fail(error, "the extractor is no Windows program");
-    // The files, measured first: the progress's total.
+    // The files, measured first: the progress's total, and which have the same bytes.
+    std::vector<char> buffer(kChunk);
     std::vector<FileFacts> facts;
     std::uint64_t total = 0;
     for (const PackageFile& file : folder.files) {
@@ -302,6 +327,14 @@ BundleResult WriteBundle(const PackageFolder& folder, const std::string& extract
         fact.size = static_cast<std::uint64_t>(status.st_size);
         fact.lastWriteTime = LastWriteTime(file.hostPath);
         fact.attributes = (status.st_mode & S_IWUSR) ? 0 : kReadOnly;
+        std::ifstream in(file.hostPath, std::ios::binary);
+        for (std::uint64_t left = fact.size; left > 0;) {
+            const std::size_t piece = left < kChunk ? static_cast<std::size_t>(left) : kChunk;
+            if (!ReadPiece(in, buffer, piece))
+                return Fail(error, file.hostPath + ": cannot be read");
+            fact.crc = bundle::Crc32(fact.crc, buffer.data(), piece);
+            left -= piece;
+        }
         facts.push_back(fact);
         total += fact.size;
     }
@@ -331,7 +364,7 @@ BundleResult WriteBundle(const PackageFolder& folder, const std::string& extract
             index += bundle::EncodeEntry(entry);
             ++trailer.entryCount;
         }
-        std::vector<char> buffer(kChunk);
+        std::vector<bundle::IndexEntry> written; // the files' entries, in order
         std::uint64_t done = 0;
         const auto progress = [&](std::uint64_t piece) {
             done += piece;
@@ -349,6 +382,22 @@ BundleResult WriteBundle(const PackageFolder& folder, const std::string& extract
             std::ifstream in(file.hostPath, std::ios::binary);
             if (!in)
                 return failed(file.hostPath + ": cannot be read");
+            // A file whose bytes an earlier one has (the uninstaller, a copy of setup.exe)
+            // takes that one's bytes in the bundle.
+            const std::size_t same = SameBytesAs(folder.files, facts, i, buffer);
+            if (same != i) {
+                const bundle::IndexEntry& earlier = written[same];
+                entry.compression = earlier.compression;
+                entry.crc = earlier.crc;
+                entry.dataStart = earlier.dataStart;
+                entry.dataSize = earlier.dataSize;
+                progress(facts[i].size);
+                written.push_back(entry);
+                index += bundle::EncodeEntry(entry);
+                trailer.unpackedSize += facts[i].size;
+                ++trailer.entryCount;
+                continue;
+            }
             bool stored = true;
             if (WorthCompressing(file.hostPath, facts[i].size, options.compression, buffer)) {
                 entry.compression = options.compression;
@@ -382,6 +431,7 @@ BundleResult WriteBundle(const PackageFolder& folder, const std::string& extract
                 ++summary->storedFiles;
             }
             entry.dataSize = sink.written - entry.dataStart;
+            written.push_back(entry);
             index += bundle::EncodeEntry(entry);
             trailer.unpackedSize += facts[i].size;
             ++trailer.entryCount;
