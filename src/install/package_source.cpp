@@ -23,7 +23,7 @@
 
 struct PackageBundle::Impl {
     std::string folder; // the source folder, with its separator
-    platform::ReadableFile file;
+    platform::ByteFile file;
     std::vector<bundle::IndexEntry> index;
     // The files not unpacked, by their names in lower case.
     std::map<std::string, std::size_t> byName;
@@ -45,7 +45,7 @@ const ProcessStart noBundle([] { activeBundle = nullptr; });
 
 // The CRC-32 and size of a file of the source folder; false when it cannot be read.
 bool FileCrc(const std::string& path, std::uint32_t* crc, std::uint64_t* size) {
-    platform::ReadableFile file = platform::ReadableFile::Open(path);
+    platform::ByteFile file = platform::ByteFile::OpenToRead(path);
     if (!file || !file.Size(size))
         return false;
     std::string bytes(static_cast<std::size_t>(*size), '\0');
@@ -81,7 +81,7 @@ PackageBundle::PackageBundle(const std::string& sourceFolder) : impl_(nullptr) {
     auto impl = std::make_unique<Impl>();
     impl->folder = sourceFolder;
     AppendSeparator(impl->folder);
-    impl->file = platform::ReadableFile::Open(*path);
+    impl->file = platform::ByteFile::OpenToRead(*path);
     std::uint64_t size = 0;
     bundle::Trailer trailer;
     if (!impl->file || !impl->file.Size(&size) ||
@@ -126,7 +126,7 @@ bool CopySourceFile(const std::string& source, const std::string& destination) {
     const bundle::IndexEntry* entry = EntryFor(source);
     if (entry == nullptr)
         return platform::CopyFileTo(source, destination);
-    platform::WrittenFile out = platform::WrittenFile::Create(destination);
+    platform::ByteFile out = platform::ByteFile::Create(destination);
     if (!out)
         return false;
     const bundle::FileResult result = bundle::ReadFileBytes(
@@ -139,7 +139,7 @@ bool CopySourceFile(const std::string& source, const std::string& destination) {
             platform::SetFileAttrs(destination, entry->attributes | platform::kAttrArchive);
         return true;
     }
-    out = platform::WrittenFile();
+    out = platform::ByteFile();
     platform::RemoveFile(destination);
     if (result == bundle::FileResult::Damaged)
         StopAsDamaged();

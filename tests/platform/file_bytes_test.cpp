@@ -11,7 +11,7 @@ using FileBytesContract = ContractTest;
 
 TEST_F(FileBytesContract, AFileIsReadAtAnyOffsetOnlyWithinItsBytes) {
     WriteBytes(InFolder("a"), "0123456789");
-    ReadableFile file = ReadableFile::Open(InFolder("a"));
+    ByteFile file = ByteFile::OpenToRead(InFolder("a"));
     ASSERT_TRUE(file);
     std::uint64_t size = 0;
     ASSERT_TRUE(file.Size(&size));
@@ -22,24 +22,24 @@ TEST_F(FileBytesContract, AFileIsReadAtAnyOffsetOnlyWithinItsBytes) {
     ASSERT_TRUE(file.ReadAt(0, buffer, 2));
     EXPECT_EQ(std::string(buffer, 2), "01");
     EXPECT_FALSE(file.ReadAt(8, buffer, 4));
-    EXPECT_FALSE(ReadableFile::Open(InFolder("missing")));
+    EXPECT_FALSE(ByteFile::OpenToRead(InFolder("missing")));
 }
 
 TEST_F(FileBytesContract, AnOpenFileIsReadByOthersButNeitherDeletedNorWritten) {
     WriteBytes(InFolder("a"), "bundle");
-    ReadableFile file = ReadableFile::Open(InFolder("a"));
+    ByteFile file = ByteFile::OpenToRead(InFolder("a"));
     ASSERT_TRUE(file);
-    ReadableFile again = ReadableFile::Open(InFolder("a"));
+    ByteFile again = ByteFile::OpenToRead(InFolder("a"));
     EXPECT_TRUE(again);
     EXPECT_FALSE(RemoveFile(InFolder("a")));
-    EXPECT_FALSE(WrittenFile::Create(InFolder("a")));
+    EXPECT_FALSE(ByteFile::Create(InFolder("a")));
     EXPECT_EQ(ReadBytes(InFolder("a")), "bundle");
 }
 
 TEST_F(FileBytesContract, AWrittenFileIsMadeOrEmptiedAndHoldsWhatWasWritten) {
     WriteBytes(InFolder("b"), "a longer old content");
     for (const char* name : {"a", "b"}) {
-        WrittenFile file = WrittenFile::Create(InFolder(name));
+        ByteFile file = ByteFile::Create(InFolder(name));
         ASSERT_TRUE(file) << name;
         EXPECT_TRUE(file.Write("new ", 4));
         EXPECT_TRUE(file.Write("bytes", 5));
@@ -48,9 +48,9 @@ TEST_F(FileBytesContract, AWrittenFileIsMadeOrEmptiedAndHoldsWhatWasWritten) {
         EXPECT_EQ(ReadBytes(InFolder(name)), "new bytes") << name;
     }
     // Nowhere to put it, or a folder in the way.
-    EXPECT_FALSE(WrittenFile::Create(InFolder("no\\c")));
+    EXPECT_FALSE(ByteFile::Create(InFolder("no\\c")));
     ASSERT_TRUE(CreateFolder(InFolder("Sub")));
-    EXPECT_FALSE(WrittenFile::Create(InFolder("Sub")));
+    EXPECT_FALSE(ByteFile::Create(InFolder("Sub")));
 }
 
 TEST_F(FileBytesContract, AHiddenOrReadOnlyFileIsNotWrittenOver) {
@@ -60,7 +60,7 @@ TEST_F(FileBytesContract, AHiddenOrReadOnlyFileIsNotWrittenOver) {
     for (const std::uint32_t mark : {kAttrHidden, kAttrReadOnly}) {
         WriteBytes(InFolder("marked"), "old");
         ASSERT_TRUE(SetFileAttrs(InFolder("marked"), mark));
-        EXPECT_FALSE(WrittenFile::Create(InFolder("marked"))) << mark;
+        EXPECT_FALSE(ByteFile::Create(InFolder("marked"))) << mark;
         EXPECT_EQ(ReadBytes(InFolder("marked")), "old") << mark;
         ASSERT_TRUE(SetFileAttrs(InFolder("marked"), kAttrNormal));
         ASSERT_TRUE(RemoveFile(InFolder("marked")));

@@ -11,14 +11,9 @@
 
 namespace platform {
 
-struct ReadableFile::Impl {
+struct ByteFileImpl {
     std::string path;            // as opened, for the gate
     sim::FsNode* node = nullptr; // valid while open: the file cannot go
-};
-
-struct WrittenFile::Impl {
-    std::string path;
-    sim::FsNode* node = nullptr;
 };
 
 namespace {
@@ -45,100 +40,98 @@ std::uint32_t CreateError(sim::Machine& machine, const sim::Reached& written) {
     return 0;
 }
 
-} // namespace
-
-ReadableFile ReadableFile::Open(const std::string& path) {
+// CloseHandle; failed on the gate's word.
+bool CloseFile(ByteFileImpl* impl, bool mayFail) {
     auto& machine = sim::Machine::Active();
-    if (machine.CallFails("ReadableFile::Open", path))
-        return ReadableFile();
-    const sim::Reached reached = machine.Reach(path, true);
-    sim::FsNode* node = reached.node;
-    if (node == nullptr || node->folder || node->hold == sim::Hold::Exclusive)
-        return ReadableFile();
-    ++node->openStreams;
-    return ReadableFile(new Impl{path, node});
+    bool failed = false;
+    if (mayFail)
+        failed = machine.CallFails("ByteFile::Close", impl->path);
+    else
+        machine.CallPasses("ByteFile::Close", impl->path);
+    --impl->node->openStreams;
+    delete impl;
+    return !failed;
 }
 
-bool ReadableFile::Size(std::uint64_t* size) {
-    if (sim::Machine::Active().CallFails("ReadableFile::Size", impl_.get()->path))
+bool Fails(const char* call, const ByteFileImpl* impl) {
+    return sim::Machine::Active().CallFails(call, impl->path);
+}
+
+} // namespace
+
+void EndByteFile(ByteFileImpl* file) {
+    CloseFile(file, false);
+}
+
+ByteFile ByteFile::OpenToRead(const std::string& path) {
+    auto& machine = sim::Machine::Active();
+    if (machine.CallFails("ByteFile::OpenToRead", path))
+        return ByteFile();
+    sim::FsNode* node = machine.Reach(path, true).node;
+    if (node == nullptr || node->folder || node->hold == sim::Hold::Exclusive)
+        return ByteFile();
+    ++node->openStreams;
+    return ByteFile(new ByteFileImpl{path, node});
+}
+
+ByteFile ByteFile::Create(const std::string& path) {
+    auto& machine = sim::Machine::Active();
+    bool overwrote = false;
+    sim::FsNode* node = nullptr;
+    std::uint32_t error = kInjectedError;
+    if (!machine.CallFails("ByteFile::Create", path)) {
+        const sim::Reached written = machine.Reach(path, true);
+        error = CreateError(machine, written);
+        overwrote = error == 0 && written.node != nullptr;
+        if (error == 0)
+            node = overwrote ? written.node
+                             : &machine.PutEntry(*written.folder, written.name,
+                                                 std::make_unique<sim::FsNode>());
+    }
+    machine.FileCallReturned({"ByteFile::Create", path, "", error == 0, error, 0, overwrote});
+    if (error != 0)
+        return ByteFile();
+    node->data = std::make_shared<std::string>();
+    node->attributes = kAttrArchive;
+    node->lastWriteTime = 0;
+    ++node->openStreams;
+    return ByteFile(new ByteFileImpl{path, node});
+}
+
+bool ByteFile::Size(std::uint64_t* size) {
+    if (Fails("ByteFile::Size", impl_.get()))
         return false;
     *size = impl_.get()->node->data->size();
     return true;
 }
 
-bool ReadableFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
-    const Impl& file = *impl_.get();
-    if (sim::Machine::Active().CallFails("ReadableFile::ReadAt", file.path))
+bool ByteFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
+    if (Fails("ByteFile::ReadAt", impl_.get()))
         return false;
-    const std::string& data = *file.node->data;
+    const std::string& data = *impl_.get()->node->data;
     if (offset > data.size() || size > data.size() - offset)
         return false;
     std::memcpy(buffer, data.data() + offset, size);
     return true;
 }
 
-void ReadableFile::ImplTraits::Close(Impl* impl) {
-    sim::Machine::Active().CallPasses("ReadableFile::Close", impl->path);
-    --impl->node->openStreams;
-    delete impl;
-}
-
-WrittenFile WrittenFile::Create(const std::string& path) {
-    auto& machine = sim::Machine::Active();
-    bool overwrote = false;
-    sim::FsNode* node = nullptr;
-    std::uint32_t error = kInjectedError;
-    if (!machine.CallFails("WrittenFile::Create", path)) {
-        const sim::Reached written = machine.Reach(path, true);
-        error = CreateError(machine, written);
-        if (error == 0 && written.node != nullptr) {
-            node = written.node;
-            overwrote = true;
-        } else if (error == 0) {
-            node =
-                &machine.PutEntry(*written.folder, written.name, std::make_unique<sim::FsNode>());
-        }
-    }
-    machine.FileCallReturned({"WrittenFile::Create", path, "", error == 0, error, 0, overwrote});
-    if (error != 0)
-        return WrittenFile();
-    node->data = std::make_shared<std::string>();
-    node->attributes = kAttrArchive;
-    node->lastWriteTime = 0;
-    ++node->openStreams;
-    return WrittenFile(new Impl{path, node});
-}
-
-bool WrittenFile::Write(const void* data, std::size_t size) {
-    const Impl& file = *impl_.get();
-    if (sim::Machine::Active().CallFails("WrittenFile::Write", file.path))
+bool ByteFile::Write(const void* data, std::size_t size) {
+    if (Fails("ByteFile::Write", impl_.get()))
         return false;
-    file.node->data->append(static_cast<const char*>(data), size);
+    impl_.get()->node->data->append(static_cast<const char*>(data), size);
     return true;
 }
 
-bool WrittenFile::SetLastWriteTime(std::uint64_t fileTime) {
-    const Impl& file = *impl_.get();
-    if (sim::Machine::Active().CallFails("WrittenFile::SetLastWriteTime", file.path))
+bool ByteFile::SetLastWriteTime(std::uint64_t fileTime) {
+    if (Fails("ByteFile::SetLastWriteTime", impl_.get()))
         return false;
-    file.node->lastWriteTime = fileTime;
+    impl_.get()->node->lastWriteTime = fileTime;
     return true;
 }
 
-bool WrittenFile::Close() {
-    Impl* impl = impl_.Release();
-    if (impl == nullptr)
-        return false;
-    const bool failed = sim::Machine::Active().CallFails("WrittenFile::Close", impl->path);
-    --impl->node->openStreams;
-    delete impl;
-    return !failed;
-}
-
-void WrittenFile::ImplTraits::Close(Impl* impl) {
-    sim::Machine::Active().CallPasses("WrittenFile::Close", impl->path);
-    --impl->node->openStreams;
-    delete impl;
+bool ByteFile::Close() {
+    ByteFileImpl* impl = impl_.Release();
+    return impl != nullptr && CloseFile(impl, true);
 }
 
 } // namespace platform

@@ -7,17 +7,13 @@
 
 namespace platform {
 
-struct ReadableFile::Impl {
-    HANDLE file = INVALID_HANDLE_VALUE;
-};
-
-struct WrittenFile::Impl {
+struct ByteFileImpl {
     HANDLE file = INVALID_HANDLE_VALUE;
 };
 
 namespace {
 
-HANDLE OpenHandle(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
+ByteFileImpl* OpenHandle(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
     HANDLE file = CreateFileA(path.c_str(), access, share, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     const bool failed = file == INVALID_HANDLE_VALUE;
@@ -29,39 +25,54 @@ HANDLE OpenHandle(const std::string& path, DWORD access, DWORD share, DWORD disp
          trace::Arg::Symbol(share == FILE_SHARE_READ ? "FILE_SHARE_READ" : "0"),
          trace::Arg::Symbol(disposition == OPEN_EXISTING ? "OPEN_EXISTING" : "CREATE_ALWAYS")},
         trace::Result::Handle(file, failed));
-    return file;
+    return failed ? nullptr : new ByteFileImpl{file};
 }
 
-void CloseFileHandle(HANDLE file) {
-    const BOOL ok = CloseHandle(file);
-    trace::Call("CloseHandle", {trace::Arg::Handle(file)}, trace::Result::Bool(ok));
-    trace::Forget(file);
+bool CloseFile(ByteFileImpl* impl) {
+    const BOOL ok = CloseHandle(impl->file);
+    trace::Call("CloseHandle", {trace::Arg::Handle(impl->file)}, trace::Result::Bool(ok));
+    trace::Forget(impl->file);
+    delete impl;
+    return ok != FALSE;
+}
+
+// Traces a read or a write of size bytes that moved done of them; true when it moved all.
+bool Transferred(const char* call, HANDLE file, std::size_t size, DWORD done, BOOL ok) {
+    trace::Call(call, {trace::Arg::Handle(file), trace::Arg::Number(static_cast<long long>(size))},
+                trace::Result::Number(done, !ok));
+    return ok && done == size;
 }
 
 } // namespace
 
-ReadableFile ReadableFile::Open(const std::string& path) {
-    HANDLE file = OpenHandle(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    if (file == INVALID_HANDLE_VALUE)
-        return ReadableFile();
-    return ReadableFile(new Impl{file});
+void EndByteFile(ByteFileImpl* file) {
+    CloseFile(file);
 }
 
-bool ReadableFile::Size(std::uint64_t* size) {
+ByteFile ByteFile::OpenToRead(const std::string& path) {
+    return ByteFile(OpenHandle(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
+}
+
+ByteFile ByteFile::Create(const std::string& path) {
+    return ByteFile(OpenHandle(path, GENERIC_WRITE, 0, CREATE_ALWAYS));
+}
+
+bool ByteFile::Size(std::uint64_t* size) {
+    HANDLE file = impl_.get()->file;
     DWORD high = 0;
     SetLastError(NO_ERROR);
-    const DWORD low = GetFileSize(impl_.get()->file, &high);
+    const DWORD low = GetFileSize(file, &high);
     const bool failed = low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR;
-    trace::Call(
-        "GetFileSize", {trace::Arg::Handle(impl_.get()->file)},
-        trace::Result::Number(static_cast<long long>(std::uint64_t{high} << 32 | low), failed));
+    const std::uint64_t bytes = std::uint64_t{high} << 32 | low;
+    trace::Call("GetFileSize", {trace::Arg::Handle(file)},
+                trace::Result::Number(static_cast<long long>(bytes), failed));
     if (failed)
         return false;
-    *size = std::uint64_t{high} << 32 | low;
+    *size = bytes;
     return true;
 }
 
-bool ReadableFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
+bool ByteFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
     HANDLE file = impl_.get()->file;
     LONG high = static_cast<LONG>(offset >> 32);
     SetLastError(NO_ERROR);
@@ -76,35 +87,17 @@ bool ReadableFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) 
         return false;
     DWORD read = 0;
     const BOOL ok = ReadFile(file, buffer, static_cast<DWORD>(size), &read, nullptr);
-    trace::Call("ReadFile",
-                {trace::Arg::Handle(file), trace::Arg::Number(static_cast<long long>(size))},
-                trace::Result::Number(read, !ok));
-    return ok && read == size;
+    return Transferred("ReadFile", file, size, read, ok);
 }
 
-void ReadableFile::ImplTraits::Close(Impl* impl) {
-    CloseFileHandle(impl->file);
-    delete impl;
-}
-
-WrittenFile WrittenFile::Create(const std::string& path) {
-    HANDLE file = OpenHandle(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
-    if (file == INVALID_HANDLE_VALUE)
-        return WrittenFile();
-    return WrittenFile(new Impl{file});
-}
-
-bool WrittenFile::Write(const void* data, std::size_t size) {
+bool ByteFile::Write(const void* data, std::size_t size) {
     HANDLE file = impl_.get()->file;
     DWORD written = 0;
     const BOOL ok = WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr);
-    trace::Call("WriteFile",
-                {trace::Arg::Handle(file), trace::Arg::Number(static_cast<long long>(size))},
-                trace::Result::Number(written, !ok));
-    return ok && written == size;
+    return Transferred("WriteFile", file, size, written, ok);
 }
 
-bool WrittenFile::SetLastWriteTime(std::uint64_t fileTime) {
+bool ByteFile::SetLastWriteTime(std::uint64_t fileTime) {
     HANDLE file = impl_.get()->file;
     FILETIME time;
     time.dwLowDateTime = static_cast<DWORD>(fileTime & 0xFFFFFFFFu);
@@ -116,20 +109,9 @@ bool WrittenFile::SetLastWriteTime(std::uint64_t fileTime) {
     return ok != FALSE;
 }
 
-bool WrittenFile::Close() {
-    Impl* impl = impl_.Release();
-    if (impl == nullptr)
-        return false;
-    const BOOL ok = CloseHandle(impl->file);
-    trace::Call("CloseHandle", {trace::Arg::Handle(impl->file)}, trace::Result::Bool(ok));
-    trace::Forget(impl->file);
-    delete impl;
-    return ok != FALSE;
-}
-
-void WrittenFile::ImplTraits::Close(Impl* impl) {
-    CloseFileHandle(impl->file);
-    delete impl;
+bool ByteFile::Close() {
+    ByteFileImpl* impl = impl_.Release();
+    return impl != nullptr && CloseFile(impl);
 }
 
 } // namespace platform
