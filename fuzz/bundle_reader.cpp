@@ -1,15 +1,16 @@
-// What a bundle's extractor and pvpack read of files they did not make. A damaged or hostile
-// bundle is refused, never read past: its check over any file ends with a verdict; its
-// payload, in any compression, yields only plain relative names, and exactly the bytes each
-// file announced, or stops; and a program's resources, read for the bundle's look, are read
-// within the file or refused.
+// What a bundle's extractor, setup.exe and pvpack read of files they did not make. A damaged
+// or hostile bundle is refused, never read past: its check over any file ends with a
+// verdict; its index yields only plain relative names whose bytes lie within the file, and
+// each file, in any compression, exactly the bytes its entry announced, or stops; and a
+// program's resources, read for the bundle's look, are read within the file or refused.
 //
 // Input: a byte choosing what the rest is: 0 a whole file to check as a bundle, 1 to 3 a
-// payload stored, zlib- or LZMA-compressed, 4 a program whose resources pvpack reads.
+// file's bytes stored, zlib- or LZMA-compressed, 4 a program whose resources pvpack reads.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bundle_format.h"
 #include "pe_image.h"
@@ -19,52 +20,30 @@ namespace {
 // Unpacks no more than this, so that a small input that unpacks to gigabytes stays quick.
 constexpr std::uint64_t kMostUnpacked = 16u << 20;
 
-class CheckingSink : public bundle::EntrySink {
-  public:
-    bool Folder(const std::string& name) override {
-        Require(bundle::IsPlainRelativeName(name) && !inFile_);
-        return true;
-    }
-    bool BeginFile(const std::string& name, std::uint32_t size, std::uint64_t) override {
-        Require(bundle::IsPlainRelativeName(name) && !inFile_);
-        inFile_ = true;
-        left_ = size;
-        return true;
-    }
-    bool FileData(const char*, std::size_t size) override {
-        Require(inFile_ && size > 0 && size <= left_);
-        left_ -= size;
-        unpacked_ += size;
-        return unpacked_ < kMostUnpacked;
-    }
-    bool EndFile() override {
-        Require(inFile_ && left_ == 0);
-        inFile_ = false;
-        return true;
-    }
+void Require(bool holds) {
+    if (!holds)
+        std::abort();
+}
 
-  private:
-    static void Require(bool holds) {
-        if (!holds)
-            std::abort();
-    }
-    bool inFile_ = false;
-    std::uint64_t left_ = 0;
-    std::uint64_t unpacked_ = 0;
-};
+// Reads one file's bytes as the bundle's readers do; they never exceed what it announced.
+void ReadOneFile(const bundle::ReadAt& read, const bundle::IndexEntry& entry) {
+    std::uint64_t produced = 0;
+    const bundle::FileResult result =
+        bundle::ReadFileBytes(read, entry, [&](const char*, std::size_t size) {
+            Require(size > 0 && size <= entry.size - produced);
+            produced += size;
+            return produced < kMostUnpacked;
+        });
+    Require(result != bundle::FileResult::Done || produced == entry.size);
+}
 
-void Unpack(bundle::Compression compression, const std::uint8_t* data, std::size_t size) {
-    const auto decoder = bundle::MakeDecoder(compression);
-    CheckingSink sink;
-    bundle::EntryReader reader(sink);
-    // In pieces of uneven size, as the extractor reads its file.
-    for (std::size_t at = 0, piece = 1; at < size; at += piece, piece = piece * 3 % 4096 + 1) {
-        piece = std::min(piece, size - at);
-        if (!decoder->Feed(data + at, piece, [&reader](const char* bytes, std::size_t count) {
-                return reader.Feed(bytes, count);
-            }))
-            return;
-    }
+bundle::ReadAt ReaderOf(const std::uint8_t* data, std::size_t size) {
+    return [data, size](std::uint64_t offset, void* buffer, std::size_t count) {
+        if (offset > size || count > size - offset)
+            return false;
+        std::copy(data + offset, data + offset + count, static_cast<std::uint8_t*>(buffer));
+        return true;
+    };
 }
 
 } // namespace
@@ -87,16 +66,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 return true;
             },
             &trailer);
-        if (result == bundle::CheckResult::Valid)
-            Unpack(trailer.compression, data + trailer.payloadStart,
-                   static_cast<std::size_t>(trailer.payloadSize));
+        std::vector<bundle::IndexEntry> index;
+        if (result != bundle::CheckResult::Valid ||
+            !bundle::ReadIndex(ReaderOf(data, size), trailer, &index))
+            break;
+        for (const bundle::IndexEntry& entry : index) {
+            Require(bundle::IsPlainRelativeName(entry.name));
+            Require(entry.folder || entry.dataStart + entry.dataSize <= trailer.payloadStart);
+            if (!entry.folder)
+                ReadOneFile(ReaderOf(data, size), entry);
+        }
         break;
     }
     case 1:
     case 2:
-    case 3:
-        Unpack(static_cast<bundle::Compression>(kind - 1), data, size);
+    case 3: {
+        // The bytes as one file's, announced as large as the most unpacked.
+        bundle::IndexEntry entry;
+        entry.compression = static_cast<bundle::Compression>(kind - 1);
+        entry.dataSize = size;
+        entry.size = entry.compression == bundle::Compression::None
+                         ? static_cast<std::uint32_t>(size)
+                         : static_cast<std::uint32_t>(kMostUnpacked);
+        ReadOneFile(ReaderOf(data, size), entry);
         break;
+    }
     case 4: {
         const std::string image(reinterpret_cast<const char*>(data), size);
         std::vector<pvpack::Resource> resources;

@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
 #include "install/install_file.h"
+#include "install/package_source.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
@@ -136,7 +138,8 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     searchPath += pattern;
     platform::FoundEntry entry;
     platform::FileSearch search = platform::FileSearch::Start(searchPath, &entry);
-    if (!search) {
+    const std::vector<std::string> bundled = BundleFilesMatching(searchPath);
+    if (!search && bundled.empty()) {
         // A name without wildcards names a file of the package, which is missing.
         if (!HasWildcard(pattern))
             RecordFileOutcome(destination + "\\" + pattern, FileOutcome::SourceMissing);
@@ -164,20 +167,28 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     // it, and the matches after it are not installed either.
     int copied = 0;
     bool failed = false;
-    do {
-        if (entry.name == "." || entry.name == ".." ||
-            (entry.attributes & platform::kAttrDirectory))
-            continue;
+    // Each match in turn, the folder's and then what a bundle holds of the same search.
+    const auto place = [&](const std::string& name) {
         if (failed) {
             std::string path = to;
             AppendSeparator(path);
-            RecordFileOutcome(path + entry.name, FileOutcome::Failed);
-            continue;
+            RecordFileOutcome(path + name, FileOutcome::Failed);
+            return;
         }
-        const FileOutcome outcome = InstallProductFile(entry.name, from, to);
+        const FileOutcome outcome = InstallProductFile(name, from, to);
         failed = outcome == FileOutcome::Failed || outcome == FileOutcome::SourceMissing;
         if (outcome == FileOutcome::InPlace)
             ++copied;
-    } while (search.Next(&entry));
+    };
+    if (search) {
+        do {
+            if (entry.name == "." || entry.name == ".." ||
+                (entry.attributes & platform::kAttrDirectory))
+                continue;
+            place(entry.name);
+        } while (search.Next(&entry));
+    }
+    for (const std::string& name : bundled)
+        place(name);
     return copied;
 }

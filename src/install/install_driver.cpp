@@ -11,6 +11,7 @@
 #include "common/setup_state.h"
 #include "install/copy_files.h"
 #include "install/install_file.h"
+#include "install/package_source.h"
 #include "install/shortcuts.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -73,6 +74,9 @@ void PerformInstall() {
     SetupState& state = theSetupState;
     const std::string manifest = state.sourceDir + "\\" + kInstallLogName;
     const std::string installLog = state.installDir + "\\" + kInstallLogName;
+
+    // The package's files are read from the bundle that started the setup, if one did.
+    const PackageBundle bundle(state.sourceDir);
 
     if (!state.newInstall) {
         RemoveLinksAndMadeFolders(state.installDir + "\\" + kEarlierLogName);

@@ -2,6 +2,7 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
+#include "install/package_source.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/path_identity.h"
@@ -16,7 +17,7 @@ bool Fits(const std::string& path) {
 }
 
 FileOutcome Copied(const std::string& source, const std::string& destination) {
-    return platform::CopyFileTo(source, destination) ? FileOutcome::InPlace : FileOutcome::Failed;
+    return CopySourceFile(source, destination) ? FileOutcome::InPlace : FileOutcome::Failed;
 }
 
 // Puts a real file in the place of a file link without writing through it: a copy made
@@ -25,7 +26,7 @@ bool ReplaceLink(const std::string& sourceFile, const std::string& link) {
     const std::string temporary = platform::CreateTempFile(DriveAndFolder(link), "pvi");
     if (temporary.empty())
         return false;
-    if (platform::CopyFileTo(sourceFile, temporary) && platform::MoveFileReplacing(temporary, link))
+    if (CopySourceFile(sourceFile, temporary) && platform::MoveFileReplacing(temporary, link))
         return true;
     platform::RemoveFile(temporary);
     return false;
@@ -52,7 +53,7 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     const std::string sourceFile = source + name;
     if (!Fits(sourceFile))
         return FileOutcome::Failed;
-    if (!platform::PathExists(sourceFile))
+    if (!SourceFileExists(sourceFile))
         return FileOutcome::SourceMissing;
     const std::string destinationFile = destination + (target ? *target : name);
     if (!Fits(destinationFile))
@@ -78,7 +79,7 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     // deleted first would be lost to a copy that then fails.
     platform::SetFileAttrs(destinationFile,
                            attributes & ~(platform::kAttrReadOnly | platform::kAttrHidden));
-    if (platform::CopyFileTo(sourceFile, destinationFile))
+    if (CopySourceFile(sourceFile, destinationFile))
         return FileOutcome::InPlace;
 
     // In use. Without room for the aside and staging names nothing is touched.
@@ -92,7 +93,7 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
         platform::RemoveFile(aside);
     }
     if (platform::MoveFileTo(destinationFile, aside)) {
-        if (platform::CopyFileTo(sourceFile, destinationFile)) {
+        if (CopySourceFile(sourceFile, destinationFile)) {
             DeleteFileAtRestart(aside);
             return FileOutcome::InPlace;
         }
@@ -107,11 +108,11 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     // would remove the file that the first rename puts in place, so only the rename is added.
     const bool stagedBefore = platform::RemoveFile(staging);
     bool staged = false;
-    if (platform::CopyFileTo(sourceFile, staging)) {
+    if (CopySourceFile(sourceFile, staging)) {
         staged = stagedBefore || DeleteFileAtRestart(destinationFile);
         staged = RenameFileAtRestart(staging, destinationFile) && staged;
     }
-    if (platform::CopyFileTo(sourceFile, destinationFile))
+    if (CopySourceFile(sourceFile, destinationFile))
         return FileOutcome::InPlace;
     return staged ? FileOutcome::Staged : FileOutcome::Failed;
 }

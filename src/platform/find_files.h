@@ -18,6 +18,40 @@ struct FoundEntry {
     std::uint32_t attributes = 0;
 };
 
+// How a search pattern's last part matches a name, both already in one letter case: '*' any
+// run of characters, '?' exactly one, and a pattern ending in ".*" also matches names without
+// an extension. A star that failed is tried again one character further on only from the last
+// star met, so that a pattern of many stars takes time in proportion to its length times the
+// name's, as Windows' search does.
+inline bool MatchesPatternPart(const std::string& pattern, const std::string& name) {
+    const auto matches = [](const std::string& p_, const std::string& n_) {
+        std::size_t p = 0, n = 0;
+        std::size_t star = std::string::npos, resume = 0;
+        while (n < n_.size()) {
+            if (p < p_.size() && p_[p] == '*') {
+                star = p++;
+                resume = n;
+            } else if (p < p_.size() && (p_[p] == '?' || p_[p] == n_[n])) {
+                ++p;
+                ++n;
+            } else if (star != std::string::npos) {
+                p = star + 1;
+                n = ++resume;
+            } else {
+                return false;
+            }
+        }
+        while (p < p_.size() && p_[p] == '*')
+            ++p;
+        return p == p_.size();
+    };
+    if (matches(pattern, name))
+        return true;
+    return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+           name.find('.') == std::string::npos &&
+           matches(pattern.substr(0, pattern.size() - 2), name);
+}
+
 // FindClose of a search handle.
 void EndFileSearch(std::uintptr_t handle);
 

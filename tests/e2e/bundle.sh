@@ -8,8 +8,12 @@
 # it cannot write to, status 3. Whole, it installs the package unattended with its own
 # arguments passed on, every file dated as in the package folder, the uninstaller still
 # signed, the settings file placed beside it installed, and nothing left in the temporary
-# folder; it imports only libraries that Windows takes from its system folder. Run under
-# xvfb-run: the message box needs a display.
+# folder; the files, dates and install log are those an install from the package folder
+# gives. While it runs, the temporary folder holds only what setup.exe needs to start (seen
+# while the setup asks about a running copy of the product), and the setup's trace shows every
+# other file read from the bundle and nothing written into the temporary folder. It imports
+# only libraries that Windows takes from its system folder. Run under xvfb-run: the message
+# box needs a display.
 #
 #   bundle.sh PACKAGE_DIR PVPACK EXTRACTOR_EXE VERIFY_TRUST_EXE RESOURCE_PROBE_EXE
 set -u
@@ -121,7 +125,8 @@ expect_equal "WinVerifyTrust, the signed bundle with a byte changed ($trust_said
 verify_trust 'C:\Downloads\admin.exe'
 expect_equal "WinVerifyTrust, an unsigned bundle ($trust_said)" "$trust" 1
 
-temp="$(unix_path "$(wine64 cmd /c echo %TEMP% | tr -d '\r')")"
+windows_temp="$(wine64 cmd /c echo %TEMP% | tr -d '\r')"
+temp="$(unix_path "$windows_temp")"
 mkdir -p "$temp"
 temp_listing() { (cd "$temp" && find . | sort); }
 before="$(temp_listing)"
@@ -214,4 +219,61 @@ expect_equal Path "$(reg_value 'HKLM\Software\Quillmark\Pictorva 6' Path)" "$fol
 desktop="$(reg_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' 'Common Desktop')"
 expect_no_path "$desktop\\Pictorva 6.lnk"
 expect_equal "install: the temporary folder" "$(temp_listing)" "$before"
+
+# The same package installed from its folder: the same files, dates and install log.
+cp -a "$release/." "$prefix/drive_c/Loose/"
+mkdir -p "$prefix/drive_c/Loose Install"
+run 'C:\Loose\setup.exe' -s -instdir 'C:\Loose Install' -nodeskico
+expect_equal "install from the folder: exit status" "$status" 0
+while IFS= read -r file; do
+  [ -e "$prefix/drive_c/Loose Install/$file" ] || continue
+  from_bundle="$(unix_path "$folder")/$file"
+  if [ ! -f "$from_bundle" ]; then
+    fail "the bundle did not install $file"
+  elif ! cmp -s "$from_bundle" "$prefix/drive_c/Loose Install/$file"; then
+    fail "$file from the bundle is not the one from the folder"
+  elif [ "$file" != PictrvUnInst.log ] && # the install log is dated by its last line
+    [ "$(stat -c %Y "$from_bundle")" != "$(stat -c %Y "$prefix/drive_c/Loose Install/$file")" ]; then
+    fail "$file from the bundle is dated otherwise than from the folder"
+  fi
+done < <(cd "$release" && find . -type f | sed 's|^\./||')
+sed 's/Loose Install/My Apps/' "$prefix/drive_c/Loose Install/PictrvUnInst.log" >"$prefix/loose.log"
+cmp -s "$prefix/loose.log" "$(unix_path "$folder")/PictrvUnInst.log" ||
+  fail "the install logs differ: $(diff "$prefix/loose.log" "$(unix_path "$folder")/PictrvUnInst.log" | head -n 5)"
+
+# Again over that installation, while the product runs: the setup asks about it, and the
+# temporary folder holds meanwhile only what setup.exe needs to start.
+messages="$prefix/drive_c/messages.log"
+: >"$messages"
+PICTRV6_MESSAGE_LOG='C:\messages.log' wine "$folder\Pictrv6.exe" >>"$prefix/product.out" 2>&1 </dev/null &
+product_process=$!
+wait_for "grep -q '^started ' '$messages' || ! running $product_process"
+grep -q '^started ' "$messages" || fail "the product did not start"
+wine 'C:\Downloads\Pictorva6Setup.exe' -s -log 'C:\trace.txt' -instdir 'C:\My Apps\' -nodeskico \
+  >"$prefix/traced.out" 2>&1 </dev/null &
+setup=$!
+if wait_for_window '^Pictorva Setup$' "$setup"; then
+  expect_equal "the temporary folder while the setup runs" \
+    "$(temp_listing | sed 's|^\./PictorvaSetup\.[0-9a-f.]*|./X|' | sort)" \
+    "$(printf '%s\n' "$before" ./X ./X/PictrvUnInst.log ./X/Pictrv6.exe ./X/agreement.txt ./X/setup.exe | sort)"
+  answer_box -p "$setup" Return
+else
+  fail "the setup asked nothing about the running product"
+fi
+wait_for_end "$setup"
+expect_equal "over the running product: exit status" "$status" 0
+trace="$prefix/drive_c/trace.txt"
+# What the setup wrote into the temporary folder (nothing), and copied from there (what the
+# extractor unpacked, and of that only what the manifest names).
+written_in_temp="$({ grep -F 'GENERIC_WRITE' "$trace" | grep -iF "CreateFileA(\"$windows_temp\\"
+  grep -iF "CopyFileA(" "$trace" | grep -iF "\", \"$windows_temp\\"; } | head -n 3)"
+[ -z "$written_in_temp" ] || fail "the setup wrote into the temporary folder: $written_in_temp"
+copied_from_temp="$(grep -iF "CopyFileA(\"$windows_temp\\" "$trace" | sed 's/.*\\\([^\\"]*\)", ".*/\1/' | sort -u | tr '\n' ' ')"
+expect_equal "files copied from the temporary folder" "$copied_from_temp" \
+  "Pictrv6.exe PictrvUnInst.log agreement.txt "
+grep -qF 'CreateFileA("C:\Downloads\Pictorva6Setup.exe", GENERIC_READ' "$trace" ||
+  fail "the setup did not read the bundle"
+grep -qF 'CreateFileA("C:\My Apps\Filters\Blur.pvf", GENERIC_WRITE' "$trace" ||
+  fail "the setup did not write Filters\Blur.pvf from the bundle"
+expect_equal "after the traced install: the temporary folder" "$(temp_listing)" "$before"
 e2e_end

@@ -1,11 +1,14 @@
-// The bundle: what pvpack writes is the extractor followed by a package that the extractor's
-// own checks accept and unpack to the package's files with their dates, in every
+// The bundle: what pvpack writes is the extractor followed by a package whose index the
+// bundle's readers accept and whose every file reads back alone, with its date, in every
 // compression; a file cut short or changed by one byte anywhere, the program included, is
-// refused, signed or not, while what signing changes keeps it valid; names that would leave
-// the unpacking folder are refused; the extractor passes its arguments on as they came.
+// refused, signed or not, while what signing changes keeps it valid; a file's bytes changed
+// after the check are told as damaged when that file is read; names that would leave the
+// unpacking folder are refused; the extractor passes its arguments on as they came.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -19,30 +22,6 @@
 #include "test_program.h"
 
 namespace {
-
-class Recorder : public bundle::EntrySink {
-  public:
-    bool Folder(const std::string& name) override {
-        folders.push_back(name);
-        return true;
-    }
-    bool BeginFile(const std::string& name, std::uint32_t, std::uint64_t lastWriteTime) override {
-        current = name;
-        files[name];
-        times[name] = lastWriteTime;
-        return true;
-    }
-    bool FileData(const char* data, std::size_t size) override {
-        files[current].append(data, size);
-        return true;
-    }
-    bool EndFile() override { return true; }
-
-    std::vector<std::string> folders;
-    std::map<std::string, std::string> files;
-    std::map<std::string, std::uint64_t> times;
-    std::string current;
-};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -66,22 +45,42 @@ bool Valid(const std::string& bytes) {
     return Check(bytes, &trailer) == bundle::CheckResult::Valid;
 }
 
-// Unpacks the payload as the extractor does, fed in pieces of the given size.
-bool Unpack(const std::string& bytes, std::size_t piece, Recorder* recorder) {
+bundle::ReadAt ReaderOf(const std::string& bytes) {
+    return [&bytes](std::uint64_t offset, void* buffer, std::size_t size) {
+        if (offset > bytes.size() || size > bytes.size() - offset)
+            return false;
+        bytes.copy(static_cast<char*>(buffer), size, offset);
+        return true;
+    };
+}
+
+// What the bundle's readers see: its index and each file's bytes read alone.
+struct Unpacked {
+    std::vector<std::string> folders;
+    std::map<std::string, std::string> files;
+    std::map<std::string, bundle::IndexEntry> entries;
+};
+
+bool Unpack(const std::string& bytes, Unpacked* unpacked) {
     bundle::Trailer trailer;
-    if (Check(bytes, &trailer) != bundle::CheckResult::Valid)
+    std::vector<bundle::IndexEntry> index;
+    if (Check(bytes, &trailer) != bundle::CheckResult::Valid ||
+        !bundle::ReadIndex(ReaderOf(bytes), trailer, &index))
         return false;
-    const std::string payload = bytes.substr(trailer.payloadStart, trailer.payloadSize);
-    bundle::EntryReader reader(*recorder);
-    const auto decoder = bundle::MakeDecoder(trailer.compression);
-    for (std::size_t at = 0; at < payload.size(); at += piece) {
-        if (!decoder->Feed(
-                reinterpret_cast<const unsigned char*>(payload.data()) + at,
-                std::min(piece, payload.size() - at),
-                [&](const char* data, std::size_t size) { return reader.Feed(data, size); }))
+    for (const bundle::IndexEntry& entry : index) {
+        if (entry.folder) {
+            unpacked->folders.push_back(entry.name);
+            continue;
+        }
+        std::string& data = unpacked->files[entry.name];
+        unpacked->entries[entry.name] = entry;
+        if (bundle::ReadFileBytes(ReaderOf(bytes), entry, [&](const char* piece, std::size_t size) {
+                data.append(piece, size);
+                return true;
+            }) != bundle::FileResult::Done)
             return false;
     }
-    return decoder->Finished() && reader.Finished() && reader.EntriesRead() == trailer.entryCount;
+    return true;
 }
 
 class Bundle : public ::testing::Test {
@@ -117,28 +116,151 @@ class Bundle : public ::testing::Test {
     }
 };
 
-TEST_F(Bundle, TheExtractorComesFirstAndThePackageUnpacksWholeWithItsDatesInEveryCompression) {
+TEST_F(Bundle, TheExtractorComesFirstAndEveryFileReadsBackAloneWithItsDateInEveryCompression) {
     for (auto compression :
          {bundle::Compression::None, bundle::Compression::Zlib, bundle::Compression::Lzma}) {
         SCOPED_TRACE(pvpack::CompressionName(compression));
         const std::string bytes = Write(compression);
         EXPECT_EQ(bytes.substr(0, extractor.size()), extractor);
         EXPECT_EQ(bytes.size() % bundle::kAlignment, 0u);
-        for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1 << 20}}) {
-            Recorder recorder;
-            ASSERT_TRUE(Unpack(bytes, piece, &recorder)) << piece;
-            EXPECT_EQ(recorder.folders, (std::vector<std::string>{"Filters", "Palettes"}));
-            for (const char* name : {"setup.exe", "Pictrv6.exe", "PictrvUnInst.log", "PvCodec.dll",
-                                     "Filters\\Blur.pvf", "Palettes\\classic.pal"}) {
-                std::string host = name;
-                std::replace(host.begin(), host.end(), '\\', '/');
-                EXPECT_EQ(recorder.files[name], package.Read(host)) << name;
-                EXPECT_NE(recorder.times[name], 0u) << name;
-            }
-            EXPECT_EQ(recorder.times["readme.txt"], kWindowsTime);
-            EXPECT_EQ(recorder.files.size(), 15u); // the 11 of package/files and 4 programs
+        Unpacked unpacked;
+        ASSERT_TRUE(Unpack(bytes, &unpacked));
+        EXPECT_EQ(unpacked.folders, (std::vector<std::string>{"Filters", "Palettes"}));
+        EXPECT_EQ(unpacked.files.size(), 15u); // the 11 of package/files and 4 programs
+        for (const auto& [name, data] : unpacked.files) {
+            std::string host = name;
+            std::replace(host.begin(), host.end(), '\\', '/');
+            EXPECT_EQ(data, package.Read(host)) << name;
+            EXPECT_NE(unpacked.entries[name].lastWriteTime, 0u) << name;
         }
+        EXPECT_EQ(unpacked.entries["readme.txt"].lastWriteTime, kWindowsTime);
     }
+}
+
+TEST_F(Bundle, FilesThatDoNotCompressAreStoredIdenticalFilesShareBytesAndReadOnlyStays) {
+    // Random bytes do not compress; the text repeats itself and does.
+    std::string noise(300000, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    package.Write("noise.bin", noise);
+    package.Write("words.txt", std::string(20000, 'w'));
+    package.Write("Sub/noise copy.bin", noise);
+    const std::string readOnly = package.Path() + "/words.txt";
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    for (auto compression : {bundle::Compression::Zlib, bundle::Compression::Lzma}) {
+        SCOPED_TRACE(pvpack::CompressionName(compression));
+        Unpacked unpacked;
+        ASSERT_TRUE(Unpack(Write(compression), &unpacked));
+        EXPECT_EQ(unpacked.entries["noise.bin"].compression, bundle::Compression::None);
+        EXPECT_EQ(unpacked.files["noise.bin"], noise);
+        EXPECT_EQ(unpacked.entries["words.txt"].compression, compression);
+        EXPECT_LT(unpacked.entries["words.txt"].dataSize, 1000u);
+        EXPECT_EQ(unpacked.entries["words.txt"].attributes, 0x01u);
+        EXPECT_EQ(unpacked.entries["noise.bin"].attributes, 0u);
+        EXPECT_EQ(unpacked.files["Sub\\noise copy.bin"], noise);
+        EXPECT_EQ(unpacked.entries["Sub\\noise copy.bin"].dataStart,
+                  unpacked.entries["noise.bin"].dataStart);
+    }
+}
+
+TEST_F(Bundle, AFileWhoseBytesChangeAfterTheCheckIsToldDamagedWhenItIsRead) {
+    for (auto compression :
+         {bundle::Compression::None, bundle::Compression::Zlib, bundle::Compression::Lzma}) {
+        SCOPED_TRACE(pvpack::CompressionName(compression));
+        std::string bytes = Write(compression);
+        bundle::Trailer trailer;
+        std::vector<bundle::IndexEntry> index;
+        ASSERT_EQ(Check(bytes, &trailer), bundle::CheckResult::Valid);
+        ASSERT_TRUE(bundle::ReadIndex(ReaderOf(bytes), trailer, &index));
+        const auto entry = std::find_if(index.begin(), index.end(),
+                                        [](const auto& e) { return e.name == "PictrvUnInst.log"; });
+        ASSERT_NE(entry, index.end());
+        const auto read = [&](const bundle::IndexEntry& e) {
+            return bundle::ReadFileBytes(ReaderOf(bytes), e,
+                                         [](const char*, std::size_t) { return true; });
+        };
+        for (const std::uint64_t at : {entry->dataStart, entry->dataStart + entry->dataSize / 2,
+                                       entry->dataStart + entry->dataSize - 1}) {
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+            EXPECT_EQ(read(*entry), bundle::FileResult::Damaged) << at;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0x20);
+        }
+        EXPECT_EQ(read(*entry), bundle::FileResult::Done);
+        // Bytes cut short, or an index that claims other bytes than the file's.
+        bundle::IndexEntry shorter = *entry;
+        --shorter.dataSize;
+        if (compression == bundle::Compression::None)
+            --shorter.size;
+        EXPECT_EQ(read(shorter), bundle::FileResult::Damaged);
+        bundle::IndexEntry otherCrc = *entry;
+        ++otherCrc.crc;
+        EXPECT_EQ(read(otherCrc), bundle::FileResult::Damaged);
+        // What the receiver refuses is told apart from damage.
+        EXPECT_EQ(bundle::ReadFileBytes(ReaderOf(bytes), *entry,
+                                        [](const char*, std::size_t) { return false; }),
+                  bundle::FileResult::OutFailed);
+    }
+}
+
+TEST_F(Bundle, AnIndexThatNamesFilesBadlyOrPlacesThemOutsideItsBytesIsRefused) {
+    const std::string bytes = Write(bundle::Compression::Zlib);
+    bundle::Trailer trailer;
+    std::vector<bundle::IndexEntry> index;
+    ASSERT_EQ(Check(bytes, &trailer), bundle::CheckResult::Valid);
+    ASSERT_TRUE(bundle::ReadIndex(ReaderOf(bytes), trailer, &index));
+    const std::size_t file = index.size() - 1;
+    ASSERT_FALSE(index[file].folder);
+    // The index changed as told, placed where it lies, with the trailer counting it.
+    const auto accepted =
+        [&](const std::function<void(std::vector<bundle::IndexEntry>&, bundle::Trailer&)>& change) {
+            std::vector<bundle::IndexEntry> entries = index;
+            bundle::Trailer changed = trailer;
+            change(entries, changed);
+            std::string encoded;
+            for (const auto& entry : entries)
+                encoded += bundle::EncodeEntry(entry);
+            encoded += bundle::EndEntry();
+            const std::string withIndex = bytes.substr(0, trailer.payloadStart) + encoded;
+            changed.payloadSize = encoded.size();
+            std::vector<bundle::IndexEntry> read;
+            return bundle::ReadIndex(ReaderOf(withIndex), changed, &read);
+        };
+    using Entries = std::vector<bundle::IndexEntry>;
+    EXPECT_TRUE(accepted([](Entries&, bundle::Trailer&) {}));
+    const struct {
+        const char* what;
+        std::function<void(Entries&, bundle::Trailer&)> change;
+    } kCases[] = {
+        {"a name that climbs out", [&](Entries& e, bundle::Trailer&) { e[file].name = "..\\x"; }},
+        {"a rooted name", [&](Entries& e, bundle::Trailer&) { e[file].name = "\\Windows\\x"; }},
+        {"a name given twice",
+         [&](Entries& e, bundle::Trailer& t) {
+             e.push_back(e[file]);
+             e.back().name = "SETUP.EXE";
+             ++t.entryCount;
+             t.unpackedSize += e.back().size;
+         }},
+        {"bytes past the index",
+         [&](Entries& e, bundle::Trailer& t) {
+             e[file].dataStart = t.payloadStart - e[file].dataSize + 1;
+         }},
+        {"bytes at an offset that wraps",
+         [&](Entries& e, bundle::Trailer&) { e[file].dataStart = ~std::uint64_t{0} - 2; }},
+        {"another compression",
+         [&](Entries& e, bundle::Trailer&) { e[file].compression = bundle::Compression::Lzma; }},
+        {"stored bytes of another size",
+         [&](Entries& e, bundle::Trailer&) {
+             e[file].compression = bundle::Compression::None;
+             e[file].dataSize = e[file].size + 1;
+         }},
+        {"one entry fewer than counted", [&](Entries&, bundle::Trailer& t) { ++t.entryCount; }},
+        {"fewer bytes than counted", [&](Entries&, bundle::Trailer& t) { ++t.unpackedSize; }},
+    };
+    for (const auto& c : kCases)
+        EXPECT_FALSE(accepted(c.change)) << c.what;
 }
 
 TEST_F(Bundle, OneFolderAndOneExtractorGiveTheSameBundleByteForByte) {
@@ -243,14 +365,6 @@ TEST(BundleFormat, NamesThatWouldLeaveTheUnpackingFolderAreRefused) {
     for (const char* name : {"", "..\\evil.dll", "Filters\\..\\..\\x", "\\Windows\\x.dll",
                              "C:x.dll", "a\\\\b", "a\\.\\b", "a/b", "name.", "a:b", "x\\"})
         EXPECT_FALSE(bundle::IsPlainRelativeName(name)) << name;
-
-    Recorder recorder;
-    bundle::EntryReader reader(recorder);
-    const std::string stream =
-        bundle::FileEntryHeader("..\\evil.dll", 1, 0) + "x" + bundle::EndEntry();
-    EXPECT_FALSE(reader.Feed(stream.data(), stream.size()));
-    EXPECT_TRUE(reader.Failed());
-    EXPECT_TRUE(recorder.files.empty());
 }
 
 TEST(BundleFormat, TheArgumentsArePassedOnAsTheyCame) {

@@ -1,10 +1,12 @@
 // The bundle's extractor, a Windows program of its own (this file holds Win32 code only).
-// Run as Pictorva6Setup.exe, it checks its whole file before anything else, unpacks the
-// package appended to it into a new folder under the temporary folder (each file with the
-// date it had in the package folder), runs the package's setup.exe there with its own
-// arguments unchanged and "sfxname" naming itself, waits, removes the folder whatever the
-// result, and ends with the setup's exit status, or with a status of its own when it could
-// not get that far. It calls only what Windows 95, 98 and Me have, as setup.exe does.
+// Run as Pictorva6Setup.exe, it checks its whole file before anything else, unpacks what
+// setup.exe reads before it copies anything (bundle::IsStartFile) into a new folder under the
+// temporary folder (each file with the date it had in the package folder), runs that setup.exe
+// with its own arguments unchanged and "sfxname" and the bundle's variable naming itself, so
+// that the setup reads every other file straight from the bundle, waits, holding its file
+// open so that no one changes it after the check, removes the folder whatever the result, and
+// ends with the setup's exit status, or with a status of its own when it could not get that
+// far. It calls only what Windows 95, 98 and Me have, as setup.exe does.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,7 +33,6 @@ constexpr int kTemporaryFolderStatus = 3;
 constexpr int kSetupNotStartedStatus = 8;
 // The progress window shows only when unpacking takes longer than this.
 constexpr DWORD kProgressDelay = 500;
-constexpr std::size_t kChunk = 64 * 1024;
 // A program that has just ended may keep its files for a moment.
 constexpr int kRemovalTries = 50;
 constexpr DWORD kRemovalPause = 100;
@@ -100,16 +101,15 @@ bool FileSize(HANDLE file, std::uint64_t* size) {
     return true;
 }
 
-// This program's own file, checked whole before anything is unpacked.
-bool CheckOwnFile(HANDLE file, bundle::Trailer* trailer) {
+// This program's own file, checked whole before anything is unpacked, and its index.
+bool CheckOwnFile(HANDLE file, bundle::Trailer* trailer, std::vector<bundle::IndexEntry>* index) {
     std::uint64_t size = 0;
+    const bundle::ReadAt read = [file](std::uint64_t offset, void* buffer, std::size_t bytes) {
+        return ReadAt(file, offset, buffer, static_cast<DWORD>(bytes));
+    };
     return FileSize(file, &size) &&
-           bundle::CheckBundle(
-               size,
-               [file](std::uint64_t offset, void* buffer, std::size_t bytes) {
-                   return ReadAt(file, offset, buffer, static_cast<DWORD>(bytes));
-               },
-               trailer) == bundle::CheckResult::Valid;
+           bundle::CheckBundle(size, read, trailer) == bundle::CheckResult::Valid &&
+           bundle::ReadIndex(read, *trailer, index);
 }
 
 // The free space for the caller on the temporary folder's drive; false when Windows cannot
@@ -216,100 +216,80 @@ class ProgressWindow {
 
 // ---- Unpacking ----
 
-// Writes the entries into the folder, each file with its last-write time from the package;
-// the first failure keeps its Windows error.
-class FolderWriter : public bundle::EntrySink {
-  public:
-    // The files may hold no more bytes than the trailer said, for which room was checked.
-    FolderWriter(std::string folder, std::uint64_t limit, ProgressWindow& progress)
-        : folder_(std::move(folder)), limit_(limit), progress_(progress) {}
-
-    bool Folder(const std::string& name) override {
-        return CreateDirectoryA((folder_ + "\\" + name).c_str(), nullptr) || Failed();
-    }
-    bool BeginFile(const std::string& name, std::uint32_t size,
-                   std::uint64_t lastWriteTime) override {
-        if (size > limit_ - announced_)
-            return false; // more than the trailer said: damaged, not a write failure
-        announced_ += size;
-        lastWriteTime_ = lastWriteTime;
-        file_.Reset(CreateFileA((folder_ + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        return static_cast<bool>(file_) || Failed();
-    }
-    bool FileData(const char* data, std::size_t size) override {
-        DWORD written = 0;
-        if (!WriteFile(file_.get(), data, static_cast<DWORD>(size), &written, nullptr) ||
-            written != size)
-            return Failed();
-        written_ += size;
-        progress_.Update(written_);
-        return true;
-    }
-    bool EndFile() override {
-        // After the last write, so that the write does not date the file again. A time that
-        // cannot be set leaves the file dated now: the file itself is whole.
-        if (lastWriteTime_ != 0) {
-            FILETIME time;
-            time.dwLowDateTime = static_cast<DWORD>(lastWriteTime_ & 0xFFFFFFFFu);
-            time.dwHighDateTime = static_cast<DWORD>(lastWriteTime_ >> 32);
-            SetFileTime(file_.get(), nullptr, nullptr, &time);
-        }
-        const bool closed = CloseHandle(file_.Release()) != 0;
-        return closed || Failed();
-    }
-
-    void Finish() { file_.Reset(); }
-    DWORD Error() const { return error_; }
-
-  private:
-    bool Failed() {
-        error_ = GetLastError();
-        if (error_ == 0)
-            error_ = ERROR_WRITE_FAULT;
-        return false;
-    }
-
-    std::string folder_;
-    std::uint64_t limit_;
-    std::uint64_t announced_ = 0;
-    ProgressWindow& progress_;
-    ScopedWin32Handle file_;
-    std::uint64_t lastWriteTime_ = 0;
-    std::uint64_t written_ = 0;
-    DWORD error_ = 0;
-};
-
 enum class UnpackResult { Done, Damaged, WriteFailed };
 
-UnpackResult Unpack(HANDLE file, const bundle::Trailer& trailer, const std::string& folder,
-                    bool silent, DWORD* error) {
-    ProgressWindow progress(!silent, trailer.unpackedSize);
-    FolderWriter writer(folder, trailer.unpackedSize, progress);
-    bundle::EntryReader reader(writer);
-    const std::unique_ptr<bundle::Decoder> decoder = bundle::MakeDecoder(trailer.compression);
-    if (!decoder)
-        return UnpackResult::Damaged;
-    const auto toReader = [&reader](const char* data, std::size_t size) {
-        return reader.Feed(data, size);
+// Writes one file of the index into the folder, with its date and marks from the package;
+// the first failure keeps its Windows error.
+UnpackResult UnpackFile(HANDLE bundleFile, const bundle::IndexEntry& entry,
+                        const std::string& folder, ProgressWindow& progress, std::uint64_t* written,
+                        DWORD* error) {
+    const std::string path = folder + "\\" + entry.name;
+    ScopedWin32Handle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    const auto failed = [error] {
+        *error = GetLastError();
+        if (*error == 0)
+            *error = ERROR_WRITE_FAULT;
+        return UnpackResult::WriteFailed;
     };
-    std::vector<unsigned char> input(kChunk);
-    std::uint64_t offset = trailer.payloadStart;
-    for (std::uint64_t left = trailer.payloadSize; left > 0;) {
-        const DWORD piece = left < kChunk ? static_cast<DWORD>(left) : static_cast<DWORD>(kChunk);
-        if (!ReadAt(file, offset, input.data(), piece))
-            return UnpackResult::Damaged;
-        offset += piece;
-        left -= piece;
-        if (!decoder->Feed(input.data(), piece, toReader)) {
-            writer.Finish();
-            *error = writer.Error();
-            return *error != 0 ? UnpackResult::WriteFailed : UnpackResult::Damaged;
+    if (!out)
+        return failed();
+    const bundle::FileResult result = bundle::ReadFileBytes(
+        [bundleFile](std::uint64_t offset, void* buffer, std::size_t bytes) {
+            return ReadAt(bundleFile, offset, buffer, static_cast<DWORD>(bytes));
+        },
+        entry,
+        [&](const char* data, std::size_t size) {
+            DWORD done = 0;
+            if (!WriteFile(out.get(), data, static_cast<DWORD>(size), &done, nullptr) ||
+                done != size)
+                return false;
+            *written += size;
+            progress.Update(*written);
+            return true;
+        });
+    if (result == bundle::FileResult::OutFailed)
+        return failed();
+    if (result == bundle::FileResult::Damaged)
+        return UnpackResult::Damaged;
+    // After the last write, so that the write does not date the file again. A time that
+    // cannot be set leaves the file dated now: the file itself is whole.
+    if (entry.lastWriteTime != 0) {
+        FILETIME time;
+        time.dwLowDateTime = static_cast<DWORD>(entry.lastWriteTime & 0xFFFFFFFFu);
+        time.dwHighDateTime = static_cast<DWORD>(entry.lastWriteTime >> 32);
+        SetFileTime(out.get(), nullptr, nullptr, &time);
+    }
+    if (!CloseHandle(out.Release()))
+        return failed();
+    if (entry.attributes != 0)
+        SetFileAttributesA(path.c_str(), entry.attributes);
+    return UnpackResult::Done;
+}
+
+// The files setup.exe needs to start, of the index.
+std::vector<const bundle::IndexEntry*> StartFiles(const std::vector<bundle::IndexEntry>& index,
+                                                  std::uint64_t* bytes) {
+    std::vector<const bundle::IndexEntry*> files;
+    *bytes = 0;
+    for (const bundle::IndexEntry& entry : index) {
+        if (!entry.folder && bundle::IsStartFile(entry.name)) {
+            files.push_back(&entry);
+            *bytes += entry.size;
         }
     }
-    writer.Finish();
-    if (!decoder->Finished() || !reader.Finished() || reader.EntriesRead() != trailer.entryCount)
-        return UnpackResult::Damaged;
+    return files;
+}
+
+UnpackResult Unpack(HANDLE file, const std::vector<const bundle::IndexEntry*>& files,
+                    std::uint64_t total, const std::string& folder, bool silent, DWORD* error) {
+    ProgressWindow progress(!silent, total);
+    std::uint64_t written = 0;
+    for (const bundle::IndexEntry* entry : files) {
+        const UnpackResult result = UnpackFile(file, *entry, folder, progress, &written, error);
+        if (result != UnpackResult::Done)
+            return result;
+    }
     return UnpackResult::Done;
 }
 
@@ -423,27 +403,32 @@ SetupRun RunSetup(const std::string& folder) {
 // Everything from the check of its own file to the setup's end.
 Ending RunBundle(bool silent) {
     const std::string self = OwnPath();
+    // Held open until the setup has ended: others may read the bundle meanwhile, and no one
+    // may change it after its check, since the setup reads the package's files from it.
     ScopedWin32Handle file(CreateFileA(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     bundle::Trailer trailer;
-    if (self.empty() || !file || !CheckOwnFile(file.get(), &trailer))
+    std::vector<bundle::IndexEntry> index;
+    if (self.empty() || !file || !CheckOwnFile(file.get(), &trailer, &index))
         return Damaged();
+    std::uint64_t startBytes = 0;
+    const std::vector<const bundle::IndexEntry*> startFiles = StartFiles(index, &startBytes);
 
     const std::string temporary = TemporaryFolder();
     std::uint64_t available = 0;
-    if (!temporary.empty() && FreeSpace(temporary, &available) && available < trailer.unpackedSize)
-        return TemporaryFolderProblem(temporary,
-                                      "It has " + std::to_string(available / 1024) +
-                                          " KB free, and the setup files need " +
-                                          std::to_string(trailer.unpackedSize / 1024 + 1) + " KB.");
+    if (!temporary.empty() && FreeSpace(temporary, &available) && available < startBytes)
+        return TemporaryFolderProblem(temporary, "It has " + std::to_string(available / 1024) +
+                                                     " KB free, and the setup files need " +
+                                                     std::to_string(startBytes / 1024 + 1) +
+                                                     " KB.");
     std::string folder;
     DWORD error = 0;
     if (temporary.empty() || !MakeOwnFolder(temporary, &folder, &error))
         return TemporaryFolderProblem(temporary.empty() ? "(none)" : temporary,
                                       SystemErrorText(error));
 
-    const UnpackResult unpacked = Unpack(file.get(), trailer, folder, silent, &error);
-    file.Reset();
+    const UnpackResult unpacked =
+        Unpack(file.get(), startFiles, startBytes, folder, silent, &error);
     if (unpacked != UnpackResult::Done) {
         RemoveOwnFolder(folder);
         return unpacked == UnpackResult::Damaged
@@ -451,9 +436,12 @@ Ending RunBundle(bool silent) {
                    : TemporaryFolderProblem(temporary, SystemErrorText(error));
     }
 
-    // Settings files placed beside the bundle are found through this name.
+    // Settings files placed beside the bundle are found through this name, and the package's
+    // files through the other.
     SetEnvironmentVariableA("sfxname", self.c_str());
+    SetEnvironmentVariableA(bundle::kBundleVariable, self.c_str());
     const SetupRun run = RunSetup(folder);
+    file.Reset();
     RemoveOwnFolder(folder);
     if (!run.started)
         return {kSetupNotStartedStatus,

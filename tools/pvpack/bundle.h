@@ -18,7 +18,7 @@ struct BundleOptions {
     bundle::Compression compression = bundle::Compression::Lzma;
     std::string executionLevel = "asInvoker";
     const SigningRequest* signing = nullptr; // null: not signed
-    // Called now and then while the package is compressed: bytes read so far, of total.
+    // Called now and then while the package is written: the files' bytes read so far, of total.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
@@ -26,7 +26,8 @@ struct BundleSummary {
     std::uint32_t entries = 0;      // folders and files
     std::uint64_t unpackedSize = 0; // the files' bytes
     std::uint64_t extractorSize = 0;
-    std::uint64_t payloadSize = 0;
+    std::uint64_t payloadSize = 0; // the files' bytes as the bundle holds them, and the index
+    std::uint32_t storedFiles = 0; // files that compression would not have made smaller
     std::uint64_t bundleSize = 0;
     bool signedBundle = false;
 };

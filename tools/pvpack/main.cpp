@@ -551,10 +551,11 @@ int Bundle(const std::vector<std::string>& args) {
     }
     const std::string packed =
         options.compression == bundle::Compression::None
-            ? std::string("stored uncompressed in ")
-            : std::string(pvpack::CompressionName(options.compression)) + "-compressed to ";
+            ? std::string("stored uncompressed")
+            : std::string("each ") + pvpack::CompressionName(options.compression) +
+                  "-compressed, " + std::to_string(summary.storedFiles) + " stored as they are";
     std::printf("%s: %llu bytes: the extractor (%llu) and %u files and folders (%llu bytes, "
-                "%s%llu)%s\n",
+                "%s: %llu with the index)%s\n",
                 output.c_str(), static_cast<unsigned long long>(summary.bundleSize),
                 static_cast<unsigned long long>(summary.extractorSize), summary.entries,
                 static_cast<unsigned long long>(summary.unpackedSize), packed.c_str(),

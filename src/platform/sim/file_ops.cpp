@@ -69,12 +69,14 @@ std::uint32_t CopyFileError(sim::Machine& machine, const std::string& source,
             return kErrorAccessDenied;
         to.data = std::make_shared<std::string>(*from->data);
         to.attributes = from->attributes | kAttrArchive;
+        to.lastWriteTime = from->lastWriteTime;
         *overwrote = true;
         return 0;
     }
     auto node = std::make_unique<sim::FsNode>();
     node->data = std::make_shared<std::string>(*from->data);
     node->attributes = from->attributes | kAttrArchive;
+    node->lastWriteTime = from->lastWriteTime;
     machine.PutEntry(*written.folder, written.name, std::move(node));
     return 0;
 }

@@ -20,40 +20,6 @@ struct OpenSearch {
 std::map<std::uintptr_t, OpenSearch> openSearches;
 std::uintptr_t nextSearch = 0x5000;
 
-// '*' matches any run of characters, '?' exactly one. A star that failed is tried again one
-// character further on only from the last star met, so that a pattern of many stars takes
-// time in proportion to its length times the name's, as Windows' search does.
-bool Matches(const std::string& pattern, const std::string& name) {
-    std::size_t p = 0, n = 0;
-    std::size_t star = std::string::npos, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (star != std::string::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
-// Letter case aside; a pattern ending in ".*" also matches names without an extension.
-bool WildcardMatch(const std::string& pattern, const std::string& name) {
-    if (Matches(pattern, name))
-        return true;
-    return pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
-           name.find('.') == std::string::npos &&
-           Matches(pattern.substr(0, pattern.size() - 2), name);
-}
-
 // The matching entries in the order the file system lists them; empty when none match.
 std::vector<FoundEntry> MatchingEntries(sim::Machine& machine, const std::string& pattern) {
     // Split at the last separator, by characters of the code page.
@@ -89,15 +55,15 @@ std::vector<FoundEntry> MatchingEntries(sim::Machine& machine, const std::string
         const std::string folded = machine.Lower(namePattern);
         if (!folderPath->parts.empty()) {
             for (const char* dots : {".", ".."}) {
-                if (WildcardMatch(folded, dots))
+                if (MatchesPatternPart(folded, dots))
                     entries.push_back({dots, "", kAttrDirectory});
             }
         }
         const std::string within = folderPath->Text() + (folderPath->parts.empty() ? "" : "\\");
         for (const auto& [key, child] : folder->children) {
-            if (WildcardMatch(folded, key) ||
+            if (MatchesPatternPart(folded, key) ||
                 (!child->shortName.empty() &&
-                 WildcardMatch(folded, machine.Lower(child->shortName))))
+                 MatchesPatternPart(folded, machine.Lower(child->shortName))))
                 add(*child, within + child->name);
         }
     }

@@ -51,6 +51,8 @@ struct FsNode {
     std::string linkTarget;
     std::shared_ptr<std::string> data = std::make_shared<std::string>();
     std::uint32_t attributes = 0;
+    // The last-write time a writer set (a FILETIME), which a copy carries; 0: none was set.
+    std::uint64_t lastWriteTime = 0;
     Hold hold = Hold::None;
     std::uint32_t holder = 0; // the process that holds it, when the test names one
     int openStreams = 0;      // streams of the simulated program itself

@@ -3,5 +3,5 @@
    an extractor reads before it appends a package to it. Plain C: the resource compiler reads
    it too. */
 #ifndef BUNDLE_FORMAT_VERSION
-#define BUNDLE_FORMAT_VERSION 2
+#define BUNDLE_FORMAT_VERSION 3
 #endif

@@ -128,11 +128,16 @@ void WholeFileCrc::Add(const void* data, std::size_t size) {
     offset_ += size;
 }
 
-CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* trailerOut) {
+namespace {
+
+// The trailer, where the file's headers say the appendix ends, and the fields signing
+// changes; the end of what the CRC covers in *end.
+CheckResult LocateTrailer(std::uint64_t fileSize, const ReadAt& read, Trailer* trailerOut,
+                          SigningFields* fieldsOut, std::uint64_t* endOut) {
     unsigned char headers[kHeaderBytes];
     const std::size_t headerSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kHeaderBytes));
-    SigningFields fields;
+    SigningFields& fields = *fieldsOut;
     if (!read(0, headers, headerSize) || !ReadSigningFields(headers, headerSize, &fields))
         return CheckResult::Damaged;
     // Nothing of the appendix may lie in the headers that say where it ends.
@@ -163,6 +168,24 @@ CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* tra
         trailer.payloadSize > trailerStart - trailer.payloadStart ||
         trailerStart - trailer.payloadStart - trailer.payloadSize >= kAlignment)
         return CheckResult::Damaged;
+    *endOut = end;
+    return CheckResult::Valid;
+}
+
+} // namespace
+
+CheckResult ReadTrailer(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer) {
+    SigningFields fields;
+    std::uint64_t end = 0;
+    return LocateTrailer(fileSize, read, trailer, &fields, &end);
+}
+
+CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer) {
+    SigningFields fields;
+    std::uint64_t end = 0;
+    const CheckResult located = LocateTrailer(fileSize, read, trailer, &fields, &end);
+    if (located != CheckResult::Valid)
+        return located;
 
     WholeFileCrc crc(fields);
     constexpr std::size_t kPiece = 64 * 1024;
@@ -175,7 +198,7 @@ CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* tra
             return CheckResult::Damaged;
         crc.Add(buffer.data(), piece);
     }
-    return crc.Value() == trailer.crc ? CheckResult::Valid : CheckResult::Damaged;
+    return crc.Value() == trailer->crc ? CheckResult::Valid : CheckResult::Damaged;
 }
 
 namespace {
@@ -187,17 +210,27 @@ std::string NamedEntry(char kind, const std::string& name) {
     return bytes + name;
 }
 
-} // namespace
+// A file entry after its name: size, last-write time, attributes, CRC-32, compression (one
+// byte), data start, data size.
+constexpr std::size_t kFileFieldsSize = 4 + 8 + 4 + 4 + 1 + 8 + 8;
 
-std::string FolderEntry(const std::string& name) {
-    return NamedEntry(kFolderEntry, name);
+char FoldCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string FileEntryHeader(const std::string& name, std::uint32_t size,
-                            std::uint64_t lastWriteTime) {
-    std::string bytes = NamedEntry(kFileEntry, name);
-    PutWord(bytes, size);
-    PutLong(bytes, lastWriteTime);
+} // namespace
+
+std::string EncodeEntry(const IndexEntry& entry) {
+    std::string bytes = NamedEntry(entry.folder ? kFolderEntry : kFileEntry, entry.name);
+    if (entry.folder)
+        return bytes;
+    PutWord(bytes, entry.size);
+    PutLong(bytes, entry.lastWriteTime);
+    PutWord(bytes, entry.attributes);
+    PutWord(bytes, entry.crc);
+    bytes += static_cast<char>(entry.compression);
+    PutLong(bytes, entry.dataStart);
+    PutLong(bytes, entry.dataSize);
     return bytes;
 }
 
@@ -224,94 +257,99 @@ bool IsPlainRelativeName(const std::string& name) {
     }
 }
 
-// Takes `bytes` more bytes of the current field into pending_; true once it is complete.
-bool EntryReader::Need(std::size_t bytes, const char*& data, std::size_t& size) {
-    const std::size_t take = std::min(bytes - pending_.size(), size);
-    pending_.append(data, take);
-    data += take;
-    size -= take;
-    return pending_.size() == bytes;
-}
-
-bool EntryReader::EntryDone() {
-    ++entries_;
-    pending_.clear();
-    state_ = State::Kind;
-    return true;
-}
-
-bool EntryReader::Feed(const char* data, std::size_t size) {
-    if (failed_)
+bool ReadIndex(const ReadAt& read, const Trailer& trailer, std::vector<IndexEntry>* entries) {
+    entries->clear();
+    // The index is read whole: its size is bounded by its entries' (names of at most
+    // kMaxNameSize bytes), which the trailer counts.
+    constexpr std::uint64_t kMostEntryBytes = 3 + kMaxNameSize + kFileFieldsSize;
+    if (trailer.payloadSize > std::uint64_t{trailer.entryCount} * kMostEntryBytes + 1)
         return false;
-    while (size > 0 || (state_ == State::Data && remaining_ == 0)) {
-        switch (state_) {
-        case State::Kind:
-            kind_ = *data++;
-            --size;
-            if (kind_ == kEndEntry) {
-                state_ = State::Done;
-                break;
-            }
-            if (kind_ != kFolderEntry && kind_ != kFileEntry)
-                return Fail();
-            state_ = State::NameSize;
-            break;
-        case State::NameSize:
-            if (!Need(2, data, size))
-                return true;
-            nameSize_ = GetHalf(reinterpret_cast<const unsigned char*>(pending_.data()));
-            pending_.clear();
-            if (nameSize_ == 0 || nameSize_ > kMaxNameSize)
-                return Fail();
-            state_ = State::Name;
-            break;
-        case State::Name:
-            if (!Need(nameSize_, data, size))
-                return true;
-            name_ = pending_;
-            pending_.clear();
-            if (!IsPlainRelativeName(name_))
-                return Fail();
-            if (kind_ == kFolderEntry) {
-                if (!sink_.Folder(name_))
-                    return Fail();
-                EntryDone();
-            } else {
-                state_ = State::FileSize;
-            }
-            break;
-        case State::FileSize: {
-            // The size, then the last-write time.
-            if (!Need(12, data, size))
-                return true;
-            const auto* field = reinterpret_cast<const unsigned char*>(pending_.data());
-            remaining_ = GetWord(field);
-            const std::uint64_t lastWriteTime = GetLong(field + 4);
-            pending_.clear();
-            if (!sink_.BeginFile(name_, remaining_, lastWriteTime))
-                return Fail();
-            state_ = State::Data;
-            break;
+    std::string index(static_cast<std::size_t>(trailer.payloadSize), '\0');
+    if (!read(trailer.payloadStart, &index[0], index.size()))
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(index.data());
+    std::vector<std::string> folded;
+    std::uint64_t unpacked = 0;
+    std::size_t at = 0;
+    while (at < index.size() && index[at] != kEndEntry) {
+        IndexEntry entry;
+        const char kind = index[at];
+        if ((kind != kFolderEntry && kind != kFileEntry) || index.size() - at < 3)
+            return false;
+        const std::size_t nameSize = GetHalf(bytes + at + 1);
+        at += 3;
+        if (index.size() - at < nameSize)
+            return false;
+        entry.folder = kind == kFolderEntry;
+        entry.name = index.substr(at, nameSize);
+        at += nameSize;
+        if (!IsPlainRelativeName(entry.name))
+            return false;
+        if (!entry.folder) {
+            if (index.size() - at < kFileFieldsSize)
+                return false;
+            const unsigned char* field = bytes + at;
+            entry.size = GetWord(field);
+            entry.lastWriteTime = GetLong(field + 4);
+            entry.attributes = GetWord(field + 12) & kKeptAttributes;
+            entry.crc = GetWord(field + 16);
+            entry.compression = static_cast<Compression>(field[20]);
+            entry.dataStart = GetLong(field + 21);
+            entry.dataSize = GetLong(field + 29);
+            at += kFileFieldsSize;
+            if (entry.compression != Compression::None && entry.compression != trailer.compression)
+                return false;
+            if (entry.compression == Compression::None && entry.dataSize != entry.size)
+                return false;
+            if (entry.dataStart > trailer.payloadStart ||
+                entry.dataSize > trailer.payloadStart - entry.dataStart)
+                return false;
+            unpacked += entry.size;
         }
-        case State::Data: {
-            const std::size_t take = remaining_ < size ? remaining_ : size;
-            if (take > 0 && !sink_.FileData(data, take))
-                return Fail();
-            data += take;
-            size -= take;
-            remaining_ -= static_cast<std::uint32_t>(take);
-            if (remaining_ == 0) {
-                if (!sink_.EndFile())
-                    return Fail();
-                EntryDone();
-            }
-            break;
-        }
-        case State::Done:
-            return Fail(); // bytes after the end
-        }
+        std::string key = entry.name;
+        std::transform(key.begin(), key.end(), key.begin(), FoldCase);
+        folded.push_back(std::move(key));
+        entries->push_back(std::move(entry));
+        if (entries->size() > trailer.entryCount)
+            return false;
     }
-    return true;
+    // The end entry closes the index, and the counts are the trailer's.
+    if (at + 1 != index.size() || entries->size() != trailer.entryCount ||
+        unpacked != trailer.unpackedSize)
+        return false;
+    std::sort(folded.begin(), folded.end());
+    return std::adjacent_find(folded.begin(), folded.end()) == folded.end();
+}
+
+FileResult ReadFileBytes(const ReadAt& read, const IndexEntry& entry,
+                         const std::function<bool(const char*, std::size_t)>& out) {
+    const std::unique_ptr<Decoder> decoder = MakeDecoder(entry.compression);
+    if (entry.folder || !decoder)
+        return FileResult::Damaged;
+    constexpr std::uint64_t kPiece = 256 * 1024;
+    std::vector<unsigned char> input(
+        static_cast<std::size_t>(std::min<std::uint64_t>(entry.dataSize, kPiece)));
+    std::uint64_t produced = 0;
+    std::uint32_t crc = 0;
+    bool outFailed = false;
+    const auto check = [&](const char* data, std::size_t size) {
+        if (size > entry.size - produced)
+            return false; // more than the index gives
+        produced += size;
+        crc = Crc32(crc, data, size);
+        outFailed = !out(data, size);
+        return !outFailed;
+    };
+    for (std::uint64_t at = 0; at < entry.dataSize;) {
+        const auto piece = static_cast<std::size_t>(std::min(entry.dataSize - at, kPiece));
+        if (!read(entry.dataStart + at, input.data(), piece))
+            return FileResult::Damaged;
+        at += piece;
+        if (!decoder->Feed(input.data(), piece, check))
+            return outFailed ? FileResult::OutFailed : FileResult::Damaged;
+    }
+    return decoder->Finished() && produced == entry.size && crc == entry.crc ? FileResult::Done
+                                                                             : FileResult::Damaged;
 }
 
 // ---- Decoders ----
@@ -459,6 +497,16 @@ std::unique_ptr<Decoder> MakeDecoder(Compression compression) {
         return std::unique_ptr<Decoder>(new LzmaDecoder);
     }
     return nullptr;
+}
+
+bool IsStartFile(const std::string& name) {
+    std::string folded = name;
+    std::transform(folded.begin(), folded.end(), folded.begin(), FoldCase);
+    for (const char* start : {"setup.exe", "pictrv6.exe", "pictrvuninst.log", "agreement.txt"}) {
+        if (folded == start)
+            return true;
+    }
+    return false;
 }
 
 std::string ArgumentsAfterProgram(const std::string& commandLine) {

@@ -1,11 +1,14 @@
-// The one-file bundle: the extractor program with the package appended. The appendix is the
-// package's entries, compressed as one stream, followed by a fixed-size trailer; a signature
-// (the PE certificate table, which Authenticode puts at the very end of the file) may follow
-// the trailer. The trailer's CRC-32 covers the whole file up to the CRC itself, leaving out
-// only what signing changes: the PE checksum field, the certificate table's directory entry
-// and the table. So a file cut short or changed anywhere, the program included, is refused
-// before anything is written, and signing keeps a bundle valid.
-// Shared by pvpack, which writes bundles, and the extractor, which reads its own.
+// The one-file bundle: the extractor program with the package appended. The appendix holds
+// each file's bytes, compressed on their own (or stored, where compression would not make
+// them smaller), then the index of the package's entries, then a fixed-size trailer; a
+// signature (the PE certificate table, which Authenticode puts at the very end of the file)
+// may follow the trailer. Each file can so be read alone, straight from the bundle. The
+// trailer's CRC-32 covers the whole file up to the CRC itself, leaving out only what signing
+// changes: the PE checksum field, the certificate table's directory entry and the table. So a
+// file cut short or changed anywhere, the program included, is refused before anything is
+// written, and signing keeps a bundle valid; each file's own CRC-32 guards its bytes when
+// they are read later.
+// Shared by pvpack, which writes bundles, and the extractor and setup.exe, which read them.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "format_version.h"
 
@@ -20,10 +24,11 @@ namespace bundle {
 
 // The trailer, the last kTrailerSize bytes before the certificate table (or of the file):
 //   magic "PVBUNDLE", format version, compression, payload start, payload size, unpacked size
-//   (these three 64 bits), entry count, CRC-32. Between the payload and the trailer lie the
-//   fewer than kAlignment bytes that pad the file.
-// An extractor refuses a format version it does not know; the first format (magic "PVBUNDL1"
-// at the trailer's start, the CRC over the appendix alone) is refused as no bundle at all.
+//   (these three 64 bits), entry count, CRC-32. The payload is the index; between it and the
+//   trailer lie the fewer than kAlignment bytes that pad the file.
+// An extractor refuses a format version it does not know (the second format held the entries
+// as one compressed stream); the first format (magic "PVBUNDL1" at the trailer's start, the
+// CRC over the appendix alone) is refused as no bundle at all.
 inline constexpr char kMagic[] = "PVBUNDLE"; // 8 bytes, no terminating zero in the file
 inline constexpr std::size_t kMagicSize = 8;
 inline constexpr std::uint32_t kFormatVersion = BUNDLE_FORMAT_VERSION;
@@ -36,7 +41,7 @@ inline constexpr char kFormatResourceName[] = "BUNDLEFORMAT";
 
 enum class Compression : std::uint32_t { None = 0, Zlib = 1, Lzma = 2 };
 
-// Entry kinds in the unpacked stream.
+// Entry kinds in the index.
 inline constexpr char kFolderEntry = 'D';
 inline constexpr char kFileEntry = 'F';
 inline constexpr char kEndEntry = 'E';
@@ -47,12 +52,12 @@ inline constexpr std::uint32_t kMaxLzmaDictionary = 64u << 20;
 
 struct Trailer {
     std::uint32_t version = kFormatVersion;
-    Compression compression = Compression::Zlib;
-    std::uint64_t payloadStart = 0; // where the compressed stream begins in the file
-    std::uint64_t payloadSize = 0;  // its bytes
-    std::uint64_t unpackedSize = 0; // the files' bytes once extracted
-    std::uint32_t entryCount = 0;   // folders and files
-    std::uint32_t crc = 0;          // over the file up to this field, less what signing changes
+    Compression compression = Compression::Zlib; // of the files that compression made smaller
+    std::uint64_t payloadStart = 0;              // where the index begins in the file
+    std::uint64_t payloadSize = 0;               // its bytes
+    std::uint64_t unpackedSize = 0;              // the files' bytes once extracted
+    std::uint32_t entryCount = 0;                // folders and files
+    std::uint32_t crc = 0; // over the file up to this field, less what signing changes
 };
 
 // The trailer's bytes with the given CRC.
@@ -108,59 +113,51 @@ enum class CheckResult {
 // its trailer, and the CRC-32 over the whole file. Reads the file once from start to end.
 CheckResult CheckBundle(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer);
 
-// Entry headers of the unpacked stream. A file's last-write time is a Windows FILETIME
-// (100-nanosecond steps since 1601); 0 leaves the time of the unpacking.
-std::string FolderEntry(const std::string& name);
-std::string FileEntryHeader(const std::string& name, std::uint32_t size,
-                            std::uint64_t lastWriteTime);
+// The same check less the CRC-32, for a reader that trusts a check made just before, by a
+// program that holds the file unchanged since: reads only the headers and the trailer.
+CheckResult ReadTrailer(std::uint64_t fileSize, const ReadAt& read, Trailer* trailer);
+
+// An entry of the index: a folder, or a file with where its bytes lie. A file's last-write
+// time is a Windows FILETIME (100-nanosecond steps since 1601); 0 leaves the time of the
+// writing. Its attributes are Windows' read-only and hidden bits.
+struct IndexEntry {
+    bool folder = false;
+    std::string name;
+    std::uint32_t size = 0; // the file's bytes
+    std::uint64_t lastWriteTime = 0;
+    std::uint32_t attributes = 0;
+    std::uint32_t crc = 0; // CRC-32 of the file's bytes
+    Compression compression = Compression::None;
+    std::uint64_t dataStart = 0; // where its stored or compressed bytes lie in the file
+    std::uint64_t dataSize = 0;
+};
+inline constexpr std::uint32_t kKeptAttributes = 0x01 | 0x02; // read-only, hidden
+
+// An entry's bytes in the index, and the index's end.
+std::string EncodeEntry(const IndexEntry& entry);
 std::string EndEntry();
 
 // True when name is a relative path of plain names: no root, no drive, no "." or "..", no
 // empty part, no character Windows refuses, at most kMaxNameSize bytes.
 bool IsPlainRelativeName(const std::string& name);
 
-// Receives the entries of an unpacked stream as they arrive.
-class EntrySink {
-  public:
-    virtual ~EntrySink() = default;
-    virtual bool Folder(const std::string& name) = 0;
-    virtual bool BeginFile(const std::string& name, std::uint32_t size,
-                           std::uint64_t lastWriteTime) = 0;
-    virtual bool FileData(const char* data, std::size_t size) = 0;
-    virtual bool EndFile() = 0;
+// Reads the index of a checked bundle. False when it is damaged: an entry malformed, a name
+// not plain or given twice (letter case aside), a file's bytes outside the appendix before
+// the index or in a compression not the bundle's, or entries and sizes not those the trailer
+// counts.
+bool ReadIndex(const ReadAt& read, const Trailer& trailer, std::vector<IndexEntry>* entries);
+
+enum class FileResult {
+    Done,
+    Damaged,   // the bytes do not decode, or not to the size and CRC-32 the index gives
+    OutFailed, // out returned false
 };
 
-// Parses an unpacked stream fed in pieces of any size. A sink's false, a malformed entry or
-// a name that is not plain stops it for good.
-class EntryReader {
-  public:
-    explicit EntryReader(EntrySink& sink) : sink_(sink) {}
-    bool Feed(const char* data, std::size_t size);
-    bool Failed() const { return failed_; }
-    bool Finished() const { return state_ == State::Done; }
-    std::uint32_t EntriesRead() const { return entries_; }
+// Unpacks one file of the index, handing its bytes to out in pieces as they come.
+FileResult ReadFileBytes(const ReadAt& read, const IndexEntry& entry,
+                         const std::function<bool(const char*, std::size_t)>& out);
 
-  private:
-    enum class State { Kind, NameSize, Name, FileSize, Data, Done };
-    bool Fail() {
-        failed_ = true;
-        return false;
-    }
-    bool Need(std::size_t bytes, const char*& data, std::size_t& size);
-    bool EntryDone();
-
-    EntrySink& sink_;
-    State state_ = State::Kind;
-    std::string pending_; // bytes of the field being read
-    char kind_ = 0;
-    std::size_t nameSize_ = 0;
-    std::string name_;
-    std::uint32_t remaining_ = 0;
-    std::uint32_t entries_ = 0;
-    bool failed_ = false;
-};
-
-// Turns the compressed payload back into the unpacked stream, in pieces of any size.
+// Turns compressed bytes back into a file's, fed in pieces of any size.
 class Decoder {
   public:
     virtual ~Decoder() = default;
@@ -174,6 +171,14 @@ class Decoder {
 
 // The decoder of a compression; null when it cannot be made (no memory, unknown kind).
 std::unique_ptr<Decoder> MakeDecoder(Compression compression);
+
+// The files setup.exe reads before it copies any: itself, the product's program (its
+// version), the manifest and the licence agreement, all in the package's top folder. The
+// extractor unpacks these alone; setup.exe reads every other file straight from the bundle.
+bool IsStartFile(const std::string& name);
+
+// The environment variable in which the extractor names its own file to the setup it starts.
+inline constexpr char kBundleVariable[] = "PictorvaSetupBundle";
 
 // The part of a Windows command line after the program's name and the blanks that follow
 // it, split off by the C runtime's rule for the program name (quoted up to the next quote,
