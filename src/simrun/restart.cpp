@@ -55,6 +55,8 @@ void RestartWindows(sim::Machine& machine) {
     }
     const std::string ini = machine.system.windowsFolder + "\\" + kWinInitFile;
     const std::string backup = machine.system.windowsFolder + "\\WININIT.BAK";
+    if (!machine.IsFile(ini))
+        return; // nothing waited: the last backup stays
     platform::RemoveFile(backup);
     platform::MoveFileTo(ini, backup);
 }
