@@ -9,14 +9,16 @@
 
 namespace {
 
-// Adds "key=value" as the last entry of WININIT.INI's "rename" section. A section that was
-// cut on reading, or that the entry would overflow, is left as it is: false.
+// Adds "key=value" as the last entry of WININIT.INI's "rename" section. A section that could
+// not be read (its rewrite would lose other programs' entries), was cut on reading, or that
+// the entry would overflow, is left as it is: false.
 bool AddRenameEntry(const std::string& key, const std::string& value) {
     std::vector<char> block(kRenameSectionSize, '\0');
-    const std::uint32_t used =
-        platform::ReadIniSection(kRenameSection, block.data(), kRenameSectionSize, kWinInitFile);
+    bool failed = false;
+    const std::uint32_t used = platform::ReadIniSection(kRenameSection, block.data(),
+                                                        kRenameSectionSize, kWinInitFile, &failed);
     const std::string entry = key + "=" + value;
-    if (used >= kRenameSectionSize - 2 || used + entry.size() + 2 > kRenameSectionSize)
+    if (failed || used >= kRenameSectionSize - 2 || used + entry.size() + 2 > kRenameSectionSize)
         return false;
     std::memcpy(block.data() + used, entry.data(), entry.size());
     block[used + entry.size()] = '\0';

@@ -107,8 +107,13 @@ PendingList ReadRenameSection() {
     PendingList list;
     for (std::uint32_t size = kFirstSectionBuffer;; size *= 2) {
         std::vector<char> block(size, '\0');
+        bool failed = false;
         const std::uint32_t used =
-            platform::ReadIniSection(kRenameSection, block.data(), size, kWinInitFile);
+            platform::ReadIniSection(kRenameSection, block.data(), size, kWinInitFile, &failed);
+        if (failed) {
+            list.readFailed = true;
+            return list;
+        }
         if (used < size - 2) {
             list.operations = ParseRenameSection(std::string(block.data(), used));
             return list;

@@ -36,9 +36,8 @@ std::vector<PendingOperation> ParseRenameSection(const std::string& block);
 // empty list; any other refusal of the registry is a failed read.
 PendingList ReadDelayedMoves();
 
-// WININIT.INI's "rename" section, read whole; one that does not fit into 1 MiB is a failed
-// read. The profile call tells a missing file or section and a failed read alike as an empty
-// section, so all of them read as empty.
+// WININIT.INI's "rename" section, read whole; one that does not fit into 1 MiB, or a file that
+// is there but cannot be read, is a failed read. A missing file or section reads as empty.
 PendingList ReadRenameSection();
 
 // Both, the delayed-move list first; failed when either read failed.

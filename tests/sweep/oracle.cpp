@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "common/product_registry.h"
-#include "platform/delayed_move.h"
 #include "places.h"
+#include "platform/delayed_move.h"
 #include "records/log_format.h"
 
 namespace sweep {
@@ -93,7 +93,7 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
     std::istringstream manifest(machine.FileText(std::string(kPackage) + "\\" + kInstallLogName));
     for (std::string line; std::getline(manifest, line);) {
         const bool x64 = HasPrefix(line, kFileCopyX64Prefix);
-        const char* prefix = x64                                    ? kFileCopyX64Prefix
+        const char* prefix = x64                                   ? kFileCopyX64Prefix
                              : HasPrefix(line, kFileCopyIndPrefix) ? kFileCopyIndPrefix
                              : HasPrefix(line, kFileCopyPrefix)    ? kFileCopyPrefix
                                                                    : nullptr;
@@ -108,8 +108,8 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
         const std::size_t slash = source.rfind('\\');
         const std::string folder = slash == std::string::npos ? "" : source.substr(0, slash + 1);
         for (const auto& [name, bytes] : package) {
-            if (!StartsWith(name, folder) || !Matches(source.substr(folder.size()),
-                                                      name.substr(folder.size())))
+            if (!StartsWith(name, folder) ||
+                !Matches(source.substr(folder.size()), name.substr(folder.size())))
                 continue;
             const std::string installed = target.empty() ? name : target;
             names.insert(installed);
@@ -184,8 +184,7 @@ std::vector<std::string> Oracle::OthersDelayedMoves(const sim::Machine& machine)
     return others;
 }
 
-Oracle::ImageType Oracle::ReadImageType(const sim::Machine& machine,
-                                        const char* extension) const {
+Oracle::ImageType Oracle::ReadImageType(const sim::Machine& machine, const char* extension) const {
     ImageType type;
     const std::string key = std::string(kFileExtsKey) + "\\" + extension;
     if (auto value = machine.GetRegString(kCurrentUser, key, "Application")) {
@@ -227,10 +226,10 @@ Oracle::Findings Oracle::AfterRun(const World& world, bool restarted) const {
         const bool same = is.hasApplication == was.hasApplication &&
                           is.application == was.application && is.hasKept == was.hasKept &&
                           is.kept == was.kept;
-        const bool products = was.hasApplication &&
-                              machine.Lower(was.application)
-                                      .find(machine.Lower(kProductExecutableName)) !=
-                                  std::string::npos;
+        const bool products =
+            was.hasApplication &&
+            machine.Lower(was.application).find(machine.Lower(kProductExecutableName)) !=
+                std::string::npos;
         if (same)
             continue;
         if (install_ || !products)
@@ -250,10 +249,9 @@ Oracle::Findings Oracle::AfterRun(const World& world, bool restarted) const {
             auto file = now.files.find(path);
             auto old = before_.find(path);
             const bool present = file != now.files.end() && !file->second.folder;
-            const bool isOld = old == before_.end() ? !present
-                                                    : present && file->second.data == old->second;
-            const bool isNew = install_ ? present && bytes.count(file->second.data) != 0
-                                        : !present;
+            const bool isOld =
+                old == before_.end() ? !present : present && file->second.data == old->second;
+            const bool isNew = install_ ? present && bytes.count(file->second.data) != 0 : !present;
             if (!isOld && !isNew)
                 findings.emplace_back(restarted
                                           ? "after the restart every installed file is old or new"
@@ -280,9 +278,10 @@ Oracle::Findings Oracle::Healed(const World& world) const {
         for (const auto& [name, bytes] : expected_) {
             auto file = now.files.find(folder + "\\" + name);
             if (file == now.files.end() || file->second.data != bytes)
-                findings.emplace_back("the healed installation is complete",
-                                      folder + "\\" + name +
-                                          (file == now.files.end() ? ": missing" : ": other bytes"));
+                findings.emplace_back(
+                    "the healed installation is complete",
+                    folder + "\\" + name +
+                        (file == now.files.end() ? ": missing" : ": other bytes"));
         }
         return findings;
     }
@@ -294,10 +293,10 @@ Oracle::Findings Oracle::Healed(const World& world) const {
             findings.emplace_back("the uninstall leaves nothing of the product", path);
     }
     for (const auto& [extension, was] : imageTypes_) {
-        const bool products = was.hasApplication &&
-                              machine.Lower(was.application)
-                                      .find(machine.Lower(kProductExecutableName)) !=
-                                  std::string::npos;
+        const bool products =
+            was.hasApplication &&
+            machine.Lower(was.application).find(machine.Lower(kProductExecutableName)) !=
+                std::string::npos;
         if (!products)
             continue;
         const ImageType is = ReadImageType(machine, extension.c_str());

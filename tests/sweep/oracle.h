@@ -50,7 +50,7 @@ class Oracle {
     // every version it may get (a variant line of another width, an earlier line's).
     std::map<std::string, std::string> expected_;
     std::map<std::string, std::set<std::string>> versions_;
-    std::map<std::string, std::string> before_; // the install folders' files at the start
+    std::map<std::string, std::string> before_;     // the install folders' files at the start
     std::map<std::string, std::string> bystanders_; // folded path -> bytes
     std::vector<std::string> renameEntries_, delayedMoves_;
     std::map<std::string, ImageType> imageTypes_;

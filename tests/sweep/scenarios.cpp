@@ -80,9 +80,9 @@ void BaseMachine(World& world) {
                         std::string("[rename]\r\nNUL=") + kOtherStaleFile + "\r\n" +
                             kOtherUpdatedFile + "=" + kOtherUpdatedFile + ".new\r\n");
     } else {
-        const std::string moves = std::string("\\??\\") + kOtherStaleFile + '\0' + '\0' +
-                                  "\\??\\" + kOtherUpdatedFile + ".new" + '\0' + "\\??\\" +
-                                  kOtherUpdatedFile + '\0' + '\0';
+        const std::string moves = std::string("\\??\\") + kOtherStaleFile + '\0' + '\0' + "\\??\\" +
+                                  kOtherUpdatedFile + ".new" + '\0' + "\\??\\" + kOtherUpdatedFile +
+                                  '\0' + '\0';
         machine.SetRegValue(kLocalMachine, platform::kSessionManagerKey,
                             platform::kPendingRenamesValue, 7, moves);
         machine.AddFile(machine.system.windowsFolder + "\\WININIT.INI",

@@ -138,7 +138,7 @@ struct ScenarioResult {
 };
 
 struct SweepOptions {
-    std::uint64_t stride = 1; // every stride-th k, from 1
+    std::uint64_t stride = 1;           // every stride-th k, from 1
     Sabotage sabotage = Sabotage::None; // armed for every run of the command, the reference's too
     std::function<void(const std::string&)> progress;
 };

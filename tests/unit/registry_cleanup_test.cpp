@@ -188,7 +188,8 @@ TEST_F(RegistryCleanup, KeptAssociationTooLongForTheBufferCountsAsMissing) {
 }
 
 TEST_F(RegistryCleanup, AKeptAssociationThatCannotBeReadOrPutBackIsNotLost) {
-    // Both values stay as they were, so that a later uninstall gives the program back.
+    // The type no longer names the product, which is gone with its uninstaller; the earlier
+    // program's name stays on record.
     const std::string key = std::string(kFileExts) + "\\.png";
     for (const auto& [call, name] : {std::pair<const char*, const char*>{"QueryValue", "PictrvOld"},
                                      {"SetValue", "Application"}}) {
@@ -197,9 +198,10 @@ TEST_F(RegistryCleanup, AKeptAssociationThatCannotBeReadOrPutBackIsNotLost) {
         machine.FailCalls(call, name);
         RestoreImageAssociations();
         machine.StopFailing(call);
-        EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"), "Pictrv6.exe") << call;
+        EXPECT_FALSE(machine.GetRegString(kCurrentUser, key, "Application")) << call;
         EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "PictrvOld"), "mspaint.exe") << call;
 
+        // The next uninstall (after an installation again) puts it back.
         RestoreImageAssociations();
         EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"), "mspaint.exe") << call;
         EXPECT_FALSE(machine.GetRegString(kCurrentUser, key, "PictrvOld")) << call;
