@@ -111,8 +111,14 @@ void RestoreImageAssociations() {
         const bool products = named == kErrorSuccess &&
                               FindText(program, kProductExecutableName) != std::string::npos;
         std::string note;
-        if (!products && !(named == kErrorFileNotFound &&
-                           ReadValueText(key.get(), kKeptAssociation, &note) == kErrorSuccess))
+        const bool noted = !products && (named == kErrorSuccess || named == kErrorFileNotFound) &&
+                           ReadValueText(key.get(), kKeptAssociation, &note) == kErrorSuccess;
+        if (noted && named == kErrorSuccess && note == program) {
+            // Given back by an earlier uninstall that could not delete its note.
+            DeleteValue(key.get(), kKeptAssociation);
+            continue;
+        }
+        if (!products && !(noted && named == kErrorFileNotFound))
             continue;
         changed = true;
         // The product's own value always goes: no uninstaller is left to take it later. The

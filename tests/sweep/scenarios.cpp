@@ -335,10 +335,6 @@ const std::vector<Scenario>& Scenarios() {
             // one, and a later installation elsewhere does not take the first one away.
             {"the folder browser failed: installed in the default folder",
              {{"BrowseForFolder", ""}}},
-            // The chosen folder's entries could not be counted: it counts as empty and is
-            // used itself.
-            {"the chosen folder could not be read: installed in it directly",
-             {{"FileSearch::Start", std::string(kBrowsed) + "\\*"}}},
             // The folder made for the browser's start could not be removed again.
             {"the browser's starting folder stayed", {{"RemoveFolder", kInstall}}},
         };

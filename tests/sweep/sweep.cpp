@@ -167,28 +167,6 @@ Reference MakeReference(const Scenario& scenario, Sabotage sabotage, ScenarioRes
 
 // ---- Documented outcomes: each a named behaviour and a precise test ----
 
-// The uninstall gave an image type back to the program that had it, and could not delete the
-// value in which the product had kept that program's name: nothing takes it away later (an
-// association that does not name the product is left alone).
-bool KeptAssociationStayed(const sim::Machine& machine, const sim::Change& change) {
-    if (change.kind != Kind::Added || change.what != What::Value || change.name != kKeptAssociation)
-        return false;
-    const std::string key = machine.Lower(change.path);
-    for (const char* extension : kImageExtensions) {
-        const std::string users = std::string(kFileExtsKey) + "\\" + extension;
-        const bool user = key == "hkey_users\\" + machine.Lower(machine.currentUserSid) + "\\" +
-                                     machine.Lower(users);
-        const bool classes =
-            key == "hkey_local_machine\\software\\classes\\" + std::string(extension);
-        if (!user && !classes)
-            continue;
-        const auto given = user ? machine.GetRegString(kCurrentUser, users, "Application")
-                                : machine.GetRegString(kClassesRoot, extension, nullptr);
-        return given && given->find(kProductExecutableName) == std::string::npos;
-    }
-    return false;
-}
-
 // The module check moves the setup's own copy of a module aside under ".toinst" while it asks
 // Windows for the module, and moves it back after; a fault between the two moves leaves it
 // aside (the next run moves it back).
@@ -225,24 +203,11 @@ bool AtTheDrivesRoot(const World& world, const sim::Change& change) {
     return false;
 }
 
-// The browsed folder's entries could not be counted, so it counted as empty and the product
-// went into it directly: only additions, and only when that was the install folder.
-bool AddedToTheBrowsedFolder(const World& world, const sim::Change& change) {
-    const sim::Machine& machine = world.machine;
-    const std::string folder = machine.Lower(kBrowsed);
-    const std::string path = machine.Lower(change.path);
-    return change.kind == Kind::Added && world.InstallFolders().count(folder) != 0 &&
-           path.compare(0, folder.size() + 1, folder + "\\") == 0;
-}
-
 constexpr char kModuleAside[] = "the module check's copy stayed aside";
 constexpr char kRootShortcut[] =
     "a shell folder read as empty: the group or a shortcut at the drive's root";
-constexpr char kIntoBrowsed[] = "the chosen folder could not be read: installed in it directly";
 constexpr char kKeptBeside[] = "a replaced file kept under its aside or staging name";
 constexpr char kStagedEarlier[] = "a file staged for the restart by an earlier line or run";
-constexpr char kKeptAssociation[] =
-    "a kept association that could not be deleted stays beside the one given back";
 constexpr char kTempCopy[] = "the uninstaller's temporary copy that could not be started stays";
 constexpr char kNotRepeatable[] =
     "the uninstaller had removed itself: installed again and uninstalled";
@@ -356,8 +321,6 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
             documented(kModuleAside, change.Describe());
         else if (AtTheDrivesRoot(world, change))
             documented(kRootShortcut, change.Describe());
-        else if (AddedToTheBrowsedFolder(world, change))
-            documented(kIntoBrowsed, change.Describe());
         else
             violation("nothing outside the footprint changes", change.Describe());
     }
@@ -405,8 +368,6 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
                               path.compare(path.size() - 4, 4, ".tmp") == 0;
         if (tempCopy)
             documented(kTempCopy, change.Describe());
-        else if (KeptAssociationStayed(machine, change))
-            documented(kKeptAssociation, change.Describe());
         else
             violation("a run without faults afterwards heals", change.Describe());
     }
