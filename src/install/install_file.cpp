@@ -39,17 +39,28 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
     if (destinationExists && (attributes & platform::kAttrDirectory))
         return false;
 
+    // A file that an earlier run staged to take the destination's place at the next start
+    // would bring that version back then: once the file is in place it gets this one too.
+    const auto placed = [&] {
+        const std::string staged = destinationFile + ".new";
+        if (Fits(staged) && platform::PathExists(staged))
+            platform::CopyFileTo(sourceFile, staged);
+        return true;
+    };
+
     if (sameFolder && destinationExists && !platform::RemoveFile(destinationFile))
         return true;
-    if (!destinationExists || sameFolder)
+    if (sameFolder)
         return platform::CopyFileTo(sourceFile, destinationFile);
+    if (!destinationExists)
+        return platform::CopyFileTo(sourceFile, destinationFile) && placed();
 
     // The copy goes over the old file, which stays as it was where the copy fails: a file
     // deleted first would be lost to a copy that then fails.
     platform::SetFileAttrs(destinationFile,
                            attributes & ~(platform::kAttrReadOnly | platform::kAttrHidden));
     if (platform::CopyFileTo(sourceFile, destinationFile))
-        return true;
+        return placed();
 
     // In use. Without room for the aside and staging names nothing is touched.
     std::string aside = destinationFile + ".old";
@@ -64,7 +75,7 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
     if (platform::MoveFileTo(destinationFile, aside)) {
         if (platform::CopyFileTo(sourceFile, destinationFile)) {
             DeleteFileAtRestart(aside);
-            return true;
+            return placed();
         }
         // Without its replacement the old file takes its name back.
         platform::MoveFileTo(aside, destinationFile);
@@ -72,14 +83,10 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
     }
 
     // Neither writable nor movable: stage the new file to take its place at the next start.
-    // Without a staged copy the destination is left alone. A staged file of an earlier run
-    // already has the destination's deletion waiting before its rename; a second deletion
-    // would remove the file that the first rename puts in place, so only the rename is added.
-    const bool stagedBefore = platform::RemoveFile(staging);
-    if (platform::CopyFileTo(sourceFile, staging)) {
-        if (!stagedBefore)
-            DeleteFileAtRestart(destinationFile);
-        RenameFileAtRestart(staging, destinationFile);
-    }
+    // Without a staged copy the destination is left alone. The replacement is one operation,
+    // so no failure leaves the destination's deletion without it.
+    platform::RemoveFile(staging);
+    if (platform::CopyFileTo(sourceFile, staging))
+        ReplaceFileAtRestart(staging, destinationFile);
     return platform::CopyFileTo(sourceFile, destinationFile);
 }

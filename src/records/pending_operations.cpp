@@ -53,7 +53,8 @@ std::vector<PendingOperation> ParseDelayedMoves(const std::string& multiString) 
     for (std::size_t i = 0; i + 1 < strings.size() && !strings[i].empty(); i += 2) {
         const std::string& target = strings[i + 1];
         operations.push_back({WithoutSystemPrefix(strings[i]),
-                              target.empty() ? std::string() : WithoutSystemPrefix(target)});
+                              target.empty() ? std::string() : WithoutSystemPrefix(target),
+                              !target.empty() && target[0] == '!'});
     }
     return operations;
 }
@@ -150,7 +151,7 @@ FilesAfterRestart::FilesAfterRestart(const std::vector<PendingOperation>& operat
             continue;
         }
         bool& to = there(operation.newPath);
-        if (from && !to) {
+        if (from && (!to || operation.replaces)) {
             to = true;
             from = false;
         }

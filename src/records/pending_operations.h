@@ -9,8 +9,9 @@
 #include <vector>
 
 struct PendingOperation {
-    std::string path;    // the file acted on, a full path
-    std::string newPath; // the name it takes; empty for a deletion
+    std::string path;      // the file acted on, a full path
+    std::string newPath;   // the name it takes; empty for a deletion
+    bool replaces = false; // the rename replaces a file of that name ("!" in the NT list)
 
     bool IsDeletion() const { return newPath.empty(); }
 };
@@ -44,8 +45,8 @@ PendingList ReadRenameSection();
 PendingList ReadPendingOperations();
 
 // Whether a file will be there after the next start of Windows: the operations replayed, in
-// order, over the files as they are now (a rename does not replace a file that exists, as
-// the setup's renames are scheduled). Paths compare by the code page, letter case aside.
+// order, over the files as they are now (a rename replaces a file that exists only when it
+// says so). Paths compare by the code page, letter case aside.
 class FilesAfterRestart {
   public:
     explicit FilesAfterRestart(const std::vector<PendingOperation>& operations);

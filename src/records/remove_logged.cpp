@@ -155,6 +155,9 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
                                    attributes & ~(platform::kAttrReadOnly | platform::kAttrHidden));
         if (platform::RemoveFile(path))
             ++deleted;
+        // A new version staged beside it would take its name again at the next start.
+        if (path.size() + 4 <= kMaxPathLength)
+            platform::RemoveFile(path + ".new");
     } while (search.Next(&entry));
     return deleted;
 }

@@ -44,6 +44,8 @@ void RestartWindows(sim::Machine& machine) {
     for (const PendingOperation& operation : pending.operations) {
         if (operation.IsDeletion())
             platform::RemoveFile(operation.path);
+        else if (operation.replaces)
+            platform::MoveFileReplacing(operation.path, operation.newPath);
         else
             platform::MoveFileTo(operation.path, operation.newPath);
     }

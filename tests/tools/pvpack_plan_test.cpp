@@ -160,9 +160,8 @@ TEST(Plan, OverTheEarlierVersionWithAFileInUseAndTheProductRunning) {
     EXPECT_EQ(run.machine.FileText(folder + "\\readme.txt"), "Pictorva 6.10 read-me\r\n");
     EXPECT_EQ(run.machine.FileText(folder + "\\readme.txt.new"), sample.Read("readme.txt"));
     EXPECT_EQ(run.report().pending,
-              (std::vector<std::string>{"delete " + folder + "\\readme.txt",
-                                        "rename " + folder + "\\readme.txt.new to " + folder +
-                                            "\\readme.txt"}));
+              (std::vector<std::string>{"rename " + folder + "\\readme.txt.new to " + folder +
+                                        "\\readme.txt"}));
 
     run.plan().Restart();
     EXPECT_EQ(run.report().afterRestart,

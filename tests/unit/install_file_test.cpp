@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 
 #include "install/install_file.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "simrun/restart.h"
 
@@ -92,24 +93,74 @@ TEST_F(InstallFileTest, AFileThatCannotBeMovedIsReplacedAtRestart) {
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x), "old");
     EXPECT_EQ(machine.FileText(x + ".new"), "new");
-    EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll", "", "\\??\\C:\\App\\x.dll.new",
-                                            "\\??\\C:\\App\\x.dll"}));
+    // One rename that replaces: no failure can leave a deletion without it.
+    EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll"}));
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_EQ(machine.FileText(x), "new");
 }
 
+TEST_F(InstallFileTest, AReplacementAtRestartIsScheduledWholeOrNotAtAll) {
+    // On NT and on 98, whichever call fails, the restart leaves the old file or the new one.
+    for (const auto family : {sim::WindowsFamily::NT, sim::WindowsFamily::Win9x}) {
+        for (const char* failing : {"", "ScheduleDelayedMove", "WriteIniSection"}) {
+            SCOPED_TRACE(std::string(failing) + (family == sim::WindowsFamily::NT ? " NT" : " 98"));
+            machine.system.family = family;
+            machine.AddFile(x, "old").hold = sim::Hold::Exclusive;
+            // The staged file's own scheduling (its rename) fails, whatever came before it.
+            if (*failing != '\0')
+                machine.FailCalls(failing,
+                                  std::string(failing) == "ScheduleDelayedMove" ? x + ".new" : "");
+            EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+            machine.StopFailing(failing);
+            simrun::RestartWindows(machine);
+            const bool scheduled =
+                *failing == '\0' || (family == sim::WindowsFamily::NT) !=
+                                        (std::string(failing) == "ScheduleDelayedMove");
+            EXPECT_EQ(machine.FileText(x), scheduled ? "new" : "old");
+            machine.AddFile(x, "old");
+            machine.Find(x)->hold = sim::Hold::None;
+            platform::RemoveFile(x + ".new");
+            platform::RemoveFile("C:\\Windows\\WININIT.INI");
+        }
+    }
+}
+
+TEST_F(InstallFileTest, AFilePutInPlaceOverridesAnEarlierStaging) {
+    // An earlier run staged a version for the restart; this one puts its own in place
+    // directly, and the restart must not bring the earlier one back.
+    machine.Find(x)->hold = sim::Hold::Exclusive;
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    machine.Find(x)->hold = sim::Hold::None;
+    machine.AddFile(Src("x.dll"), "newer", 0x20);
+    EXPECT_TRUE(InstallFile("x.dll", kSource, dest));
+    EXPECT_EQ(machine.FileText(x), "newer");
+    simrun::RestartWindows(machine);
+    EXPECT_EQ(machine.FileText(x), "newer");
+}
+
 TEST_F(InstallFileTest, ASecondStagingBeforeTheRestartKeepsTheFile) {
-    // The second run only adds the rename: a second deletion would take away, at the
-    // restart, the file that the first rename has just put in place.
+    // The first rename puts the second staging's file in place; the second finds nothing. On
+    // 98 the second staging adds nothing: a second deletion would take that file away.
+    machine.system.family = sim::WindowsFamily::Win9x;
     machine.Find(x)->hold = sim::Hold::Exclusive;
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     machine.AddFile(Src("x.dll"), "newer", 0x20);
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_EQ(machine.FileText("C:\\Windows\\WININIT.INI"),
+              "[rename]\r\nNUL=C:\\App\\x.dll\r\nC:\\App\\x.dll=C:\\App\\x.dll.new\r\n");
+    simrun::RestartWindows(machine);
+    EXPECT_EQ(machine.FileText(x), "newer");
+
+    machine.system.family = sim::WindowsFamily::NT;
+    machine.AddFile(Src("x.dll"), "new", 0x20);
+    machine.AddFile(x, "old").hold = sim::Hold::Exclusive;
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    machine.AddFile(Src("x.dll"), "newer", 0x20);
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x + ".new"), "newer");
-    EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll", "", "\\??\\C:\\App\\x.dll.new",
-                                            "\\??\\C:\\App\\x.dll", "\\??\\C:\\App\\x.dll.new",
-                                            "\\??\\C:\\App\\x.dll"}));
+    EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll",
+                                            "\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll"}));
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_EQ(machine.FileText(x), "newer");
