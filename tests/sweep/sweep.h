@@ -5,10 +5,11 @@
 // A scenario is one command that a person or an administrator gives (an unattended install,
 // an upgrade, the wizard, an uninstall) on a machine made ready for it. It runs once without
 // faults to count its calls N and to give the state it should end in; then, for each k, on a
-// fresh machine with the fault, and once more without it on the same machine (healing).
+// fresh machine with the fault, and once more without it on the same machine (healing). The
+// oracle (oracle.h) judges every end from the package and the starting machine alone.
 //
-// Some outcomes under a fault are the program's documented behaviour and cannot be otherwise
-// without changing what it is documented to do (a shell folder read as empty is used as
+// Some outcomes under a fault, by which nobody loses anything, are the program's documented
+// behaviour and cannot be otherwise without changing what it is documented to do (a shell folder read as empty is used as
 // read; the uninstaller deletes its own file before the rest). Each has a name and a precise
 // test in sweep.cpp, and is counted under its name in the result, never passed over.
 #pragma once
