@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "common/product_registry.h"
+#include "pvcheck/health.h"
+#include "pvcheck/residue.h"
 #include "places.h"
 #include "platform/delayed_move.h"
 #include "records/log_format.h"
@@ -305,6 +307,36 @@ Oracle::Findings Oracle::Healed(const World& world) const {
                                    : !is.hasApplication;
         if (!givenBack || is.hasKept)
             findings.emplace_back("the uninstall gives each image type back", extension);
+    }
+    return findings;
+}
+
+Oracle::Findings Oracle::PvcheckTells(const World& world) const {
+    const sim::Machine& machine = world.machine;
+    Findings findings;
+    if (install_) {
+        const std::string folder =
+            world.LastInstallFolder().empty() ? machine.Lower(kInstall) : world.LastInstallFolder();
+        const HealthReport health = CheckInstallation(folder);
+        if (!health.Healthy())
+            return findings;
+        std::set<std::string> pending;
+        for (const auto& path : health.pendingReplacements)
+            pending.insert(machine.Lower(path));
+        for (const auto& [name, bytes] : expected_) {
+            const std::string path = folder + "\\" + name;
+            if (!machine.IsFile(path) && pending.count(path) == 0)
+                findings.emplace_back("pvcheck names every problem", path + ": missing, healthy");
+        }
+        return findings;
+    }
+    const ResidueReport residue = FindResidue(kInstall);
+    if (!residue.Clean())
+        return findings;
+    const FilesAfterRestart restart(ReadPendingOperations().operations);
+    for (const auto& [path, file] : sim::Snapshot::Of(machine).files) {
+        if (!file.folder && ProductOwned(path) && !restart.Goes(path))
+            findings.emplace_back("pvcheck names every leftover", path + ": left, clean");
     }
     return findings;
 }

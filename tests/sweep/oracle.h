@@ -29,6 +29,10 @@ class Oracle {
     // After the healing run and the restart: where the command, run once without faults,
     // must leave the machine.
     Findings Healed(const World& world) const;
+    // What a user learns from pvcheck after a run: an installation that lacks a file the
+    // manifest installs is not called healthy, and what an uninstall left of the product is
+    // named as residue.
+    Findings PvcheckTells(const World& world) const;
 
   private:
     struct ImageType {

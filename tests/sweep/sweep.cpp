@@ -326,8 +326,10 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     }
 
     // The sweep's own judge: nothing of anyone else's lost, every installed file old or new,
-    // after the run and after a restart.
+    // after the run and after a restart; and pvcheck tells the user what is wrong.
     for (const auto& [invariant, detail] : oracle.AfterRun(world, false))
+        violation(invariant.c_str(), detail);
+    for (const auto& [invariant, detail] : oracle.PvcheckTells(world))
         violation(invariant.c_str(), detail);
     if (scenario.restartAfter) {
         simrun::RestartWindows(machine);
