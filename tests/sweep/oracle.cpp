@@ -116,8 +116,11 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
             const std::string installed = target.empty() ? name : target;
             names.insert(installed);
             versions_[installed].insert(bytes);
-            if (!x64 || machine.system.is64Bit)
+            if (!x64 || machine.system.is64Bit) {
                 expected_[installed] = bytes;
+                if (source.find_first_of("*?") == std::string::npos)
+                    named_.insert(installed);
+            }
         }
     }
     for (const auto& name : names) {
@@ -311,9 +314,17 @@ Oracle::Findings Oracle::Healed(const World& world) const {
     return findings;
 }
 
-Oracle::Findings Oracle::PvcheckTells(const World& world) const {
-    const sim::Machine& machine = world.machine;
+Oracle::Findings Oracle::PvcheckTells(World& world) const {
+    sim::Machine& machine = world.machine;
     Findings findings;
+    // pvcheck is started from a folder of its own, not from the package.
+    const std::string program = machine.programPath;
+    machine.programPath = "C:\\Tools\\pvcheck.exe";
+    struct Restore {
+        sim::Machine& machine;
+        const std::string& program;
+        ~Restore() { machine.programPath = program; }
+    } restore{machine, program};
     if (install_) {
         const std::string folder =
             world.LastInstallFolder().empty() ? machine.Lower(kInstall) : world.LastInstallFolder();
@@ -323,7 +334,8 @@ Oracle::Findings Oracle::PvcheckTells(const World& world) const {
         std::set<std::string> pending;
         for (const auto& path : health.pendingReplacements)
             pending.insert(machine.Lower(path));
-        for (const auto& [name, bytes] : expected_) {
+        // A wildcard line's matches are not in the log: pvcheck expects one of them.
+        for (const auto& name : named_) {
             const std::string path = folder + "\\" + name;
             if (!machine.IsFile(path) && pending.count(path) == 0)
                 findings.emplace_back("pvcheck names every problem", path + ": missing, healthy");

@@ -32,7 +32,7 @@ class Oracle {
     // What a user learns from pvcheck after a run: an installation that lacks a file the
     // manifest installs is not called healthy, and what an uninstall left of the product is
     // named as residue.
-    Findings PvcheckTells(const World& world) const;
+    Findings PvcheckTells(World& world) const;
 
   private:
     struct ImageType {
@@ -54,6 +54,8 @@ class Oracle {
     // every version it may get (a variant line of another width, an earlier line's).
     std::map<std::string, std::string> expected_;
     std::map<std::string, std::set<std::string>> versions_;
+    // Those a line names itself, without a wildcard: what the install log tells pvcheck.
+    std::set<std::string> named_;
     std::map<std::string, std::string> before_;     // the install folders' files at the start
     std::map<std::string, std::string> bystanders_; // folded path -> bytes
     std::vector<std::string> renameEntries_, delayedMoves_;
