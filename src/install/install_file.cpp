@@ -2,6 +2,7 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
+#include "platform/delayed_move.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "records/deferred_operations.h"
@@ -72,21 +73,23 @@ bool InstallFile(const std::string& name, const std::string& sourceFolder,
         aside += "2";
         platform::RemoveFile(aside);
     }
-    if (platform::MoveFileTo(destinationFile, aside)) {
-        if (platform::CopyFileTo(sourceFile, destinationFile)) {
-            DeleteFileAtRestart(aside);
-            return placed();
-        }
-        // Without its replacement the old file takes its name back.
-        platform::MoveFileTo(aside, destinationFile);
-        return false;
-    }
-
-    // Neither writable nor movable: stage the new file to take its place at the next start.
-    // Without a staged copy the destination is left alone. The replacement is one operation,
-    // so no failure leaves the destination's deletion without it.
+    // The new file is staged beside it first, to take its place at the next start: without a
+    // staged copy the destination is left alone.
     platform::RemoveFile(staging);
-    if (platform::CopyFileTo(sourceFile, staging))
-        ReplaceFileAtRestart(staging, destinationFile);
+    if (!platform::CopyFileTo(sourceFile, staging))
+        return platform::CopyFileTo(sourceFile, destinationFile);
+    // On NT the replacement is one rename that does nothing once the staged file has gone into
+    // place: a running file is then moved aside and the staged one takes its name now, and
+    // whatever fails after the move the next start puts the new file in place.
+    if (platform::ScheduleDelayedMove(staging, destinationFile.c_str(), true)) {
+        if (platform::MoveFileTo(destinationFile, aside)) {
+            DeleteFileAtRestart(aside);
+            if (platform::MoveFileTo(staging, destinationFile))
+                return placed();
+        }
+        return platform::CopyFileTo(sourceFile, destinationFile);
+    }
+    // Elsewhere it is staged only: the deletion and the rename, made whole or not at all.
+    ReplaceFileAtRestart(staging, destinationFile);
     return platform::CopyFileTo(sourceFile, destinationFile);
 }

@@ -247,7 +247,13 @@ Oracle::Findings Oracle::AfterRun(const World& world, bool restarted) const {
     }
 
     // Every file the manifest installs is there in its old version (or still missing) or in
-    // one the manifest gives it; an uninstall leaves the installed one or nothing.
+    // one the manifest gives it, or before a restart is missing only until the next start puts
+    // it in place; an uninstall leaves the installed one or nothing.
+    const PendingList pending = [&] {
+        sim::Machine::InnerCalls inner(const_cast<sim::Machine&>(machine));
+        return ReadPendingOperations();
+    }();
+    const FilesAfterRestart nextStart(pending.operations);
     for (const auto& folder : folders_) {
         for (const auto& [name, bytes] : versions_) {
             const std::string path = folder + "\\" + name;
@@ -257,7 +263,8 @@ Oracle::Findings Oracle::AfterRun(const World& world, bool restarted) const {
             const bool isOld =
                 old == before_.end() ? !present : present && file->second.data == old->second;
             const bool isNew = install_ ? present && bytes.count(file->second.data) != 0 : !present;
-            if (!isOld && !isNew)
+            const bool comes = !restarted && install_ && !present && nextStart.ThereAfter(path);
+            if (!isOld && !isNew && !comes)
                 findings.emplace_back(restarted
                                           ? "after the restart every installed file is old or new"
                                           : "every installed file is old or new",

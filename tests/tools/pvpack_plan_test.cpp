@@ -184,7 +184,9 @@ TEST(Plan, AFileInUseAndMovableIsMovedAside) {
     const std::string codec = std::string(kInstall64) + "\\PvCodec.dll";
     EXPECT_EQ(run.FateOf(codec), "moved-aside");
     EXPECT_TRUE(run.machine.IsFile(codec + ".old"));
-    EXPECT_EQ(run.report().pending, std::vector<std::string>{"delete " + codec + ".old"});
+    EXPECT_EQ(run.report().pending,
+              (std::vector<std::string>{"rename " + codec + ".new to " + codec,
+                                        "delete " + codec + ".old"}));
     run.ExpectFatesMatchTheMachine();
 }
 

@@ -68,7 +68,10 @@ TEST_F(InstallFileTest, ARunningFileIsMovedAsideAndTheOldCopyGoesAtRestart) {
         EXPECT_EQ(machine.FileText(x), "new");
         EXPECT_EQ(machine.FileText(x + ".old"), "old");
         EXPECT_FALSE(machine.IsFile(x + ".old2"));
-        EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.old", ""}));
+        // The staged file's replacing rename, which finds it gone into place, and the old
+        // copy's deletion.
+        EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll",
+                                                "\\??\\C:\\App\\x.dll.old", ""}));
         simrun::RestartWindows(machine);
         EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
         EXPECT_TRUE(PendingOperations().empty());
@@ -83,9 +86,25 @@ TEST_F(InstallFileTest, AnUndeletableOldCopyMakesWayForOld2) {
     EXPECT_EQ(machine.FileText(x), "new");
     EXPECT_EQ(machine.FileText(x + ".old2"), "old");
     EXPECT_EQ(PendingOperations(),
-              (Strings{"\\??\\C:\\App\\x.dll.old", "", "\\??\\C:\\App\\x.dll.old2", ""}));
+              (Strings{"\\??\\C:\\App\\x.dll.old", "", "\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll",
+                       "\\??\\C:\\App\\x.dll.old2", ""}));
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
+}
+
+TEST_F(InstallFileTest, ARunningFileMovedAsideIsInPlaceAfterTheRestartWhateverFails) {
+    // Moved aside, the staged file could not take its name, nor a copy be made: the file is
+    // missing until the next start, which puts the new one in place.
+    machine.Find(x)->hold = sim::Hold::RunningImage;
+    machine.FailCalls("MoveFileTo", x + ".new");
+    machine.FailCalls("CopyFileTo", x);
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    machine.StopFailing("MoveFileTo");
+    machine.StopFailing("CopyFileTo");
+    EXPECT_FALSE(machine.IsFile(x));
+    simrun::RestartWindows(machine);
+    EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
+    EXPECT_EQ(machine.FileText(x), "new");
 }
 
 TEST_F(InstallFileTest, AFileThatCannotBeMovedIsReplacedAtRestart) {
@@ -167,11 +186,11 @@ TEST_F(InstallFileTest, ASecondStagingBeforeTheRestartKeepsTheFile) {
 }
 
 TEST_F(InstallFileTest, ACopyThatFailsLeavesTheOldFileInPlace) {
-    // Whether the file is free or running (moved aside first), the old one keeps its name
-    // and nothing waits for the restart.
+    // Whether the file is free or running, the old one keeps its name and nothing waits for
+    // the restart.
     for (sim::Hold hold : {sim::Hold::None, sim::Hold::RunningImage}) {
         machine.AddFile(x, "old", 0x21).hold = hold;
-        machine.FailCalls("CopyFileTo", x);
+        machine.FailCalls("CopyFileTo");
         EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
         machine.StopFailing("CopyFileTo");
         EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));

@@ -462,7 +462,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
             }
             for (const std::string& destination : destinations) {
                 const sim::FileCall* final = nullptr;
-                bool staged = false, movedAside = false, removed = false;
+                bool staged = false, movedAside = false, removed = false, swapped = false;
                 std::string source;
                 for (const sim::FileCall* call : calls) {
                     if (call->call == "CopyFileTo" && SamePath(call->other, destination)) {
@@ -474,11 +474,16 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                         staged = true;
                     if (call->call == "MoveFileTo" && call->ok && SamePath(call->path, destination))
                         movedAside = true;
+                    // The staged copy took the name of the file moved aside.
+                    if (call->call == "MoveFileTo" && call->ok &&
+                        SamePath(call->path, destination + ".new") &&
+                        SamePath(call->other, destination))
+                        swapped = true;
                     if (call->call == "RemoveFile" && call->ok && SamePath(call->path, destination))
                         removed = true;
                 }
                 FileFate fate{destination, "", "", source};
-                if (final != nullptr && final->ok) {
+                if ((final != nullptr && final->ok) || (movedAside && swapped)) {
                     fate.fate = movedAside                    ? "moved-aside"
                                 : removed || final->overwrote ? "replaced"
                                                               : "copied";
