@@ -89,8 +89,9 @@ void CopyManifestFiles(const std::string& manifestPath) {
             if (!FileEntryStaysInside(entry) || WindowsHasModule(entry, &hidden))
                 continue;
             const std::size_t arrow = FindChar(entry, '>');
-            const std::string target = TrimLeadingWhiteSpace(
-                arrow == std::string::npos ? TrimTrailingWhiteSpace(entry) : entry.substr(arrow + 1));
+            const std::string target =
+                TrimLeadingWhiteSpace(arrow == std::string::npos ? TrimTrailingWhiteSpace(entry)
+                                                                 : entry.substr(arrow + 1));
             // A copy that stayed hidden is installed from that name, under the entry's own.
             CopyEntry(hidden.empty() ? entry : hidden + " > " + target);
         } else if (HasPrefix(line, kMakeDirPrefix)) {

@@ -3,10 +3,10 @@
 #include <sstream>
 
 #include "common/product_registry.h"
-#include "pvcheck/health.h"
-#include "pvcheck/residue.h"
 #include "places.h"
 #include "platform/delayed_move.h"
+#include "pvcheck/health.h"
+#include "pvcheck/residue.h"
 #include "records/log_format.h"
 
 namespace sweep {

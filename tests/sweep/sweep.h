@@ -9,9 +9,10 @@
 // oracle (oracle.h) judges every end from the package and the starting machine alone.
 //
 // Some outcomes under a fault, by which nobody loses anything, are the program's documented
-// behaviour and cannot be otherwise without changing what it is documented to do (a shell folder read as empty is used as
-// read; the uninstaller deletes its own file before the rest). Each has a name and a precise
-// test in sweep.cpp, and is counted under its name in the result, never passed over.
+// behaviour and cannot be otherwise without changing what it is documented to do (a shell folder
+// read as empty is used as read; the uninstaller deletes its own file before the rest). Each has a
+// name and a precise test in sweep.cpp, and is counted under its name in the result, never passed
+// over.
 #pragma once
 
 #include <cstdint>

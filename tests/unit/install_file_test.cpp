@@ -86,8 +86,8 @@ TEST_F(InstallFileTest, AnUndeletableOldCopyMakesWayForOld2) {
     EXPECT_EQ(machine.FileText(x), "new");
     EXPECT_EQ(machine.FileText(x + ".old2"), "old");
     EXPECT_EQ(PendingOperations(),
-              (Strings{"\\??\\C:\\App\\x.dll.old", "", "\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll",
-                       "\\??\\C:\\App\\x.dll.old2", ""}));
+              (Strings{"\\??\\C:\\App\\x.dll.old", "", "\\??\\C:\\App\\x.dll.new",
+                       "!\\??\\C:\\App\\x.dll", "\\??\\C:\\App\\x.dll.old2", ""}));
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
 }
