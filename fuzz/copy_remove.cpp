@@ -173,9 +173,11 @@ void CheckDeferredOperations(sim::Machine& machine, const std::string& install,
                              const std::string& winInit) {
     if (auto pending = machine.GetRegValue(platform::kLocalMachine, platform::kSessionManagerKey,
                                            platform::kPendingRenamesValue)) {
-        for (const std::string& name : fuzz::Split(pending->data, '\0')) {
+        for (std::string name : fuzz::Split(pending->data, '\0')) {
             if (name.empty())
                 continue;
+            if (name[0] == '!') // a rename that replaces its target
+                name.erase(0, 1);
             fuzz::Require(name.compare(0, 4, "\\??\\") == 0, "a delayed move in NT form");
             fuzz::Require(fuzz::IsAtOrBelow(machine.Lower(name.substr(4)), install),
                           "a delayed move outside the install folder: " + name);

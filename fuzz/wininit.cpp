@@ -7,8 +7,11 @@
 // that a short input reaches the block's limit), the rest of the file, a form feed, then up
 // to four requests, one a line: "R existing>new" schedules a rename, "~d" the deletion of a
 // path whose entry overshoots the room left by d - 5 bytes, any other line the deletion of
-// the path it holds.
+// the path it holds. A first request "#k" (or "#kp") instead fails the k-th call of the
+// machine that can fail (or every one from the k-th on) for the requests that follow: the
+// section still never loses an entry, whatever fails.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +27,7 @@ constexpr char kWinInit[] = "C:\\Windows\\WININIT.INI";
 // The whole section as the profile functions read it, through a buffer that never cuts it
 // (a block is never longer than the file's text and its two zero bytes).
 std::vector<std::string> Entries(const std::string& file, std::size_t* blockSize) {
+    sim::Machine::InnerCalls inner(sim::Machine::Active()); // the check's own reads never fail
     std::vector<char> buffer(file.size() + 16);
     const std::uint32_t used = platform::ReadIniSection(
         "rename", buffer.data(), static_cast<std::uint32_t>(buffer.size()), "WININIT.INI");
@@ -54,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     std::vector<std::string> requests = fuzz::Split(text.substr(split + 1), '\n');
+    bool faulted = false;
+    if (!requests.empty() && requests[0].size() > 1 && requests[0][0] == '#') {
+        const unsigned long k = std::strtoul(requests[0].c_str() + 1, nullptr, 10);
+        machine.SetCountdown(k, requests[0].back() == 'p');
+        faulted = k != 0;
+        requests.erase(requests.begin());
+    }
     if (requests.size() > 4)
         requests.resize(4);
     for (const std::string& request : requests) {
@@ -97,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "an existing entry lost or moved");
         fuzz::Require(request.compare(0, 2, "R ") == 0 || scheduled == changed,
                       "a deletion reported as scheduled exactly when the section was written");
+        if (faulted)
+            continue; // under a fault an entry may be refused; nothing may be lost
 
         // An entry that does not fit beside the section's own is refused; one that fits is
         // added, and reads back as written when its text is a plain line of the file (no line

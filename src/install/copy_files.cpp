@@ -88,8 +88,10 @@ void CopyEntry(const std::string& entry) {
 // under another name; the copy gets its name back in every case. Since the setup takes
 // libraries from the system folder only, the question is whether the system folder (or the
 // side-by-side store) holds the module, which every program finds wherever it is started;
-// where Windows lacks that restriction, hiding the copy keeps it out of the answer.
-bool WindowsHasModule(const std::string& entry) {
+// where Windows lacks that restriction, hiding the copy keeps it out of the answer. *hidden is
+// the name the copy still has when it could not get its own back (the next run's check gives
+// it back), else empty.
+bool WindowsHasModule(const std::string& entry, std::string* hidden) {
     std::string name = entry;
     const std::size_t arrow = FindChar(entry, '>');
     if (arrow != std::string::npos)
@@ -99,7 +101,10 @@ bool WindowsHasModule(const std::string& entry) {
     path += name;
     platform::MoveFileTo(path, path + kHiddenModuleSuffix);
     platform::ScopedModule module = platform::ScopedModule::Load(name);
-    platform::MoveFileTo(path + kHiddenModuleSuffix, path);
+    hidden->clear();
+    if (!platform::MoveFileTo(path + kHiddenModuleSuffix, path) &&
+        platform::PathExists(path + kHiddenModuleSuffix))
+        *hidden = name + kHiddenModuleSuffix;
     return module.IsLoaded();
 }
 
@@ -121,8 +126,15 @@ void CopyManifestFiles(const std::string& manifestPath) {
         } else if (HasPrefix(line, kFileCopyIndPrefix)) {
             // Judged before the check, which renames the file that the entry names.
             const std::string entry = line.substr(std::strlen(kFileCopyIndPrefix));
-            if (FileEntryStaysInside(entry) && !WindowsHasModule(entry))
-                CopyEntry(entry);
+            std::string hidden;
+            if (!FileEntryStaysInside(entry) || WindowsHasModule(entry, &hidden))
+                continue;
+            const std::size_t arrow = FindChar(entry, '>');
+            const std::string target =
+                TrimLeadingWhiteSpace(arrow == std::string::npos ? TrimTrailingWhiteSpace(entry)
+                                                                 : entry.substr(arrow + 1));
+            // A copy that stayed hidden is installed from that name, under the entry's own.
+            CopyEntry(hidden.empty() ? entry : hidden + " > " + target);
         } else if (HasPrefix(line, kMakeDirPrefix)) {
             const std::string folder = line.substr(std::strlen(kMakeDirPrefix));
             if (StaysInsideFolder(folder) && !LinkOnTheWay(theSetupState.installDir, folder))

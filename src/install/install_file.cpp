@@ -3,6 +3,7 @@
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
 #include "install/package_source.h"
+#include "platform/delayed_move.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/path_identity.h"
@@ -70,17 +71,28 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
         return ReplaceLink(sourceFile, destinationFile) ? FileOutcome::InPlace
                                                         : FileOutcome::Failed;
 
+    // A file that an earlier run staged to take the destination's place at the next start
+    // would bring that version back then: once the file is in place it gets this one too.
+    const auto placed = [&] {
+        const std::string staged = destinationFile + ".new";
+        if (Fits(staged) && platform::PathExists(staged))
+            CopySourceFile(sourceFile, staged);
+        return FileOutcome::InPlace;
+    };
+
     if (sameFolder && destinationExists && !platform::RemoveFile(destinationFile))
         return FileOutcome::InPlace;
-    if (!destinationExists || sameFolder)
+    if (sameFolder)
         return Copied(sourceFile, destinationFile);
+    if (!destinationExists)
+        return CopySourceFile(sourceFile, destinationFile) ? placed() : FileOutcome::Failed;
 
     // The copy goes over the old file, which stays as it was where the copy fails: a file
     // deleted first would be lost to a copy that then fails.
     platform::SetFileAttrs(destinationFile,
                            attributes & ~(platform::kAttrReadOnly | platform::kAttrHidden));
     if (CopySourceFile(sourceFile, destinationFile))
-        return FileOutcome::InPlace;
+        return placed();
 
     // In use. Without room for the aside and staging names nothing is touched.
     std::string aside = destinationFile + ".old";
@@ -92,26 +104,25 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
         aside += "2";
         platform::RemoveFile(aside);
     }
-    if (platform::MoveFileTo(destinationFile, aside)) {
-        if (CopySourceFile(sourceFile, destinationFile)) {
+    // The new file is staged beside it first, to take its place at the next start: without a
+    // staged copy the destination is left alone.
+    platform::RemoveFile(staging);
+    if (!CopySourceFile(sourceFile, staging))
+        return Copied(sourceFile, destinationFile);
+    // On NT the replacement is one rename that does nothing once the staged file has gone into
+    // place: a running file is then moved aside and the staged one takes its name now, and
+    // whatever fails after the move the next start puts the new file in place.
+    if (platform::ScheduleDelayedMove(staging, destinationFile.c_str(), true)) {
+        if (platform::MoveFileTo(destinationFile, aside)) {
             DeleteFileAtRestart(aside);
-            return FileOutcome::InPlace;
+            if (platform::MoveFileTo(staging, destinationFile))
+                return placed();
         }
-        // Without its replacement the old file takes its name back.
-        platform::MoveFileTo(aside, destinationFile);
-        return FileOutcome::Failed;
+        return CopySourceFile(sourceFile, destinationFile) ? FileOutcome::InPlace
+                                                           : FileOutcome::Staged;
     }
-
-    // Neither writable nor movable: stage the new file to take its place at the next start.
-    // Without a staged copy the destination is left alone. A staged file of an earlier run
-    // already has the destination's deletion waiting before its rename; a second deletion
-    // would remove the file that the first rename puts in place, so only the rename is added.
-    const bool stagedBefore = platform::RemoveFile(staging);
-    bool staged = false;
-    if (CopySourceFile(sourceFile, staging)) {
-        staged = stagedBefore || DeleteFileAtRestart(destinationFile);
-        staged = RenameFileAtRestart(staging, destinationFile) && staged;
-    }
+    // Elsewhere it is staged only: the deletion and the rename, made whole or not at all.
+    const bool staged = ReplaceFileAtRestart(staging, destinationFile);
     if (CopySourceFile(sourceFile, destinationFile))
         return FileOutcome::InPlace;
     return staged ? FileOutcome::Staged : FileOutcome::Failed;

@@ -27,7 +27,8 @@ inline std::vector<std::string> SplitMultiString(const std::string& data) {
 }
 
 // Schedules the rename of existing to newName at the next start of Windows, or its deletion
-// when newName is null. An existing file of the new name is not replaced then.
-bool ScheduleDelayedMove(const std::string& existing, const char* newName);
+// when newName is null. An existing file of the new name is replaced then only when replace
+// is set (MOVEFILE_REPLACE_EXISTING, kept as "!" before the new name).
+bool ScheduleDelayedMove(const std::string& existing, const char* newName, bool replace = false);
 
 } // namespace platform

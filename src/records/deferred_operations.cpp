@@ -4,24 +4,49 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/delayed_move.h"
 #include "platform/profile.h"
 
 namespace {
 
-// Adds "key=value" as the last entry of WININIT.INI's "rename" section. A section that was
-// cut on reading, or that the entry would overflow, is left as it is: false.
-bool AddRenameEntry(const std::string& key, const std::string& value) {
+// Whether the block holds that entry, letter case aside.
+bool Holds(const std::vector<char>& block, std::uint32_t used, const std::string& entry) {
+    for (std::size_t start = 0; start < used;) {
+        const std::string held(block.data() + start);
+        if (platform::LowerCase(held) == platform::LowerCase(entry))
+            return true;
+        start += held.size() + 1;
+    }
+    return false;
+}
+
+// Adds "key=value" entries, in order, as the last entries of WININIT.INI's "rename" section,
+// in one write: all of them or none; nothing when the section already holds the entry given as
+// done (true). A section that could not be read (its rewrite would lose other programs'
+// entries), was cut on reading, or that the entries would overflow, is left as it is: false.
+bool AddRenameEntries(const std::vector<std::string>& entries, const std::string& done = "") {
     std::vector<char> block(kRenameSectionSize, '\0');
-    const std::uint32_t used =
-        platform::ReadIniSection(kRenameSection, block.data(), kRenameSectionSize, kWinInitFile);
-    const std::string entry = key + "=" + value;
-    if (used >= kRenameSectionSize - 2 || used + entry.size() + 2 > kRenameSectionSize)
+    bool failed = false;
+    std::uint32_t used = platform::ReadIniSection(kRenameSection, block.data(), kRenameSectionSize,
+                                                  kWinInitFile, &failed);
+    if (failed || used >= kRenameSectionSize - 2)
         return false;
-    std::memcpy(block.data() + used, entry.data(), entry.size());
-    block[used + entry.size()] = '\0';
-    block[used + entry.size() + 1] = '\0';
+    if (!done.empty() && Holds(block, used, done))
+        return true;
+    for (const std::string& entry : entries) {
+        if (used + entry.size() + 2 > kRenameSectionSize)
+            return false;
+        std::memcpy(block.data() + used, entry.data(), entry.size());
+        used += static_cast<std::uint32_t>(entry.size());
+        block[used++] = '\0';
+        block[used] = '\0';
+    }
     return platform::WriteIniSection(kRenameSection, block.data(), kWinInitFile);
+}
+
+bool AddRenameEntry(const std::string& key, const std::string& value) {
+    return AddRenameEntries({key + "=" + value});
 }
 
 } // namespace
@@ -36,4 +61,13 @@ bool RenameFileAtRestart(const std::string& existing, const std::string& newPath
     if (platform::ScheduleDelayedMove(existing, newPath.c_str()))
         return true;
     return AddRenameEntry(newPath, existing);
+}
+
+bool ReplaceFileAtRestart(const std::string& staged, const std::string& path) {
+    if (platform::ScheduleDelayedMove(staged, path.c_str(), true))
+        return true;
+    // A staging of an earlier run already waits with its deletion: a second deletion would
+    // take away the file its rename puts in place, and that rename brings this file.
+    const std::string rename = path + "=" + staged;
+    return AddRenameEntries({std::string(kDeletionTarget) + "=" + path, rename}, rename);
 }

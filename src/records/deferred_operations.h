@@ -21,3 +21,9 @@ bool DeleteFileAtRestart(const std::string& path);
 // Schedules the rename of existing to newPath at the next start of Windows, by the same two
 // routes ("newPath=existing" in WININIT.INI). True when scheduled.
 bool RenameFileAtRestart(const std::string& existing, const std::string& newPath);
+
+// Schedules staged to take path's place at the next start of Windows, as one operation that
+// is made whole or not at all, so that path is never deleted without its replacement: a
+// rename that replaces on NT, the deletion and the rename written together in WININIT.INI.
+// True when scheduled.
+bool ReplaceFileAtRestart(const std::string& staged, const std::string& path);

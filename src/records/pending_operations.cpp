@@ -53,7 +53,8 @@ std::vector<PendingOperation> ParseDelayedMoves(const std::string& multiString) 
     for (std::size_t i = 0; i + 1 < strings.size() && !strings[i].empty(); i += 2) {
         const std::string& target = strings[i + 1];
         operations.push_back({WithoutSystemPrefix(strings[i]),
-                              target.empty() ? std::string() : WithoutSystemPrefix(target)});
+                              target.empty() ? std::string() : WithoutSystemPrefix(target),
+                              !target.empty() && target[0] == '!'});
     }
     return operations;
 }
@@ -107,8 +108,13 @@ PendingList ReadRenameSection() {
     PendingList list;
     for (std::uint32_t size = kFirstSectionBuffer;; size *= 2) {
         std::vector<char> block(size, '\0');
+        bool failed = false;
         const std::uint32_t used =
-            platform::ReadIniSection(kRenameSection, block.data(), size, kWinInitFile);
+            platform::ReadIniSection(kRenameSection, block.data(), size, kWinInitFile, &failed);
+        if (failed) {
+            list.readFailed = true;
+            return list;
+        }
         if (used < size - 2) {
             list.operations = ParseRenameSection(std::string(block.data(), used));
             return list;
@@ -145,7 +151,7 @@ FilesAfterRestart::FilesAfterRestart(const std::vector<PendingOperation>& operat
             continue;
         }
         bool& to = there(operation.newPath);
-        if (from && !to) {
+        if (from && (!to || operation.replaces)) {
             to = true;
             from = false;
         }

@@ -9,8 +9,9 @@
 #include <vector>
 
 struct PendingOperation {
-    std::string path;    // the file acted on, a full path
-    std::string newPath; // the name it takes; empty for a deletion
+    std::string path;      // the file acted on, a full path
+    std::string newPath;   // the name it takes; empty for a deletion
+    bool replaces = false; // the rename replaces a file of that name ("!" in the NT list)
 
     bool IsDeletion() const { return newPath.empty(); }
 };
@@ -36,17 +37,16 @@ std::vector<PendingOperation> ParseRenameSection(const std::string& block);
 // empty list; any other refusal of the registry is a failed read.
 PendingList ReadDelayedMoves();
 
-// WININIT.INI's "rename" section, read whole; one that does not fit into 1 MiB is a failed
-// read. The profile call tells a missing file or section and a failed read alike as an empty
-// section, so all of them read as empty.
+// WININIT.INI's "rename" section, read whole; one that does not fit into 1 MiB, or a file that
+// is there but cannot be read, is a failed read. A missing file or section reads as empty.
 PendingList ReadRenameSection();
 
 // Both, the delayed-move list first; failed when either read failed.
 PendingList ReadPendingOperations();
 
 // Whether a file will be there after the next start of Windows: the operations replayed, in
-// order, over the files as they are now (a rename does not replace a file that exists, as
-// the setup's renames are scheduled). Paths compare by the code page, letter case aside.
+// order, over the files as they are now (a rename replaces a file that exists only when it
+// says so). Paths compare by the code page, letter case aside.
 class FilesAfterRestart {
   public:
     explicit FilesAfterRestart(const std::vector<PendingOperation>& operations);

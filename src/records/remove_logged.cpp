@@ -239,6 +239,11 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
         else if (attributes != platform::kInvalidAttributes &&
                  !(attributes & platform::kAttrDirectory))
             RecordNotRemoved(path);
+        // A new version staged beside it would take its name again at the next start; a link
+        // under that name is left alone, as every link is.
+        const std::string staged = path + ".new";
+        if (staged.size() <= kMaxPathLength && !platform::IsLink(staged))
+            platform::RemoveFile(staged);
     } while (search.Next(&entry));
     return deleted;
 }

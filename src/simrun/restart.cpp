@@ -44,6 +44,8 @@ void RestartWindows(sim::Machine& machine) {
     for (const PendingOperation& operation : pending.operations) {
         if (operation.IsDeletion())
             platform::RemoveFile(operation.path);
+        else if (operation.replaces)
+            platform::MoveFileReplacing(operation.path, operation.newPath);
         else
             platform::MoveFileTo(operation.path, operation.newPath);
     }
@@ -55,6 +57,8 @@ void RestartWindows(sim::Machine& machine) {
     }
     const std::string ini = machine.system.windowsFolder + "\\" + kWinInitFile;
     const std::string backup = machine.system.windowsFolder + "\\WININIT.BAK";
+    if (!machine.IsFile(ini))
+        return; // nothing waited: the last backup stays
     platform::RemoveFile(backup);
     platform::MoveFileTo(ini, backup);
 }

@@ -27,10 +27,6 @@ long ReadValueText(RegKey key, const char* name, std::string* text) {
     return status;
 }
 
-bool ReadValue(RegKey key, const char* name, std::string* text) {
-    return ReadValueText(key, name, text) == kErrorSuccess;
-}
-
 } // namespace
 
 bool DeleteKeyTree(RegKey key, const char* path) {
@@ -108,25 +104,40 @@ void RestoreImageAssociations() {
         ScopedKey key;
         if (OpenKey(root.get(), extension, kKeyAllAccess, key.out()) != kErrorSuccess)
             continue;
+        // A type that names the product, or that names no program while the product's note of
+        // the earlier one is there (an earlier uninstall could not put it back).
         std::string program;
-        if (!ReadValue(key.get(), association, &program) ||
-            FindText(program, kProductExecutableName) == std::string::npos)
-            continue;
-        changed = true;
-        // The kept association goes only once it is back in place: a failed read or write
-        // leaves both values for a later uninstall instead of losing the user's program.
-        std::string kept;
-        const long read = ReadValueText(key.get(), kKeptAssociation, &kept);
-        if (read == kErrorSuccess && !kept.empty()) {
-            if (SetValue(key.get(), association, kRegSz, kept.c_str(),
-                         static_cast<std::uint32_t>(kept.size() + 1)) != kErrorSuccess)
-                continue;
-        } else if (read == kErrorSuccess || read == kErrorFileNotFound || read == kErrorMoreData) {
-            DeleteValue(key.get(), association);
-        } else {
+        const long named = ReadValueText(key.get(), association, &program);
+        const bool products = named == kErrorSuccess &&
+                              FindText(program, kProductExecutableName) != std::string::npos;
+        std::string note;
+        const bool noted = !products && (named == kErrorSuccess || named == kErrorFileNotFound) &&
+                           ReadValueText(key.get(), kKeptAssociation, &note) == kErrorSuccess;
+        if (noted && named == kErrorSuccess && note == program) {
+            // Given back by an earlier uninstall that could not delete its note.
+            DeleteValue(key.get(), kKeptAssociation);
             continue;
         }
-        DeleteValue(key.get(), kKeptAssociation);
+        if (!products && !(noted && named == kErrorFileNotFound))
+            continue;
+        changed = true;
+        // The product's own value always goes: no uninstaller is left to take it later. The
+        // earlier program's name goes only once it is back in place; one that could not be
+        // read or put back stays on record beside the type instead of being lost.
+        std::string kept;
+        const long read = ReadValueText(key.get(), kKeptAssociation, &kept);
+        const bool readable =
+            read == kErrorSuccess || read == kErrorFileNotFound || read == kErrorMoreData;
+        if (read == kErrorSuccess && !kept.empty() &&
+            SetValue(key.get(), association, kRegSz, kept.c_str(),
+                     static_cast<std::uint32_t>(kept.size() + 1)) == kErrorSuccess) {
+            DeleteValue(key.get(), kKeptAssociation);
+            continue;
+        }
+        if (products)
+            DeleteValue(key.get(), association);
+        if (readable && kept.empty())
+            DeleteValue(key.get(), kKeptAssociation);
     }
     if (changed)
         NotifyAssociationsChanged();

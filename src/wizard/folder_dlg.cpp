@@ -45,8 +45,8 @@ int BrowseCallback(platform::WindowHandle browser, unsigned message, std::intptr
 int CountFolderEntries(const std::string& folder) {
     platform::FoundEntry entry;
     platform::FileSearch search = platform::FileSearch::Start(folder + "\\*", &entry);
-    if (!search)
-        return 0;
+    if (!search) // nothing there, or a folder whose entries cannot be read: taken as full
+        return platform::PathExists(folder) ? 1 : 0;
     int count = 0;
     do {
         if (entry.name != "." && entry.name != "..")
@@ -122,7 +122,10 @@ void CFolderDlg::OnBrowse() {
         platform::FreeItemList(items);
         return;
     }
-    if (!platform::PathExists(Join(path, "Pictrv6.exe")) && CountFolderEntries(path) > 0)
+    // An empty chosen folder went with the removal above: one still there holds something
+    // (or cannot be listed), and the product goes into a folder of its own inside it.
+    if (!platform::PathExists(Join(path, "Pictrv6.exe")) &&
+        (platform::PathExists(path) || CountFolderEntries(path) > 0))
         path = Join(path, "Pictorva 6");
     theSetupState.installDir = path;
     m_folderDisplay.SetWindowText(path);

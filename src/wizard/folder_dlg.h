@@ -27,5 +27,7 @@ class CFolderDlg : public CDialog {
     void RefreshFolderHint();
 };
 
-// Entries of a folder other than "." and "..", hidden ones included; 0 when it cannot be read.
+// Entries of a folder other than "." and "..", hidden ones included; 0 when it is not there.
+// A folder that is there but cannot be listed counts as one that holds something (1), so that
+// the product never goes into it directly over another program's files.
 int CountFolderEntries(const std::string& folder);

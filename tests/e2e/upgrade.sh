@@ -4,7 +4,7 @@
 # module and a filter the new version drops. The 6.20.0.0 setup then upgrades without a
 # question: the dropped files go, the product is replaced, the uninstall entry shows the new
 # version. The held readme.txt keeps its old content for now; the new one waits beside it,
-# and both steps that replace it at the next start of Windows are in
+# and the rename that replaces it at the next start of Windows is in
 # PendingFileRenameOperations. After a restart (a new Wine server session) it is in place.
 #
 #   upgrade.sh PACKAGE_DIR OLD_PICTRV6_EXE HOLD_FILE_EXE
@@ -54,11 +54,9 @@ expect_equal "held readme.txt, before the restart" "$(tr -d '\r' <"$installed/re
 cmp -s "$installed/readme.txt.new" "$package/readme.txt" || fail "the new readme.txt is not staged"
 pending="$(pending_operations)"
 echo "$pending" | grep PendingFileRenameOperations
-echo "$pending" | grep -F -q "\\??\\$folder\\readme.txt\\0\\0" ||
-  fail "the held readme.txt is not to be deleted at the next start: $pending"
-# A plain rename (no "!"): the deletion before it has cleared the way.
-echo "$pending" | grep -F -q "\\??\\$folder\\readme.txt.new\\0\\??\\$folder\\readme.txt" ||
-  fail "the staged readme.txt is not to be renamed at the next start: $pending"
+# One rename that replaces ("!"): no deletion waits that could go without it.
+echo "$pending" | grep -F -q "\\??\\$folder\\readme.txt.new\\0!\\??\\$folder\\readme.txt" ||
+  fail "the staged readme.txt is not to replace the held one at the next start: $pending"
 
 # Restart: the holder goes, and a new server session carries out the pending operations.
 wineserver -k

@@ -66,3 +66,23 @@ TEST_F(ProfileContract, ABareFileNameLiesInTheWindowsFolder) {
     char buffer[16];
     EXPECT_EQ(ReadIniSection("rename", buffer, sizeof buffer, "PVCONTRACT.INI"), 4u);
 }
+
+TEST_F(ProfileContract, AFileThatCannotBeReadIsToldFromAnEmptySection) {
+    char buffer[16] = "xxxx";
+    bool failed = true;
+    EXPECT_EQ(
+        ReadIniSection("rename", buffer, sizeof buffer, InFolder("none.ini").c_str(), &failed), 0u);
+    EXPECT_FALSE(failed) << "a missing file";
+    const std::string file = InFolder("w.ini");
+    ASSERT_TRUE(WriteIniSection("other", Block("k=v\0\0", 5).data(), file.c_str()));
+    failed = true;
+    EXPECT_EQ(ReadIniSection("rename", buffer, sizeof buffer, file.c_str(), &failed), 0u);
+    EXPECT_FALSE(failed) << "a missing section";
+
+    // A folder under the file's name: the read gives nothing, and says that it failed.
+    const std::string folder = InFolder("d.ini");
+    ASSERT_TRUE(CreateFolder(folder));
+    failed = false;
+    EXPECT_EQ(ReadIniSection("rename", buffer, sizeof buffer, folder.c_str(), &failed), 0u);
+    EXPECT_TRUE(failed);
+}

@@ -17,9 +17,15 @@ inline constexpr char kUninstaller[] = "C:\\Program Files\\Pictorva 6\\PictrvUnI
 inline constexpr char kOtherUser[] = "S-1-5-21-1004336348-1177238915-682003330-1002";
 // The user's own files in the install folder, which no line of any manifest names.
 inline constexpr const char* kUserFiles[] = {"My notes.txt", "Palettes\\Mine.pal"};
+// Another program's operations waiting for the next start of Windows, in the record that
+// Windows carries out: a file to delete and one to take its new name.
+inline constexpr char kOtherStaleFile[] = "C:\\Other Tools\\stale.tmp";
+inline constexpr char kOtherUpdatedFile[] = "C:\\Other Tools\\update.dat";
+inline constexpr char kOtherUpdate[] = "update 2";
 
-// A Windows machine of the setup's time with two users logged on, other programs' files and
-// registry entries around the places the product uses, and the package in kPackage.
+// A Windows machine of the world's kind with two users logged on, other programs' files, registry
+// entries and operations for the next start of Windows around the places the product uses,
+// and the package in kPackage.
 void BaseMachine(World& world);
 
 // The unattended installation from kPackage, with the start-up shortcut.

@@ -42,10 +42,12 @@ const simrun::Package& SamplePackage(std::uint16_t minor, std::uint16_t revision
 
 void BaseMachine(World& world) {
     sim::Machine& machine = world.machine;
-    // Windows XP on 64 bits, with Ann at work and Bob logged on too; its ProgramFilesDir names
-    // C:\Program Files, where kInstall lies.
+    // Windows XP on 64 bits, or 98, with Ann at work and Bob logged on too; its
+    // ProgramFilesDir names C:\Program Files, where kInstall lies.
     simrun::WindowsPreset windows;
-    windows.is64Bit = true;
+    windows.family =
+        world.kind == MachineKind::Win98 ? sim::WindowsFamily::Win9x : sim::WindowsFamily::NT;
+    windows.is64Bit = world.kind == MachineKind::Xp64;
     windows.profiles = simrun::Profiles::DocumentsAndSettings;
     windows.userName = "Ann";
     windows.programFiles = "C:\\Program Files";
@@ -63,6 +65,29 @@ void BaseMachine(World& world) {
     machine.AddFile("C:\\Program Files\\Other\\other.exe", sim::ProgramImage(1, 0, 0, 0));
     machine.AddFile("C:\\Windows\\System32\\kernel32.dll", "kernel");
     machine.AddFile(std::string(kBrowsed) + "\\Viewer\\viewer.exe", sim::ProgramImage(2, 0, 0, 0));
+    // The viewer's own read-me, under a name the product installs too.
+    machine.AddFile(std::string(kBrowsed) + "\\readme.txt", "Viewer read-me\r\n");
+    // The user's things beside the install folder, named like it.
+    machine.AddFile(std::string(kInstall) + " Presets\\Warm.pal", "the user's palette");
+    machine.AddFile(std::string(kInstall) + ".txt", "the user's list");
+    // Another program waits for the next start of Windows: a file to delete and one to take
+    // its new name, in the record this Windows carries out; on NT WININIT.INI holds an entry
+    // for another family of Windows too.
+    machine.AddFile(kOtherStaleFile, "stale");
+    machine.AddFile(std::string(kOtherUpdatedFile) + ".new", kOtherUpdate);
+    if (world.kind == MachineKind::Win98) {
+        machine.AddFile(machine.system.windowsFolder + "\\WININIT.INI",
+                        std::string("[rename]\r\nNUL=") + kOtherStaleFile + "\r\n" +
+                            kOtherUpdatedFile + "=" + kOtherUpdatedFile + ".new\r\n");
+    } else {
+        const std::string moves = std::string("\\??\\") + kOtherStaleFile + '\0' + '\0' + "\\??\\" +
+                                  kOtherUpdatedFile + ".new" + '\0' + "\\??\\" + kOtherUpdatedFile +
+                                  '\0' + '\0';
+        machine.SetRegValue(kLocalMachine, platform::kSessionManagerKey,
+                            platform::kPendingRenamesValue, 7, moves);
+        machine.AddFile(machine.system.windowsFolder + "\\WININIT.INI",
+                        "[rename]\r\nNUL=C:\\Other Tools\\old.log\r\n");
+    }
     machine.SetRegString(kLocalMachine, "SOFTWARE\\Quillmark\\Vistorel 4", "Path",
                          "C:\\Program Files\\Vistorel");
     machine.SetRegString(kLocalMachine, std::string(kAppPathsRoot) + "\\other.exe", nullptr,
@@ -209,6 +234,9 @@ void PrepareUninstall(World& world) {
     const RunEnd install = UnattendedInstall(world);
     if (install.kind != RunEnd::Kind::Returned || install.status != 0)
         throw std::runtime_error("the installation failed: " + install.Describe());
+    for (const char* name : kUserFiles)
+        world.machine.AddFile(std::string(kInstall) + "\\" + name,
+                              std::string("the user's ") + name);
     world.StartProductCopy();
     world.StartProductCopy();
 }
@@ -312,10 +340,6 @@ const std::vector<Scenario>& Scenarios() {
             // one, and a later installation elsewhere does not take the first one away.
             {"the folder browser failed: installed in the default folder",
              {{"BrowseForFolder", ""}}},
-            // The chosen folder's entries could not be counted: it counts as empty and is
-            // used itself.
-            {"the chosen folder could not be read: installed in it directly",
-             {{"FileSearch::Start", std::string(kBrowsed) + "\\*"}}},
             // The folder made for the browser's start could not be removed again.
             {"the browser's starting folder stayed", {{"RemoveFolder", kInstall}}},
         };
@@ -327,7 +351,14 @@ const std::vector<Scenario>& Scenarios() {
         restart.upgrade = true;
         restart.restartAfter = true;
         restart.variants = {afterTheEarlierGroup};
-        return std::vector<Scenario>{newInstall, upgrade, wizard, uninstall, restart};
+        std::vector<Scenario> all{newInstall, upgrade, wizard, uninstall, restart};
+        // Windows 98: the same commands, what waits for the restart in WININIT.INI.
+        for (Scenario scenario : {newInstall, upgrade, uninstall, restart}) {
+            scenario.name += "_win98";
+            scenario.machine = MachineKind::Win98;
+            all.push_back(scenario);
+        }
+        return all;
     }();
     return scenarios;
 }

@@ -1,5 +1,6 @@
 // The sweep itself: the fault-free reference of a scenario, every faulted run and its checks,
 // and the outcomes that the program's documented behaviour explains.
+#include "oracle.h"
 #include "places.h"
 
 #include <algorithm>
@@ -68,11 +69,17 @@ std::map<std::string, std::set<std::string>> ManifestVersions(const sim::Machine
 std::vector<sim::Change> WithoutWinInit(const sim::Machine& machine,
                                         std::vector<sim::Change> changes) {
     // On Windows NT the "rename" section of WININIT.INI is a record for another family of
-    // Windows; entries the program added there stay, and nothing ever takes them away.
+    // Windows; entries the program added there stay, and nothing ever takes them away. 95,
+    // 98 and Me keep what they last carried out as WININIT.BAK, which tells what waited then.
+    // The oracle judges other programs' entries in both.
     const std::string winInit = machine.system.windowsFolder + "\\WININIT.INI";
-    changes.erase(std::remove_if(
-                      changes.begin(), changes.end(),
-                      [&](const sim::Change& change) { return Is(machine, change.path, winInit); }),
+    const std::string backup = machine.system.windowsFolder + "\\WININIT.BAK";
+    const bool nt = machine.system.family == sim::WindowsFamily::NT;
+    changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                 [&](const sim::Change& change) {
+                                     return (nt && Is(machine, change.path, winInit)) ||
+                                            Is(machine, change.path, backup);
+                                 }),
                   changes.end());
     return changes;
 }
@@ -80,9 +87,11 @@ std::vector<sim::Change> WithoutWinInit(const sim::Machine& machine,
 // Runs the command on a fresh machine, once shaped by the variant's failures and once more
 // without them, and gives the machine after a restart.
 sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Reference* counts,
-                        ScenarioResult& result) {
-    World world;
+                        Sabotage sabotage, ScenarioResult& result) {
+    World world(scenario.machine);
     scenario.prepare(world);
+    world.Arm(sabotage);
+    const Oracle oracle(scenario, world);
     sim::Machine& machine = world.machine;
     const sim::Footprint footprint = ProductFootprint(world);
     const sim::Snapshot before = sim::Snapshot::Of(machine);
@@ -108,7 +117,11 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
              footprint.Outside(sim::Compare(before, sim::Snapshot::Of(machine))))
             result.violations.push_back(
                 {0, false, "nothing outside the footprint changes", change.Describe()});
+        for (const auto& [invariant, detail] : oracle.AfterRun(world, false))
+            result.violations.push_back({0, false, invariant, detail});
         simrun::RestartWindows(machine);
+        for (const auto& [invariant, detail] : oracle.Healed(world))
+            result.violations.push_back({0, false, invariant, detail});
         const sim::Snapshot restarted = sim::Snapshot::Of(machine);
         // The same command once more must end where the first left the machine: else
         // healing could not be judged at all.
@@ -130,13 +143,13 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
     return sim::Snapshot::Of(machine);
 }
 
-Reference MakeReference(const Scenario& scenario, ScenarioResult& result) {
+Reference MakeReference(const Scenario& scenario, Sabotage sabotage, ScenarioResult& result) {
     Reference reference;
-    reference.restarted = HealedEnd(scenario, nullptr, &reference, result);
+    reference.restarted = HealedEnd(scenario, nullptr, &reference, sabotage, result);
     for (const auto& variant : scenario.variants)
         reference.variants.emplace_back(variant.name,
-                                        HealedEnd(scenario, &variant, nullptr, result));
-    World world;
+                                        HealedEnd(scenario, &variant, nullptr, sabotage, result));
+    World world(scenario.machine);
     BaseMachine(world);
     reference.versions = ManifestVersions(world.machine);
     // What a fault-free run leaves in the install folder, but for the install log, the
@@ -154,28 +167,6 @@ Reference MakeReference(const Scenario& scenario, ScenarioResult& result) {
 }
 
 // ---- Documented outcomes: each a named behaviour and a precise test ----
-
-// The uninstall gave an image type back to the program that had it, and could not delete the
-// value in which the product had kept that program's name: nothing takes it away later (an
-// association that does not name the product is left alone).
-bool KeptAssociationStayed(const sim::Machine& machine, const sim::Change& change) {
-    if (change.kind != Kind::Added || change.what != What::Value || change.name != kKeptAssociation)
-        return false;
-    const std::string key = machine.Lower(change.path);
-    for (const char* extension : kImageExtensions) {
-        const std::string users = std::string(kFileExtsKey) + "\\" + extension;
-        const bool user = key == "hkey_users\\" + machine.Lower(machine.currentUserSid) + "\\" +
-                                     machine.Lower(users);
-        const bool classes =
-            key == "hkey_local_machine\\software\\classes\\" + std::string(extension);
-        if (!user && !classes)
-            continue;
-        const auto given = user ? machine.GetRegString(kCurrentUser, users, "Application")
-                                : machine.GetRegString(kClassesRoot, extension, nullptr);
-        return given && given->find(kProductExecutableName) == std::string::npos;
-    }
-    return false;
-}
 
 // The module check moves the setup's own copy of a module aside under ".toinst" while it asks
 // Windows for the module, and moves it back after; a fault between the two moves leaves it
@@ -213,30 +204,6 @@ bool AtTheDrivesRoot(const World& world, const sim::Change& change) {
     return false;
 }
 
-// The browsed folder's entries could not be counted, so it counted as empty and the product
-// went into it directly: only additions, and only when that was the install folder.
-bool AddedToTheBrowsedFolder(const World& world, const sim::Change& change) {
-    const sim::Machine& machine = world.machine;
-    const std::string folder = machine.Lower(kBrowsed);
-    const std::string path = machine.Lower(change.path);
-    return change.kind == Kind::Added && world.InstallFolders().count(folder) != 0 &&
-           path.compare(0, folder.size() + 1, folder + "\\") == 0;
-}
-
-// The old file of a replacement kept under its aside name (moved aside, then its deletion at
-// the restart could not be scheduled or its name could not be taken back) or the new one
-// under its staging name (its deletion scheduled, its rename not).
-bool KeptBeside(const sim::Snapshot& after, const std::string& path, const std::string& old,
-                const std::set<std::string>& fresh) {
-    for (const char* aside : {".old", ".old2"}) {
-        auto kept = after.files.find(path + aside);
-        if (kept != after.files.end() && kept->second.data == old)
-            return true;
-    }
-    auto staged = after.files.find(path + ".new");
-    return staged != after.files.end() && fresh.count(staged->second.data) != 0;
-}
-
 constexpr char kModuleAside[] = "the module check's copy stayed aside";
 constexpr char kRootShortcut[] =
     "a shell folder read as empty: the group or a shortcut at the drive's root";
@@ -244,12 +211,8 @@ constexpr char kRootShortcut[] =
 // is none of them: what the faulty run put there stays after the run without faults.
 constexpr char kRootShortcutStays[] =
     "the group or a shortcut a shell folder read as empty put at the drive's root stays";
-constexpr char kIntoBrowsed[] = "the chosen folder could not be read: installed in it directly";
 constexpr char kKeptBeside[] = "a replaced file kept under its aside or staging name";
-constexpr char kOtherVersion[] = "another version the manifest installs under that name";
 constexpr char kStagedEarlier[] = "a file staged for the restart by an earlier line or run";
-constexpr char kKeptAssociation[] =
-    "a kept association that could not be deleted stays beside the one given back";
 constexpr char kTempCopy[] = "the uninstaller's temporary copy that could not be started stays";
 constexpr char kNotRepeatable[] =
     "the uninstaller had removed itself: installed again and uninstalled";
@@ -314,9 +277,11 @@ ExplainReplacements(const sim::Machine& machine, const sim::Snapshot& before,
 }
 
 void RunWithFault(const Scenario& scenario, const Reference& reference, std::uint64_t k,
-                  bool persistent, ScenarioResult& result) {
-    World world;
+                  bool persistent, Sabotage sabotage, ScenarioResult& result) {
+    World world(scenario.machine);
     scenario.prepare(world);
+    world.Arm(sabotage);
+    const Oracle oracle(scenario, world);
     sim::Machine& machine = world.machine;
     const sim::Footprint footprint = ProductFootprint(world);
     const sim::Snapshot before = sim::Snapshot::Of(machine);
@@ -362,54 +327,20 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
             documented(kModuleAside, change.Describe());
         else if (AtTheDrivesRoot(world, change) && atTheRoot.insert(change.Describe()).second)
             documented(kRootShortcut, change.Describe());
-        else if (AddedToTheBrowsedFolder(world, change))
-            documented(kIntoBrowsed, change.Describe());
         else
             violation("nothing outside the footprint changes", change.Describe());
     }
 
-    // The user's own files in the install folder.
-    if (scenario.upgrade) {
-        for (const char* name : kUserFiles) {
-            const std::string path = machine.Lower(std::string(kInstall) + "\\" + name);
-            auto now = after.files.find(path);
-            if (now == after.files.end() || now->second.data != before.files.at(path).data)
-                violation("the user's files in the install folder stay", name);
-        }
-    }
-
-    // Every file the manifest installs in its old or its new version: after the run of an
-    // upgrade, and again after the restart.
-    auto checkInstalled = [&](const sim::Snapshot& now, const char* invariant) {
-        for (const auto& path : reference.installed) {
-            static const std::set<std::string> kNone;
-            const auto known = reference.versions.find(path);
-            const std::set<std::string>& versions =
-                known == reference.versions.end() ? kNone : known->second;
-            auto old = before.files.find(path);
-            auto file = now.files.find(path);
-            const bool present = file != now.files.end();
-            const bool isOld = old == before.files.end()
-                                   ? !present
-                                   : present && file->second.data == old->second.data;
-            const bool isNew =
-                present && file->second.data == reference.restarted.files.at(path).data;
-            if (isOld || isNew)
-                continue;
-            if (present && versions.count(file->second.data) != 0)
-                documented(kOtherVersion, path);
-            else if (old != before.files.end() && KeptBeside(now, path, old->second.data, versions))
-                documented(kKeptBeside, path);
-            else
-                violation(invariant, path + (present ? ": other bytes" : ": missing"));
-        }
-    };
-    if (scenario.upgrade)
-        checkInstalled(after, "every installed file is old or new");
+    // The sweep's own judge: nothing of anyone else's lost, every installed file old or new,
+    // after the run and after a restart; and pvcheck tells the user what is wrong.
+    for (const auto& [invariant, detail] : oracle.AfterRun(world, false))
+        violation(invariant.c_str(), detail);
+    for (const auto& [invariant, detail] : oracle.PvcheckTells(world))
+        violation(invariant.c_str(), detail);
     if (scenario.restartAfter) {
         simrun::RestartWindows(machine);
-        checkInstalled(sim::Snapshot::Of(machine),
-                       "after the restart every installed file is old or new");
+        for (const auto& [invariant, detail] : oracle.AfterRun(world, true))
+            violation(invariant.c_str(), detail);
     }
 
     // Healing: the same command without faults ends where a fault-free run ends.
@@ -422,6 +353,8 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     if (!heal.EndedWell())
         violation("a run without faults afterwards heals", "it " + heal.Describe());
     simrun::RestartWindows(machine);
+    for (const auto& [invariant, detail] : oracle.Healed(world))
+        violation(invariant.c_str(), detail);
     const sim::Snapshot healed = sim::Snapshot::Of(machine);
     std::vector<sim::Change> differences =
         WithoutWinInit(machine, sim::Compare(reference.restarted, healed));
@@ -443,8 +376,6 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
                               path.compare(path.size() - 4, 4, ".tmp") == 0;
         if (tempCopy)
             documented(kTempCopy, change.Describe());
-        else if (KeptAssociationStayed(machine, change))
-            documented(kKeptAssociation, change.Describe());
         else if (atTheRoot.count(change.Describe()) != 0)
             documented(kRootShortcutStays, change.Describe());
         else
@@ -458,7 +389,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
 
 void Trace(const Scenario& scenario,
            const std::function<void(const sim::Machine::PlatformCall&)>& observer) {
-    World world;
+    World world(scenario.machine);
     scenario.prepare(world);
     world.machine.SetCountdown(0, false);
     world.machine.callObserver.entered = observer;
@@ -470,11 +401,11 @@ ScenarioResult Sweep(const Scenario& scenario, const SweepOptions& options) {
     ScenarioResult result;
     result.name = scenario.name;
     result.stride = options.stride == 0 ? 1 : options.stride;
-    const Reference reference = MakeReference(scenario, result);
+    const Reference reference = MakeReference(scenario, options.sabotage, result);
     result.calls = reference.calls;
     for (std::uint64_t k = 1; k <= reference.calls; k += result.stride) {
         for (bool persistent : {false, true})
-            RunWithFault(scenario, reference, k, persistent, result);
+            RunWithFault(scenario, reference, k, persistent, options.sabotage, result);
         if (options.progress)
             options.progress(scenario.name + ": k = " + std::to_string(k) + " of " +
                              std::to_string(reference.calls) + ", " +

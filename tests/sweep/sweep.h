@@ -5,12 +5,14 @@
 // A scenario is one command that a person or an administrator gives (an unattended install,
 // an upgrade, the wizard, an uninstall) on a machine made ready for it. It runs once without
 // faults to count its calls N and to give the state it should end in; then, for each k, on a
-// fresh machine with the fault, and once more without it on the same machine (healing).
+// fresh machine with the fault, and once more without it on the same machine (healing). The
+// oracle (oracle.h) judges every end from the package and the starting machine alone.
 //
-// Some outcomes under a fault are the program's documented behaviour and cannot be otherwise
-// without changing what it is documented to do (a shell folder read as empty is used as
-// read; the uninstaller deletes its own file before the rest). Each has a name and a precise
-// test in sweep.cpp, and is counted under its name in the result, never passed over.
+// Some outcomes under a fault, by which nobody loses anything, are the program's documented
+// behaviour and cannot be otherwise without changing what it is documented to do (a shell folder
+// read as empty is used as read; the uninstaller deletes its own file before the rest). Each has a
+// name and a precise test in sweep.cpp, and is counted under its name in the result, never passed
+// over.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +32,30 @@ namespace sweep {
 // How one run of the program ended.
 using simrun::RunEnd;
 
+// The Windows a scenario runs on: XP on 64 bits with an administrator at work, or 98, where
+// what waits for the next start lies in WININIT.INI and everyone may change everything.
+enum class MachineKind { Xp64, Win98 };
+
+// A deliberate fault, for the sweep's own test only: the machine acts as an engine with that
+// fault would (through its gate's observer), so that the test can see the sweep catch it.
+enum class Sabotage {
+    None,
+    // The uninstall notes the earlier program of an image type as given back, and leaves the
+    // product's value in place.
+    ImageTypeNotGivenBack,
+    // Each write of WININIT.INI's "rename" section keeps only the entry it adds.
+    WinInitEntriesDropped,
+    // The uninstall empties the install folder before it removes it.
+    UserFilesDeleted,
+};
+
 // One simulated machine with everything a scenario puts on it: the package, an earlier
 // installation, running copies of the product, files held open, the user's own files.
 class World {
   public:
+    explicit World(MachineKind kind = MachineKind::Xp64) : kind(kind) {}
+
+    const MachineKind kind;
     sim::Machine machine;
 
     // A running copy of the product, a member of the instance list with its main window.
@@ -47,14 +69,20 @@ class World {
     // The same for the process that the last exec overlay started, in the caller's folder.
     RunEnd RunOverlaidProgram();
 
-    // The install folders that the program's runs on this machine chose.
+    // The install folders that the program's runs on this machine chose (folded), and the
+    // last one.
     const std::set<std::string>& InstallFolders() const { return installFolders_; }
+    const std::string& LastInstallFolder() const { return lastInstallFolder_; }
+
+    // From now on the machine acts with this fault.
+    void Arm(Sabotage sabotage);
 
   private:
     RunEnd NoteInstallFolder(const RunEnd& end);
 
     std::vector<std::uint32_t> copyIds_;
     std::set<std::string> installFolders_;
+    std::string lastInstallFolder_;
 };
 
 // A documented way for the first run to go, given as failures of named calls during it: when
@@ -68,6 +96,7 @@ struct Variant {
 
 struct Scenario {
     std::string name;
+    MachineKind machine = MachineKind::Xp64;
     // Shapes a fresh machine before the run; its calls are not counted.
     std::function<void(World&)> prepare;
     // The command, from its start to the end of every process it makes.
@@ -84,7 +113,8 @@ struct Scenario {
     std::vector<Variant> variants;
 };
 
-// The five scenarios: new install, upgrade, wizard, uninstall, restart after the upgrade.
+// The scenarios: new install, upgrade, wizard, uninstall, restart after the upgrade on XP, and
+// all but the wizard on 98 too.
 const std::vector<Scenario>& Scenarios();
 
 // The part of the machine that the program is allowed to change.
@@ -111,7 +141,8 @@ struct ScenarioResult {
 };
 
 struct SweepOptions {
-    std::uint64_t stride = 1; // every stride-th k, from 1
+    std::uint64_t stride = 1;           // every stride-th k, from 1
+    Sabotage sabotage = Sabotage::None; // armed for every run of the command, the reference's too
     std::function<void(const std::string&)> progress;
 };
 

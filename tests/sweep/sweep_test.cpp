@@ -14,7 +14,9 @@ class Sweep : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(Sweep, EachCallFailedInTurnLeavesTheMachineSound) {
     const sweep::Scenario& scenario = sweep::Scenarios()[GetParam()];
-    const sweep::ScenarioResult result = sweep::Sweep(scenario, {kStride, nullptr});
+    sweep::SweepOptions options;
+    options.stride = kStride;
+    const sweep::ScenarioResult result = sweep::Sweep(scenario, options);
     std::cout << scenario.name << ": N = " << result.calls << ", stride " << result.stride << ", "
               << result.runs << " faulted runs, " << result.violations.size() << " violations\n";
     for (const auto& [name, count] : result.documented)
@@ -33,3 +35,40 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, Sweep,
                          ::testing::Range<std::size_t>(0, sweep::Scenarios().size()), ScenarioName);
 
 } // namespace
+
+// Each deliberate fault is caught by the sweep alone, even one that every run makes, the
+// fault-free one too: its own judge names what was lost.
+TEST(SweepOracle, CatchesEachDeliberateFault) {
+    struct Case {
+        sweep::Sabotage sabotage;
+        const char* scenario;
+        const char* invariant;
+    };
+    const Case cases[] = {
+        {sweep::Sabotage::ImageTypeNotGivenBack, "uninstall",
+         "the uninstall gives each image type back"},
+        {sweep::Sabotage::WinInitEntriesDropped, "upgrade_win98",
+         "other programs' WININIT.INI entries stay"},
+        {sweep::Sabotage::WinInitEntriesDropped, "restart_after_upgrade_win98",
+         "other programs' pending operations are carried out"},
+        {sweep::Sabotage::UserFilesDeleted, "uninstall",
+         "the user's and other programs' files stay"},
+        {sweep::Sabotage::UserFilesDeleted, "uninstall_win98",
+         "the user's and other programs' files stay"},
+    };
+    for (const Case& c : cases) {
+        const sweep::Scenario* scenario = nullptr;
+        for (const auto& known : sweep::Scenarios())
+            scenario = known.name == c.scenario ? &known : scenario;
+        ASSERT_NE(scenario, nullptr) << c.scenario;
+        sweep::SweepOptions options;
+        options.stride = 97; // the fault-free run and a few faulted ones suffice
+        options.sabotage = c.sabotage;
+        const sweep::ScenarioResult result = sweep::Sweep(*scenario, options);
+        bool named = false;
+        for (const auto& v : result.violations)
+            named = named || v.invariant == c.invariant;
+        EXPECT_TRUE(named) << c.scenario << ": no violation \"" << c.invariant << "\" among "
+                           << result.violations.size();
+    }
+}

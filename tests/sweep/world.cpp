@@ -1,7 +1,12 @@
 // The scenarios' machine and the runs of the program on it, through simrun's runner.
 #include "sweep.h"
 
+#include <cstring>
+
+#include "common/product_registry.h"
 #include "common/setup_state.h"
+#include "platform/profile.h"
+#include "records/deferred_operations.h"
 
 namespace sweep {
 
@@ -19,9 +24,52 @@ RunEnd World::RunOverlaidProgram() {
 }
 
 RunEnd World::NoteInstallFolder(const RunEnd& end) {
-    if (end.kind != RunEnd::Kind::NotStarted && !theSetupState.sourceDir.empty())
-        installFolders_.insert(machine.Lower(theSetupState.installDir));
+    if (end.kind != RunEnd::Kind::NotStarted && !theSetupState.sourceDir.empty()) {
+        lastInstallFolder_ = machine.Lower(theSetupState.installDir);
+        installFolders_.insert(lastInstallFolder_);
+    }
     return end;
+}
+
+void World::Arm(Sabotage sabotage) {
+    sim::Machine& m = machine;
+    switch (sabotage) {
+    case Sabotage::None:
+        m.callObserver = {};
+        return;
+    case Sabotage::ImageTypeNotGivenBack:
+        // As the kept name is deleted, the type still names the product.
+        m.callObserver.entered = [&m](const sim::Machine::PlatformCall& call) {
+            if (std::strcmp(call.name, "DeleteValue") != 0 || *call.argument != kKeptAssociation)
+                return;
+            for (const char* extension : kImageExtensions) {
+                const std::string key = std::string(kFileExtsKey) + "\\" + extension;
+                if (m.GetRegString(platform::kCurrentUser, key, kKeptAssociation))
+                    m.SetRegString(platform::kCurrentUser, key, "Application",
+                                   std::string("C:\\Gone\\") + kProductExecutableName);
+            }
+        };
+        return;
+    case Sabotage::WinInitEntriesDropped:
+        m.callObserver.returned = [&m](const sim::FileCall& call) {
+            if (call.call != "WriteIniSection" || !call.ok)
+                return;
+            sim::Machine::InnerCalls inner(m);
+            const std::string block = call.other + std::string(2, '\0');
+            platform::WriteIniSection(kRenameSection, block.data(), kWinInitFile);
+        };
+        return;
+    case Sabotage::UserFilesDeleted:
+        m.callObserver.entered = [this, &m](const sim::Machine::PlatformCall& call) {
+            const auto resolved = m.Resolve(*call.argument);
+            if (std::strcmp(call.name, "RemoveFolder") != 0 || !resolved ||
+                installFolders_.count(m.Lower(resolved->Text())) == 0)
+                return;
+            if (sim::FsNode* folder = m.Find(*call.argument))
+                folder->children.clear();
+        };
+        return;
+    }
 }
 
 } // namespace sweep

@@ -162,9 +162,8 @@ TEST(Plan, OverTheEarlierVersionWithAFileInUseAndTheProductRunning) {
     EXPECT_EQ(run.machine.FileText(folder + "\\readme.txt.new"),
               pvpack::StandInFor(sample.Read("readme.txt")));
     EXPECT_EQ(run.report().pending,
-              (std::vector<std::string>{"delete " + folder + "\\readme.txt",
-                                        "rename " + folder + "\\readme.txt.new to " + folder +
-                                            "\\readme.txt"}));
+              (std::vector<std::string>{"rename " + folder + "\\readme.txt.new to " + folder +
+                                        "\\readme.txt"}));
 
     run.plan().Restart();
     EXPECT_EQ(run.report().afterRestart,
@@ -188,7 +187,9 @@ TEST(Plan, AFileInUseAndMovableIsMovedAside) {
     const std::string codec = std::string(kInstall64) + "\\PvCodec.dll";
     EXPECT_EQ(run.FateOf(codec), "moved-aside");
     EXPECT_TRUE(run.machine.IsFile(codec + ".old"));
-    EXPECT_EQ(run.report().pending, std::vector<std::string>{"delete " + codec + ".old"});
+    EXPECT_EQ(run.report().pending,
+              (std::vector<std::string>{"rename " + codec + ".new to " + codec,
+                                        "delete " + codec + ".old"}));
     run.ExpectFatesMatchTheMachine();
 }
 

@@ -76,6 +76,26 @@ TEST_F(CopyFilesTest, AModuleThatCannotBeHiddenIsFoundBesideTheSetup) {
     EXPECT_EQ(machine.List(kSource), (Strings{"mfc42.dll", "PictrvUnInst.log"}));
 }
 
+TEST_F(CopyFilesTest, AModuleThatStaysHiddenIsInstalledAllTheSame) {
+    // Its name could not be given back after the check: it is installed from the hidden one,
+    // under its own (and a target's), and the next run gives it its name back.
+    machine.AddFile(Src("mfc42.dll"), "ours");
+    machine.AddFolder(kInstall); // made by an earlier line, as a line with a target needs
+    // Once the module is asked for, no move succeeds.
+    machine.callObserver.entered = [this](const sim::Machine::PlatformCall& call) {
+        if (std::string(call.name) == "ScopedModule::Load")
+            machine.FailCalls("MoveFileTo");
+    };
+    WriteManifest({"File Copy ind: mfc42.dll", "File Copy ind: mfc42.dll > shared.dll"});
+    Run();
+    machine.callObserver.entered = nullptr;
+    machine.StopFailing("MoveFileTo");
+    EXPECT_EQ(machine.FileText(Dst("mfc42.dll")), "ours");
+    EXPECT_EQ(machine.FileText(Dst("shared.dll")), "ours");
+    Run();
+    EXPECT_EQ(machine.List(kSource), (Strings{"mfc42.dll", "PictrvUnInst.log"}));
+}
+
 TEST_F(CopyFilesTest, AWildcardMatchingNothingLeavesTheInstallFolderUnmade) {
     WriteManifest({"File Copy: *.none", "File Copy: missing.dll", "File Copy: gone.dll > x.dll"});
     Run();

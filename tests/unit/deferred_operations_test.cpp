@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 
 #include "records/deferred_operations.h"
+#include "records/pending_operations.h"
 
 namespace {
 
@@ -56,4 +57,25 @@ TEST_F(DeferredOperationsTest, On9xAnEntryIsAddedOnlyWhereTheBlockHoldsIt) {
     const std::string full = WinInitText();
     EXPECT_FALSE(DeleteFileAtRestart("C:\\x"));
     EXPECT_EQ(WinInitText(), full);
+}
+
+TEST_F(DeferredOperationsTest, On9xASectionThatCannotBeReadIsNeverRewritten) {
+    // A failed read is no empty section: a rewrite would lose other programs' entries, so the
+    // entry is refused, the file stays, and the reader says the read failed.
+    machine.system.family = sim::WindowsFamily::Win9x;
+    const std::string text = "[rename]\r\nNUL=C:\\Other\\a.tmp\r\n";
+    machine.AddFile("C:\\Windows\\WININIT.INI", text);
+    machine.FailCalls("ReadIniSection");
+    EXPECT_FALSE(DeleteFileAtRestart("C:\\c.tmp"));
+    RenameFileAtRestart("C:\\b.new", "C:\\b");
+    EXPECT_TRUE(ReadRenameSection().readFailed);
+    machine.StopFailing("ReadIniSection");
+    EXPECT_EQ(WinInitText(), text);
+
+    machine.Find("C:\\Windows\\WININIT.INI")->hold = sim::Hold::Exclusive;
+    EXPECT_FALSE(DeleteFileAtRestart("C:\\c.tmp"));
+    EXPECT_TRUE(ReadRenameSection().readFailed);
+    machine.Find("C:\\Windows\\WININIT.INI")->hold = sim::Hold::None;
+    EXPECT_EQ(WinInitText(), text);
+    EXPECT_FALSE(ReadRenameSection().readFailed);
 }

@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 
 #include "install/install_file.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "simrun/restart.h"
 
@@ -67,7 +68,10 @@ TEST_F(InstallFileTest, ARunningFileIsMovedAsideAndTheOldCopyGoesAtRestart) {
         EXPECT_EQ(machine.FileText(x), "new");
         EXPECT_EQ(machine.FileText(x + ".old"), "old");
         EXPECT_FALSE(machine.IsFile(x + ".old2"));
-        EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.old", ""}));
+        // The staged file's replacing rename, which finds it gone into place, and the old
+        // copy's deletion.
+        EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll",
+                                                "\\??\\C:\\App\\x.dll.old", ""}));
         simrun::RestartWindows(machine);
         EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
         EXPECT_TRUE(PendingOperations().empty());
@@ -82,9 +86,25 @@ TEST_F(InstallFileTest, AnUndeletableOldCopyMakesWayForOld2) {
     EXPECT_EQ(machine.FileText(x), "new");
     EXPECT_EQ(machine.FileText(x + ".old2"), "old");
     EXPECT_EQ(PendingOperations(),
-              (Strings{"\\??\\C:\\App\\x.dll.old", "", "\\??\\C:\\App\\x.dll.old2", ""}));
+              (Strings{"\\??\\C:\\App\\x.dll.old", "", "\\??\\C:\\App\\x.dll.new",
+                       "!\\??\\C:\\App\\x.dll", "\\??\\C:\\App\\x.dll.old2", ""}));
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
+}
+
+TEST_F(InstallFileTest, ARunningFileMovedAsideIsInPlaceAfterTheRestartWhateverFails) {
+    // Moved aside, the staged file could not take its name, nor a copy be made: the file is
+    // missing until the next start, which puts the new one in place.
+    machine.Find(x)->hold = sim::Hold::RunningImage;
+    machine.FailCalls("MoveFileTo", x + ".new");
+    machine.FailCalls("CopyFileTo", x);
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    machine.StopFailing("MoveFileTo");
+    machine.StopFailing("CopyFileTo");
+    EXPECT_FALSE(machine.IsFile(x));
+    simrun::RestartWindows(machine);
+    EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
+    EXPECT_EQ(machine.FileText(x), "new");
 }
 
 TEST_F(InstallFileTest, AFileThatCannotBeMovedIsReplacedAtRestart) {
@@ -92,35 +112,85 @@ TEST_F(InstallFileTest, AFileThatCannotBeMovedIsReplacedAtRestart) {
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x), "old");
     EXPECT_EQ(machine.FileText(x + ".new"), "new");
-    EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll", "", "\\??\\C:\\App\\x.dll.new",
-                                            "\\??\\C:\\App\\x.dll"}));
+    // One rename that replaces: no failure can leave a deletion without it.
+    EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll"}));
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_EQ(machine.FileText(x), "new");
 }
 
+TEST_F(InstallFileTest, AReplacementAtRestartIsScheduledWholeOrNotAtAll) {
+    // On NT and on 98, whichever call fails, the restart leaves the old file or the new one.
+    for (const auto family : {sim::WindowsFamily::NT, sim::WindowsFamily::Win9x}) {
+        for (const char* failing : {"", "ScheduleDelayedMove", "WriteIniSection"}) {
+            SCOPED_TRACE(std::string(failing) + (family == sim::WindowsFamily::NT ? " NT" : " 98"));
+            machine.system.family = family;
+            machine.AddFile(x, "old").hold = sim::Hold::Exclusive;
+            // The staged file's own scheduling (its rename) fails, whatever came before it.
+            if (*failing != '\0')
+                machine.FailCalls(failing,
+                                  std::string(failing) == "ScheduleDelayedMove" ? x + ".new" : "");
+            EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+            machine.StopFailing(failing);
+            simrun::RestartWindows(machine);
+            const bool scheduled =
+                *failing == '\0' || (family == sim::WindowsFamily::NT) !=
+                                        (std::string(failing) == "ScheduleDelayedMove");
+            EXPECT_EQ(machine.FileText(x), scheduled ? "new" : "old");
+            machine.AddFile(x, "old");
+            machine.Find(x)->hold = sim::Hold::None;
+            platform::RemoveFile(x + ".new");
+            platform::RemoveFile("C:\\Windows\\WININIT.INI");
+        }
+    }
+}
+
+TEST_F(InstallFileTest, AFilePutInPlaceOverridesAnEarlierStaging) {
+    // An earlier run staged a version for the restart; this one puts its own in place
+    // directly, and the restart must not bring the earlier one back.
+    machine.Find(x)->hold = sim::Hold::Exclusive;
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    machine.Find(x)->hold = sim::Hold::None;
+    machine.AddFile(Src("x.dll"), "newer", 0x20);
+    EXPECT_TRUE(InstallFile("x.dll", kSource, dest));
+    EXPECT_EQ(machine.FileText(x), "newer");
+    simrun::RestartWindows(machine);
+    EXPECT_EQ(machine.FileText(x), "newer");
+}
+
 TEST_F(InstallFileTest, ASecondStagingBeforeTheRestartKeepsTheFile) {
-    // The second run only adds the rename: a second deletion would take away, at the
-    // restart, the file that the first rename has just put in place.
+    // The first rename puts the second staging's file in place; the second finds nothing. On
+    // 98 the second staging adds nothing: a second deletion would take that file away.
+    machine.system.family = sim::WindowsFamily::Win9x;
     machine.Find(x)->hold = sim::Hold::Exclusive;
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     machine.AddFile(Src("x.dll"), "newer", 0x20);
     EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_EQ(machine.FileText("C:\\Windows\\WININIT.INI"),
+              "[rename]\r\nNUL=C:\\App\\x.dll\r\nC:\\App\\x.dll=C:\\App\\x.dll.new\r\n");
+    simrun::RestartWindows(machine);
+    EXPECT_EQ(machine.FileText(x), "newer");
+
+    machine.system.family = sim::WindowsFamily::NT;
+    machine.AddFile(Src("x.dll"), "new", 0x20);
+    machine.AddFile(x, "old").hold = sim::Hold::Exclusive;
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    machine.AddFile(Src("x.dll"), "newer", 0x20);
+    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x + ".new"), "newer");
-    EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll", "", "\\??\\C:\\App\\x.dll.new",
-                                            "\\??\\C:\\App\\x.dll", "\\??\\C:\\App\\x.dll.new",
-                                            "\\??\\C:\\App\\x.dll"}));
+    EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll",
+                                            "\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll"}));
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
     EXPECT_EQ(machine.FileText(x), "newer");
 }
 
 TEST_F(InstallFileTest, ACopyThatFailsLeavesTheOldFileInPlace) {
-    // Whether the file is free or running (moved aside first), the old one keeps its name
-    // and nothing waits for the restart.
+    // Whether the file is free or running, the old one keeps its name and nothing waits for
+    // the restart.
     for (sim::Hold hold : {sim::Hold::None, sim::Hold::RunningImage}) {
         machine.AddFile(x, "old", 0x21).hold = hold;
-        machine.FailCalls("CopyFileTo", x);
+        machine.FailCalls("CopyFileTo");
         EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
         machine.StopFailing("CopyFileTo");
         EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));

@@ -308,10 +308,10 @@ TEST_F(PvcheckTest, FilesReplacedAtTheNextStartAreNamedAsSuch) {
 
     CommandResult result = Check();
     EXPECT_EQ(result.status, kStatusAfterRestart) << result.output;
-    EXPECT_NE(result.output.find("pending at the next start of Windows:\n  delete " +
-                                 Dst("readme.txt") + "\n  rename " + Dst("readme.txt.new") +
-                                 " -> " + Dst("readme.txt") + "\n  delete " +
-                                 Dst("Pictrv6.exe.old") + "\n"),
+    EXPECT_NE(result.output.find(
+                  "pending at the next start of Windows:\n  rename " + Dst("readme.txt.new") +
+                  " -> " + Dst("readme.txt") + "\n  rename " + Dst("Pictrv6.exe.new") + " -> " +
+                  Dst("Pictrv6.exe") + "\n  delete " + Dst("Pictrv6.exe.old") + "\n"),
               std::string::npos)
         << result.output;
 

@@ -188,18 +188,24 @@ TEST_F(RegistryCleanup, KeptAssociationTooLongForTheBufferCountsAsMissing) {
 }
 
 TEST_F(RegistryCleanup, AKeptAssociationThatCannotBeReadOrPutBackIsNotLost) {
-    // Both values stay as they were, so that a later uninstall gives the program back.
+    // The type no longer names the product, which is gone with its uninstaller; the earlier
+    // program's name stays on record.
     const std::string key = std::string(kFileExts) + "\\.png";
     for (const auto& [call, name] : {std::pair<const char*, const char*>{"QueryValue", "PictrvOld"},
-                                     {"SetValue", "Application"}}) {
+                                     {"SetValue", "Application"},
+                                     {"DeleteValue", "PictrvOld"}}) {
+        const bool putBack = std::string(call) == "DeleteValue";
         machine.SetRegString(kCurrentUser, key, "Application", "Pictrv6.exe");
         machine.SetRegString(kCurrentUser, key, "PictrvOld", "mspaint.exe");
         machine.FailCalls(call, name);
         RestoreImageAssociations();
         machine.StopFailing(call);
-        EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"), "Pictrv6.exe") << call;
+        EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"),
+                  putBack ? std::optional<std::string>("mspaint.exe") : std::nullopt)
+            << call;
         EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "PictrvOld"), "mspaint.exe") << call;
 
+        // The next uninstall (after an installation again) puts it back.
         RestoreImageAssociations();
         EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"), "mspaint.exe") << call;
         EXPECT_FALSE(machine.GetRegString(kCurrentUser, key, "PictrvOld")) << call;

@@ -1,8 +1,10 @@
 // Removing the shortcuts, files and folders that a log records.
 #include "engine_fixture.h"
 
+#include "platform/delayed_move.h"
 #include "platform/files.h"
 #include "records/remove_logged.h"
+#include "simrun/restart.h"
 
 namespace {
 
@@ -75,6 +77,19 @@ TEST_F(RemoveLoggedTest, ListedFilesGoFromTheFolder) {
     // A second run finds nothing more to do.
     RemoveListedFiles(log, kInstall);
     EXPECT_EQ(machine.List(kInstall), (Strings{"a.dll", "Data", "PictrvUnInst.log"}));
+}
+
+TEST_F(RemoveLoggedTest, AFileStagedForTheRestartGoesWithItsFile) {
+    // Its rename waits for the next start: left, it would bring the file back into a folder
+    // the uninstall emptied.
+    machine.AddFile(Dst("readme.txt"), "old");
+    machine.AddFile(Dst("readme.txt.new"), "new");
+    ASSERT_TRUE(
+        platform::ScheduleDelayedMove(Dst("readme.txt.new"), Dst("readme.txt").c_str(), true));
+    WriteLog({"File Copy: readme.txt"});
+    RemoveListedFiles(log, kInstall);
+    simrun::RestartWindows(machine);
+    EXPECT_EQ(machine.List(kInstall), (Strings{"PictrvUnInst.log"}));
 }
 
 TEST_F(RemoveLoggedTest, ANoteMarkInThePrefixLeavesTheLineWithoutAnEntry) {

@@ -107,6 +107,19 @@ TEST_F(FolderPageTest, WhatAChosenFolderBecomes) {
     }
 }
 
+TEST_F(FolderPageTest, AFolderThatCannotBeListedIsNeverUsedDirectly) {
+    // Another program's files may lie there: the product goes into a folder of its own.
+    machine.AddFile("C:\\Viewer\\readme.txt", "the viewer's");
+    for (const char* call : {"FileSearch::Start", "FileSearch::Next"}) {
+        SCOPED_TRACE(call);
+        theSetupState.installDir = kEarlier;
+        machine.FailCalls(call, "C:\\Viewer\\*");
+        Browse(Choose("C:\\Viewer"));
+        machine.StopFailing(call);
+        EXPECT_EQ(theSetupState.installDir, "C:\\Viewer\\Pictorva 6");
+    }
+}
+
 TEST_F(FolderPageTest, AnEmptyOrNewFolderIsUsedAndRemovedAgain) {
     machine.AddFolder("C:\\Empty");
     for (sim::BrowserChoice choice : {Choose("C:\\Empty"), Choose("C:\\Made\\Here")}) {

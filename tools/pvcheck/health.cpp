@@ -88,11 +88,13 @@ std::string DisplayVersionOf(const std::string& path) {
 }
 
 // The file that the next start of Windows renames to path (a staged replacement), or empty.
+// A rename whose file is gone (already put in place) does nothing then.
 std::string StagedReplacement(const std::vector<PendingOperation>& operations,
-                              const std::string& path) {
+                              const FilesAfterRestart& files, const std::string& path) {
     std::string staged;
     for (const PendingOperation& operation : operations) {
-        if (!operation.IsDeletion() && SamePath(operation.newPath, path))
+        if (!operation.IsDeletion() && SamePath(operation.newPath, path) &&
+            files.ThereNow(operation.path))
             staged = operation.path;
     }
     return staged;
@@ -146,7 +148,7 @@ class HealthCheck {
         // it at the next start; without one (a missing executable is named above) the value is
         // only looked for.
         const std::string product = folder_ + "\\" + kProductExecutableName;
-        const std::string staged = StagedReplacement(operations_, product);
+        const std::string staged = StagedReplacement(operations_, files_, product);
         const std::string version = DisplayVersionOf(staged.empty() ? product : staged);
         if (!version.empty())
             ExpectText(kUninstallKey, "DisplayVersion", version);
@@ -338,8 +340,8 @@ HealthReport CheckInstallation(const std::string& folder) {
             report.pending.push_back(operation);
         // A file of the installation staged to replace the one there now.
         if (!operation.IsDeletion() && IsInsideFolder(operation.newPath, report.folder) &&
-            files.ThereNow(operation.newPath) && files.ThereAfter(operation.newPath) &&
-            !ListsPath(report.staged, operation.newPath))
+            files.ThereNow(operation.path) && files.ThereNow(operation.newPath) &&
+            files.ThereAfter(operation.newPath) && !ListsPath(report.staged, operation.newPath))
             report.staged.push_back(operation.newPath);
     }
     return report;

@@ -463,7 +463,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
         if (IsCopyKind(kind)) {
             // The line's calls by the files they name, each path resolved once: a pattern of
             // thousands of files is told in time linear in its calls.
-            std::set<std::string> copiedTo, stagedTo, movedAway, removedFiles;
+            std::set<std::string> copiedTo, stagedTo, movedAway, removedFiles, swappedIn;
             std::map<std::string, const sim::FileCall*> lastCopyTo;
             bool searched = false;
             bool matched = false;
@@ -489,6 +489,9 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                         stagedTo.insert(key);
                 } else if (call->call == "MoveFileTo" && call->ok) {
                     movedAway.insert(PathKey(call->path));
+                    // The staged copy took the name of the file moved aside.
+                    if (PathKey(call->path) == PathKey(call->other + ".new"))
+                        swappedIn.insert(PathKey(call->other));
                 } else if (call->call == "RemoveFile" && call->ok) {
                     removedFiles.insert(PathKey(call->path));
                 }
@@ -517,7 +520,8 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 const bool movedAside = movedAway.count(key) > 0;
                 const bool removed = removedFiles.count(key) > 0;
                 FileFate fate{destination, "", "", final != nullptr ? final->path : ""};
-                if (final != nullptr && final->ok) {
+                const bool swapped = swappedIn.count(key) > 0;
+                if ((final != nullptr && final->ok) || (movedAside && swapped)) {
                     fate.fate = movedAside                    ? "moved-aside"
                                 : removed || final->overwrote ? "replaced"
                                                               : "copied";

@@ -8,7 +8,8 @@ namespace platform {
 
 namespace {
 
-bool Schedule(sim::Machine& machine, const std::string& existing, const char* newName) {
+bool Schedule(sim::Machine& machine, const std::string& existing, const char* newName,
+              bool replace) {
     if (machine.CallFails("ScheduleDelayedMove", existing, newName ? newName : ""))
         return false;
     if (machine.system.family != sim::WindowsFamily::NT || !machine.userIsAdministrator)
@@ -21,7 +22,7 @@ bool Schedule(sim::Machine& machine, const std::string& existing, const char* ne
         auto resolved = machine.Resolve(newName);
         if (!resolved)
             return false;
-        to = "\\??\\" + resolved->Text();
+        to = (replace ? "!\\??\\" : "\\??\\") + resolved->Text();
     }
     std::string data;
     if (auto value = machine.GetRegValue(kLocalMachine, kSessionManagerKey, kPendingRenamesValue))
@@ -35,9 +36,9 @@ bool Schedule(sim::Machine& machine, const std::string& existing, const char* ne
 
 } // namespace
 
-bool ScheduleDelayedMove(const std::string& existing, const char* newName) {
+bool ScheduleDelayedMove(const std::string& existing, const char* newName, bool replace) {
     auto& machine = sim::Machine::Active();
-    const bool ok = Schedule(machine, existing, newName);
+    const bool ok = Schedule(machine, existing, newName, replace);
     machine.FileCallReturned(
         {"ScheduleDelayedMove", existing, newName ? newName : "", ok, ok ? 0u : 1u, 0});
     return ok;

@@ -66,17 +66,21 @@ bool IsSection(const sim::Machine& machine, std::string_view name, const char* s
 } // namespace
 
 std::uint32_t ReadIniSection(const char* section, char* buffer, std::uint32_t size,
-                             const char* file) {
+                             const char* file, bool* failed) {
     auto& machine = sim::Machine::Active();
     const std::string path = ProfilePath(machine, file);
     const bool fails = machine.CallFails("ReadIniSection", path);
+    const sim::FsNode* node = machine.Find(path);
+    // Like Windows, the call reads a file it cannot open as empty; the platform tells it.
+    if (failed != nullptr)
+        *failed =
+            fails || (node != nullptr && (node->folder || node->hold == sim::Hold::Exclusive));
     if (size == 0)
         return 0;
     buffer[0] = '\0';
     if (size < 2)
         return 0;
-    const sim::FsNode* node = machine.Find(path);
-    if (fails || node == nullptr || node->folder)
+    if (fails || node == nullptr || node->folder || node->hold == sim::Hold::Exclusive)
         return 0;
     std::string block;
     bool inSection = false;

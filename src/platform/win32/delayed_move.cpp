@@ -6,10 +6,15 @@
 
 namespace platform {
 
-bool ScheduleDelayedMove(const std::string& existing, const char* newName) {
-    const BOOL ok = MoveFileExA(existing.c_str(), newName, MOVEFILE_DELAY_UNTIL_REBOOT);
+bool ScheduleDelayedMove(const std::string& existing, const char* newName, bool replace) {
+    const DWORD flags = MOVEFILE_DELAY_UNTIL_REBOOT |
+                        (replace && newName != nullptr ? MOVEFILE_REPLACE_EXISTING : 0);
+    const BOOL ok = MoveFileExA(existing.c_str(), newName, flags);
     trace::Call("MoveFileExA",
-                {existing, newName, trace::Arg::Symbol("MOVEFILE_DELAY_UNTIL_REBOOT")},
+                {existing, newName,
+                 trace::Arg::Symbol(flags & MOVEFILE_REPLACE_EXISTING
+                                        ? "MOVEFILE_DELAY_UNTIL_REBOOT|MOVEFILE_REPLACE_EXISTING"
+                                        : "MOVEFILE_DELAY_UNTIL_REBOOT")},
                 trace::Result::Bool(ok));
     return ok != FALSE;
 }

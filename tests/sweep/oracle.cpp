@@ -1,0 +1,363 @@
+#include "oracle.h"
+
+#include <sstream>
+
+#include "common/product_registry.h"
+#include "places.h"
+#include "platform/delayed_move.h"
+#include "pvcheck/health.h"
+#include "pvcheck/residue.h"
+#include "records/log_format.h"
+
+namespace sweep {
+namespace {
+
+using platform::kCurrentUser;
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Trimmed(std::string text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// "*" and "?" over one name, letter case already folded.
+bool Matches(const std::string& pattern, const std::string& name) {
+    if (pattern.empty())
+        return name.empty();
+    if (pattern[0] == '*')
+        return Matches(pattern.substr(1), name) ||
+               (!name.empty() && Matches(pattern, name.substr(1)));
+    return !name.empty() && (pattern[0] == '?' || pattern[0] == name[0]) &&
+           Matches(pattern.substr(1), name.substr(1));
+}
+
+// The files of a package folder on the machine, by folded name relative to it.
+std::map<std::string, std::string> PackageFiles(const sim::Snapshot& snapshot,
+                                                const std::string& foldedFolder) {
+    std::map<std::string, std::string> files;
+    const std::string prefix = foldedFolder + "\\";
+    for (const auto& [path, file] : snapshot.files) {
+        if (!file.folder && StartsWith(path, prefix))
+            files[path.substr(prefix.size())] = file.data;
+    }
+    return files;
+}
+
+// The entries of WININIT.INI's "rename" section as the file holds them, trimmed.
+std::vector<std::string> RenameEntries(const sim::Machine& machine) {
+    std::vector<std::string> entries;
+    std::istringstream text(machine.FileText(machine.system.windowsFolder + "\\" + "WININIT.INI"));
+    bool inSection = false;
+    for (std::string line; std::getline(text, line);) {
+        line = Trimmed(line.substr(0, line.find('\0')));
+        if (!line.empty() && line[0] == '[') {
+            inSection = machine.Lower(line) == "[rename]";
+            continue;
+        }
+        if (inSection && !line.empty())
+            entries.push_back(line);
+    }
+    return entries;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+    std::string text;
+    for (const auto& item : items)
+        text += (text.empty() ? "" : " | ") + item;
+    return "[" + text + "]";
+}
+
+} // namespace
+
+Oracle::Oracle(const Scenario& scenario, const World& world) {
+    const sim::Machine& machine = world.machine;
+    const sim::Snapshot start = sim::Snapshot::Of(machine);
+    install_ = !scenario.uninstall;
+    for (const char* folder : {kInstall, kBrowsedInstall})
+        folders_.insert(machine.Lower(folder));
+
+    // What the product owns: every file of the new package and of an earlier one, what the
+    // manifests name, its logs and settings, and their copies staged beside them.
+    std::set<std::string> names;
+    const auto package = PackageFiles(start, machine.Lower(kPackage));
+    for (const char* folder : {kPackage, kOldPackage}) {
+        for (const auto& [name, bytes] : PackageFiles(start, machine.Lower(folder)))
+            names.insert(name);
+    }
+    for (const char* name : {kInstallLogName, kEarlierLogName, "pictrv6.ini", "pictrv6.reg"})
+        names.insert(machine.Lower(name));
+
+    std::istringstream manifest(machine.FileText(std::string(kPackage) + "\\" + kInstallLogName));
+    for (std::string line; std::getline(manifest, line);) {
+        const bool x64 = HasPrefix(line, kFileCopyX64Prefix);
+        const char* prefix = x64                                   ? kFileCopyX64Prefix
+                             : HasPrefix(line, kFileCopyIndPrefix) ? kFileCopyIndPrefix
+                             : HasPrefix(line, kFileCopyPrefix)    ? kFileCopyPrefix
+                                                                   : nullptr;
+        if (prefix == nullptr)
+            continue;
+        std::string entry = machine.Lower(Trimmed(line.substr(std::string(prefix).size())));
+        std::string source = entry, target;
+        if (const std::size_t arrow = entry.find(" > "); arrow != std::string::npos) {
+            source = Trimmed(entry.substr(0, arrow));
+            target = Trimmed(entry.substr(arrow + 3));
+        }
+        const std::size_t slash = source.rfind('\\');
+        const std::string folder = slash == std::string::npos ? "" : source.substr(0, slash + 1);
+        for (const auto& [name, bytes] : package) {
+            if (!StartsWith(name, folder) ||
+                !Matches(source.substr(folder.size()), name.substr(folder.size())))
+                continue;
+            const std::string installed = target.empty() ? name : target;
+            names.insert(installed);
+            versions_[installed].insert(bytes);
+            if (!x64 || machine.system.is64Bit) {
+                expected_[installed] = bytes;
+                if (source.find_first_of("*?") == std::string::npos)
+                    named_.insert(installed);
+            }
+        }
+    }
+    for (const auto& name : names) {
+        productNames_.insert(name);
+        for (const char* staged : {".old", ".old2", ".new", ".toinst"})
+            productNames_.insert(name + staged);
+    }
+
+    // The user's files in and beside the install folders, and other programs' there.
+    for (const auto& [path, file] : start.files) {
+        for (const auto& folder : folders_) {
+            if (StartsWith(path, folder + "\\") && !file.folder)
+                before_[path] = file.data;
+        }
+        const bool guarded = StartsWith(path, machine.Lower("C:\\Program Files\\")) ||
+                             StartsWith(path, machine.Lower(kBrowsed) + "\\");
+        if (guarded && !file.folder && !ProductOwned(path))
+            bystanders_[path] = file.data;
+    }
+    renameEntries_ = OthersRenameEntries(machine);
+    delayedMoves_ = OthersDelayedMoves(machine);
+    for (const char* extension : kImageExtensions)
+        imageTypes_[extension] = ReadImageType(machine, extension);
+}
+
+bool Oracle::ProductOwned(const std::string& folded) const {
+    for (const auto& folder : folders_) {
+        if (StartsWith(folded, folder + "\\") &&
+            productNames_.count(folded.substr(folder.size() + 1)) != 0)
+            return true;
+    }
+    return false;
+}
+
+// Entries that name neither an install folder nor the uninstaller's temporary copy.
+std::vector<std::string> Oracle::OthersRenameEntries(const sim::Machine& machine) const {
+    std::vector<std::string> others;
+    const std::string temp = machine.Lower(machine.system.TempFolder());
+    for (const auto& entry : RenameEntries(machine)) {
+        const std::string folded = machine.Lower(entry);
+        bool product = folded.find(temp + "uni") != std::string::npos;
+        for (const auto& folder : folders_)
+            product = product || folded.find(folder + "\\") != std::string::npos;
+        if (!product)
+            others.push_back(entry);
+    }
+    return others;
+}
+
+std::vector<std::string> Oracle::OthersDelayedMoves(const sim::Machine& machine) const {
+    std::vector<std::string> others;
+    const auto value = machine.GetRegValue(platform::kLocalMachine, platform::kSessionManagerKey,
+                                           platform::kPendingRenamesValue);
+    if (!value)
+        return others;
+    const std::vector<std::string> strings = platform::SplitMultiString(value->data);
+    const std::string temp = machine.Lower(machine.system.TempFolder());
+    for (std::size_t i = 0; i + 1 < strings.size() && !strings[i].empty(); i += 2) {
+        const std::string folded = machine.Lower(strings[i] + "|" + strings[i + 1]);
+        bool product = folded.find(temp + "uni") != std::string::npos;
+        for (const auto& folder : folders_)
+            product = product || folded.find(folder + "\\") != std::string::npos;
+        if (!product)
+            others.push_back(strings[i] + " -> " + strings[i + 1]);
+    }
+    return others;
+}
+
+Oracle::ImageType Oracle::ReadImageType(const sim::Machine& machine, const char* extension) const {
+    ImageType type;
+    const std::string key = std::string(kFileExtsKey) + "\\" + extension;
+    if (auto value = machine.GetRegString(kCurrentUser, key, "Application")) {
+        type.hasApplication = true;
+        type.application = *value;
+    }
+    if (auto value = machine.GetRegString(kCurrentUser, key, kKeptAssociation)) {
+        type.hasKept = true;
+        type.kept = *value;
+    }
+    return type;
+}
+
+Oracle::Findings Oracle::AfterRun(const World& world, bool restarted) const {
+    const sim::Machine& machine = world.machine;
+    const sim::Snapshot now = sim::Snapshot::Of(machine);
+    Findings findings;
+    for (const auto& [path, bytes] : bystanders_) {
+        auto file = now.files.find(path);
+        if (file == now.files.end() || file->second.data != bytes)
+            findings.emplace_back("the user's and other programs' files stay",
+                                  path + (file == now.files.end() ? ": missing" : ": changed"));
+    }
+    if (!restarted) {
+        const auto entries = OthersRenameEntries(machine);
+        if (entries != renameEntries_)
+            findings.emplace_back("other programs' WININIT.INI entries stay",
+                                  Join(renameEntries_) + " became " + Join(entries));
+        const auto moves = OthersDelayedMoves(machine);
+        if (moves != delayedMoves_)
+            findings.emplace_back("other programs' pending operations stay",
+                                  Join(delayedMoves_) + " became " + Join(moves));
+    }
+
+    // Image types: an install touches none; an uninstall never loses the program a type
+    // had before the product, and leaves a type that was never the product's alone.
+    for (const auto& [extension, was] : imageTypes_) {
+        const ImageType is = ReadImageType(machine, extension.c_str());
+        const bool same = is.hasApplication == was.hasApplication &&
+                          is.application == was.application && is.hasKept == was.hasKept &&
+                          is.kept == was.kept;
+        const bool products =
+            was.hasApplication &&
+            machine.Lower(was.application).find(machine.Lower(kProductExecutableName)) !=
+                std::string::npos;
+        if (same)
+            continue;
+        if (install_ || !products)
+            findings.emplace_back("image types that are not the product's to change stay",
+                                  extension);
+        else if (was.hasKept && !(is.hasApplication && is.application == was.kept) &&
+                 !(is.hasKept && is.kept == was.kept))
+            findings.emplace_back("the program an image type had before the product is kept",
+                                  extension);
+    }
+
+    // Every file the manifest installs is there in its old version (or still missing) or in
+    // one the manifest gives it, or before a restart is missing only until the next start puts
+    // it in place; an uninstall leaves the installed one or nothing.
+    const PendingList pending = [&] {
+        sim::Machine::InnerCalls inner(const_cast<sim::Machine&>(machine));
+        return ReadPendingOperations();
+    }();
+    const FilesAfterRestart nextStart(pending.operations);
+    for (const auto& folder : folders_) {
+        for (const auto& [name, bytes] : versions_) {
+            const std::string path = folder + "\\" + name;
+            auto file = now.files.find(path);
+            auto old = before_.find(path);
+            const bool present = file != now.files.end() && !file->second.folder;
+            const bool isOld =
+                old == before_.end() ? !present : present && file->second.data == old->second;
+            const bool isNew = install_ ? present && bytes.count(file->second.data) != 0 : !present;
+            const bool comes = !restarted && install_ && !present && nextStart.ThereAfter(path);
+            if (!isOld && !isNew && !comes)
+                findings.emplace_back(restarted
+                                          ? "after the restart every installed file is old or new"
+                                          : "every installed file is old or new",
+                                      path + (present ? ": other bytes" : ": missing"));
+        }
+    }
+    return findings;
+}
+
+Oracle::Findings Oracle::Healed(const World& world) const {
+    const sim::Machine& machine = world.machine;
+    const sim::Snapshot now = sim::Snapshot::Of(machine);
+    Findings findings = AfterRun(world, true);
+
+    // Other programs' operations were carried out at the restart.
+    if (machine.IsFile(kOtherStaleFile) || machine.FileText(kOtherUpdatedFile) != kOtherUpdate)
+        findings.emplace_back("other programs' pending operations are carried out",
+                              std::string(kOtherStaleFile) + ", " + kOtherUpdatedFile);
+
+    if (install_) {
+        // The product complete in the folder the last run chose.
+        const std::string folder = world.LastInstallFolder();
+        for (const auto& [name, bytes] : expected_) {
+            auto file = now.files.find(folder + "\\" + name);
+            if (file == now.files.end() || file->second.data != bytes)
+                findings.emplace_back(
+                    "the healed installation is complete",
+                    folder + "\\" + name +
+                        (file == now.files.end() ? ": missing" : ": other bytes"));
+        }
+        return findings;
+    }
+
+    // Uninstalled: nothing of the product's in the install folders, each image type back with
+    // the program it had before the product (or with none), and no note of the product left.
+    for (const auto& [path, file] : now.files) {
+        if (!file.folder && ProductOwned(path))
+            findings.emplace_back("the uninstall leaves nothing of the product", path);
+    }
+    for (const auto& [extension, was] : imageTypes_) {
+        const bool products =
+            was.hasApplication &&
+            machine.Lower(was.application).find(machine.Lower(kProductExecutableName)) !=
+                std::string::npos;
+        if (!products)
+            continue;
+        const ImageType is = ReadImageType(machine, extension.c_str());
+        const bool givenBack = was.hasKept && !was.kept.empty()
+                                   ? is.hasApplication && is.application == was.kept
+                                   : !is.hasApplication;
+        if (!givenBack || is.hasKept)
+            findings.emplace_back("the uninstall gives each image type back", extension);
+    }
+    return findings;
+}
+
+Oracle::Findings Oracle::PvcheckTells(World& world) const {
+    sim::Machine& machine = world.machine;
+    Findings findings;
+    // pvcheck is started from a folder of its own, not from the package.
+    const std::string program = machine.programPath;
+    machine.programPath = "C:\\Tools\\pvcheck.exe";
+    struct Restore {
+        sim::Machine& machine;
+        const std::string& program;
+        ~Restore() { machine.programPath = program; }
+    } restore{machine, program};
+    if (install_) {
+        const std::string folder =
+            world.LastInstallFolder().empty() ? machine.Lower(kInstall) : world.LastInstallFolder();
+        const HealthReport health = CheckInstallation(folder);
+        if (!health.Healthy())
+            return findings;
+        std::set<std::string> pending;
+        for (const auto& path : health.pendingReplacements)
+            pending.insert(machine.Lower(path));
+        // A wildcard line's matches are not in the log: pvcheck expects one of them.
+        for (const auto& name : named_) {
+            const std::string path = folder + "\\" + name;
+            if (!machine.IsFile(path) && pending.count(path) == 0)
+                findings.emplace_back("pvcheck names every problem", path + ": missing, healthy");
+        }
+        return findings;
+    }
+    const ResidueReport residue = FindResidue(kInstall);
+    if (!residue.Clean())
+        return findings;
+    const FilesAfterRestart restart(ReadPendingOperations().operations);
+    for (const auto& [path, file] : sim::Snapshot::Of(machine).files) {
+        if (!file.folder && ProductOwned(path) && !restart.Goes(path))
+            findings.emplace_back("pvcheck names every leftover", path + ": left, clean");
+    }
+    return findings;
+}
+
+} // namespace sweep
