@@ -3,6 +3,9 @@
 // copies of the product and hands over.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "instances/instance_manager.h"
 #include "ui/win_app.h"
 
@@ -15,12 +18,14 @@ class CSetupApp : public CWinApp {
 
     // The process exit status once InitInstance has returned: 0 when the run went to its end,
     // 2 when the user declined or cancelled, 3 when the uninstaller could not hand over to
-    // its temporary copy. (Damaged setup files end the program with 1, the temporary copy's
+    // its temporary copy, 5 when another run was at work for the whole wait, 6 when the
+    // uninstaller's folder is no installation; with "-wait", the temporary copy's status. (Damaged setup files end the program with 1, the temporary copy's
     // run with 0, before this is asked.)
     int ExitStatus() const { return exitStatus_; }
 
   private:
-    void EndRunningCopies(int otherCopies);
+    std::vector<std::uint32_t> ListedProductCopies();
+    void EndRunningCopies(const std::vector<std::uint32_t>& copies);
 
     COXInstanceManager& instances_;
     int exitStatus_ = 0;

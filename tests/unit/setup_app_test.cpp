@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "common/folder_names.h"
 #include "common/maker.h"
 #include "common/product_registry.h"
 #include "platform/message_box.h"
@@ -111,6 +112,7 @@ const char kConfirmUninstall[] =
 TEST_F(SetupProgram, UninstallerAsksFirstAndStopsOnNo) {
     machine.programPath = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
     machine.AddFile(machine.programPath, "uninstaller");
+    RecordInstallation("C:\\Program Files\\Pictorva 6");
     Answer({platform::kIdNo});
     const Outcome outcome = Run({});
     EXPECT_EQ(outcome.initResult, 0);
@@ -125,6 +127,7 @@ TEST_F(SetupProgram, UninstallerAsksFirstAndStopsOnNo) {
 TEST_F(SetupProgram, ConfirmedUninstallEndsTheCopiesWithoutAskingAndHandsOver) {
     machine.programPath = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
     machine.AddFile(machine.programPath, "uninstaller");
+    RecordInstallation("C:\\Program Files\\Pictorva 6");
     StartProductCopy();
     StartProductCopy();
     Answer({platform::kIdYes});
@@ -165,6 +168,9 @@ TEST_F(SetupProgram, ModeComesFromTheFirstArgumentOrTheProgramsName) {
     for (const auto& c : kCases) {
         sim::Machine fresh;
         fresh.AddFile(c.program, simrun::SetupProgramImage());
+        // An install log beside it, so that the uninstaller has an installation to ask about.
+        fresh.AddFile(DriveAndFolder(c.program) + "PictrvUnInst.log",
+                      "File Copy: Pictrv6.exe\r\n\r\nMade Dir: C:\\Menu\\Pictorva 6\r\n");
         fresh.system.messageBoxAnswers.push_back(platform::kIdNo);
         RunOn(fresh, c.program, c.arguments);
         // Uninstall mode asks its confirmation first; install mode here stops as damaged.
@@ -318,7 +324,7 @@ TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
 
 TEST_F(SetupProgram, SelfRemovalRunTakesTheDelselfPathCaseSensitively) {
     machine.AddFile("C:\\Apps\\P6\\PictrvUnInst.exe", "uninstaller");
-    machine.AddFile("C:\\Apps\\P6\\PictrvUnInst.log", "File Copy: PictrvUnInst.exe\r\n");
+    RecordInstallation("C:\\Apps\\P6", {"File Copy: PictrvUnInst.exe"});
     machine.programPath = "C:\\Windows\\Temp\\uni1.tmp";
     machine.AddFile(machine.programPath, "copy");
     const Outcome outcome = Run({"-delself", "C:\\Apps\\P6\\PictrvUnInst.exe", "-s"});
@@ -399,27 +405,34 @@ TEST_F(SetupProgram, CancelledWizardEndsWithoutTheAfterInstallationSteps) {
     EXPECT_EQ(machine.currentDirectory, "C:\\");
 }
 
-TEST_F(SetupProgram, EveryOtherCopyVisitedIsAskedToCloseAndEnded) {
-    // The list reads A, the setup, B, C, D: four other copies, so the first four entries are
-    // visited. The setup's own entry is passed over and the walk goes on; A, which this user
-    // may not end, stays and the walk goes on too; B has no main window and is ended all the
-    // same; D, fifth, is not reached. The installation follows.
+TEST_F(SetupProgram, OnlyListedProcessesThatRunTheProductAreCountedAndEnded) {
+    // The list reads A, the setup, B, N, T, C and C again. N runs another program and T is an
+    // uninstaller's temporary copy, each listed with a window titled as the product's: neither
+    // is counted, asked or ended. A, which this user may not end, is asked and stays; B has no
+    // main window and is ended all the same; C is ended once. The question counts three.
     StartProductCopy();
     machine.runs.unterminable.insert(copyIds[0]);
-    const Outcome outcome = Run({"-install", "-s"}, [this] {
+    std::uint32_t other = 0, temporaryCopy = 0;
+    Answer({platform::kIdYes});
+    const Outcome outcome = Run({"-s"}, [&] {
         StartProductCopy(false);
+        other = simrun::StartProductCopy(machine, true, "C:\\Windows\\notepad.exe");
+        temporaryCopy = simrun::StartProductCopy(machine, true, "C:\\Windows\\Temp\\uni1.tmp");
         StartProductCopy();
-        StartProductCopy();
+        sim::ProcessTable::As as(processes, copyIds.back());
+        processes.Keep(copyIds.back(), std::make_unique<COXInstanceManager>());
     });
-    const std::uint32_t a = copyIds[0], b = copyIds[1], c = copyIds[2], d = copyIds[3];
+    const std::uint32_t a = copyIds[0], b = copyIds[1], c = copyIds[2];
+    ASSERT_FALSE(machine.system.messageBoxes.empty());
+    EXPECT_EQ(machine.system.messageBoxes[0].text.rfind("3 instances of Pictorva", 0), 0u);
     EXPECT_EQ(machine.runs.terminated, (std::vector<std::uint32_t>{b, c}));
     EXPECT_TRUE(CloseAsked(a));
-    EXPECT_FALSE(CloseAsked(b));
     EXPECT_TRUE(CloseAsked(c));
-    EXPECT_FALSE(CloseAsked(d));
     EXPECT_TRUE(processes.IsRunning(a));
-    EXPECT_TRUE(processes.IsRunning(d));
-    EXPECT_TRUE(machine.system.messageBoxes.empty());
+    for (std::uint32_t untouched : {other, temporaryCopy}) {
+        EXPECT_FALSE(CloseAsked(untouched)) << untouched;
+        EXPECT_TRUE(processes.IsRunning(untouched)) << untouched;
+    }
     EXPECT_EQ(outcome.initResult, 0);
     EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
 }
