@@ -128,6 +128,11 @@ RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start) {
     auto& processes = machine.Processes();
     const std::uint32_t id = start.processId != 0 ? start.processId : processes.Start();
     processes.images[id] = start.program;
+    // A running program's file can be read and moved, not written or deleted.
+    if (sim::FsNode* file = machine.Find(start.program); file != nullptr && file->hold == sim::Hold::None) {
+        file->hold = sim::Hold::RunningImage;
+        file->holder = id;
+    }
     const std::string callersProgram = machine.programPath;
     const std::string callersFolder = machine.currentDirectory;
     if (!machine.runs.runToItsEnd) {

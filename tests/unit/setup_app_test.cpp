@@ -7,7 +7,10 @@
 #include "common/folder_names.h"
 #include "common/maker.h"
 #include "common/product_registry.h"
+#include "common/work_lock.h"
+#include "platform/kernel_objects.h"
 #include "platform/message_box.h"
+#include "platform/sim/snapshot.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_image.h"
 #include "platform/sim/ui_model.h"
@@ -493,4 +496,155 @@ TEST_F(SetupProgram, InstdirElsewhereOverAnEarlierInstallationLooksThere) {
     EXPECT_TRUE(machine.IsFile(otherPrograms + "\\Pictorva 6.lnk"));
     EXPECT_EQ(machine.FileText("C:\\Other\\readme.txt"), "read me");
     EXPECT_EQ(machine.FileText("C:\\Apps\\P6\\Pictrv6.exe"), sim::ProgramImage(6, 10, 0, 5));
+}
+
+// ---- One setup, uninstaller or temporary copy at work at a time.
+
+namespace {
+
+const char kInstalled[] = "C:\\Program Files\\Pictorva 6";
+const char kInstalledUninstaller[] = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
+
+class OneAtATime : public SetupProgram {
+  protected:
+    // An unattended installation from the package, with the uninstaller in its folder.
+    void Install() {
+        const Outcome outcome = RunOn(machine, Src("setup.exe"), {"-install", "-s"});
+        ASSERT_EQ(outcome.exitStatus, 0);
+        machine.AddFile(kInstalledUninstaller, simrun::SetupProgramImage());
+    }
+
+    // Another process that holds the work, as a run at work does; it ends with End.
+    std::uint32_t HoldTheWork() {
+        const std::uint32_t holder = processes.Start();
+        sim::ProcessTable::As as(processes, holder);
+        const platform::KernelHandle work = platform::CreateNamedMutex(kWorkMutexName);
+        EXPECT_NE(platform::WaitForObject(work, 0), platform::kWaitTimeout);
+        return holder;
+    }
+
+    std::vector<std::string> ChangesSince(const sim::Snapshot& before) const {
+        std::vector<std::string> changes;
+        for (const sim::Change& change : sim::Compare(before, sim::Snapshot::Of(machine)))
+            changes.push_back(change.Describe());
+        return changes;
+    }
+};
+
+} // namespace
+
+TEST_F(OneAtATime, ARunThatFindsTheWorkTakenForTenMinutesEndsWithFiveHavingChangedNothing) {
+    // Each kind of run, silent or not, waits the whole bound without a word; once the holder
+    // has died (its mutex abandoned), the same run goes to its end.
+    Install();
+    const struct {
+        const char* label;
+        std::string program;
+        std::vector<std::string> arguments;
+        bool wizard;
+        bool installs;
+    } kCases[] = {
+        {"setup", Src("setup.exe"), {"-install", "-s"}, false, true},
+        {"wizard", Src("setup.exe"), {}, true, true},
+        {"uninstaller", kInstalledUninstaller, {"-s"}, false, false},
+        {"temporary copy", "C:\\Windows\\Temp\\uni1.tmp",
+         {"-delself", kInstalledUninstaller, "-s"}, false, false},
+    };
+    machine.AddFile("C:\\Windows\\Temp\\uni1.tmp", simrun::SetupProgramImage());
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const std::uint32_t holder = HoldTheWork();
+        machine.runs = sim::ProgramRuns();
+        machine.system.messageBoxes.clear();
+        const sim::Snapshot before = sim::Snapshot::Of(machine);
+        const Outcome outcome = RunOn(machine, c.program, c.arguments);
+        EXPECT_EQ(outcome.exitStatus, 5);
+        EXPECT_GE(machine.runs.millisecondsWaited, 600000u);
+        EXPECT_LT(machine.runs.millisecondsWaited, 601000u);
+        EXPECT_EQ(Texts(), std::vector<std::string>{});
+        EXPECT_TRUE(machine.runs.started.empty());
+        EXPECT_EQ(ChangesSince(before), std::vector<std::string>{});
+
+        processes.End(holder);
+        const Outcome again = RunOn(machine, c.program, c.arguments);
+        if (c.wizard) {
+            EXPECT_TRUE(again.wizardShown);
+            continue;
+        }
+        EXPECT_EQ(again.exitStatus, 0);
+        if (again.replaced) {
+            EXPECT_TRUE(simrun::RunOverlaidProgram(machine).EndedWell());
+        }
+        EXPECT_EQ(machine.IsFolder(kInstalled), c.installs);
+        Install();
+    }
+}
+
+TEST_F(OneAtATime, NoRunSlipsInBetweenTheUninstallerAndItsTemporaryCopy) {
+    // "Uninstall, then install" as one job: the uninstaller has ended, its copy not yet begun.
+    // A setup started in between does not take the work; the copy does, and the setup after
+    // it installs.
+    Install();
+    const Outcome uninstaller = RunOn(machine, kInstalledUninstaller, {"-s"});
+    ASSERT_TRUE(uninstaller.replaced);
+    const sim::Snapshot gap = sim::Snapshot::Of(machine);
+    EXPECT_EQ(RunOn(machine, Src("setup.exe"), {"-install", "-s"}).exitStatus, 5);
+    EXPECT_EQ(ChangesSince(gap), std::vector<std::string>{});
+
+    const simrun::RunEnd copy = simrun::RunOverlaidProgram(machine);
+    EXPECT_TRUE(copy.EndedWell()) << copy.Describe();
+    EXPECT_FALSE(machine.IsFolder(kInstalled));
+
+    EXPECT_EQ(RunOn(machine, Src("setup.exe"), {"-install", "-s"}).exitStatus, 0);
+    EXPECT_TRUE(machine.IsFile(std::string(kInstalled) + "\\Pictrv6.exe"));
+}
+
+TEST_F(OneAtATime, ATemporaryCopyThatDiesBeforeItsWorkHoldsNobodyBack) {
+    Install();
+    ASSERT_TRUE(RunOn(machine, kInstalledUninstaller, {"-s"}).replaced);
+    processes.End(machine.runs.started.back().processId);
+    machine.runs.millisecondsWaited = 0;
+    EXPECT_EQ(RunOn(machine, Src("setup.exe"), {"-install", "-s"}).exitStatus, 0);
+    EXPECT_EQ(machine.runs.millisecondsWaited, 0u);
+}
+
+TEST_F(OneAtATime, WaitReturnsWithTheTemporaryCopysStatusOnceItHasEnded) {
+    // The uninstaller still runs while its copy works: its file is moved aside and goes at
+    // the next start of Windows, and the folder goes now.
+    Install();
+    const Outcome outcome = RunOn(machine, kInstalledUninstaller, {"-s", "-wait"});
+    EXPECT_FALSE(outcome.replaced);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    ASSERT_EQ(machine.runs.started.size(), 1u);
+    EXPECT_EQ(machine.runs.started[0].commandLine,
+              "C:\\Windows\\Temp\\uni1A2B.tmp -delself \"" + std::string(kInstalledUninstaller) +
+                  "\" -s -wait");
+    EXPECT_FALSE(machine.IsFolder(kInstalled));
+    EXPECT_FALSE(machine.KeyExists(platform::kLocalMachine, "SOFTWARE\\Quillmark"));
+    EXPECT_EQ(machine.runs.millisecondsWaited, 0u); // no wait for an uninstaller that stays
+    EXPECT_EQ(PendingOperations(),
+              (std::vector<std::string>{"\\??\\C:\\Windows\\Temp\\uni1A2B.tmp", "",
+                                        "\\??\\C:\\Windows\\Temp\\uni1A2C.tmp", ""}));
+    EXPECT_EQ(machine.FileText("C:\\Windows\\Temp\\uni1A2C.tmp"), simrun::SetupProgramImage());
+}
+
+TEST_F(OneAtATime, WaitingUninstallerEndsWithItsCopysRefusal) {
+    // The registry's record is changed to another folder between the uninstaller's check and
+    // its copy's: the copy refuses, and the waiting uninstaller says so with its status.
+    Install();
+    int status = -1;
+    machine.runs.runToItsEnd = [&](const sim::StartedProcess& started) {
+        machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
+                             "C:\\Windows");
+        std::vector<std::string> arguments = simrun::SplitCommandLine(started.commandLine);
+        arguments.erase(arguments.begin());
+        status = simrun::RunProgram(machine, {started.program, arguments, started.currentFolder,
+                                              nullptr, started.processId})
+                     .status;
+        return std::optional<std::uint32_t>(status);
+    };
+    EXPECT_EQ(RunOn(machine, kInstalledUninstaller, {"-s", "-wait"}).exitStatus, 6);
+    EXPECT_EQ(status, 6);
+    EXPECT_TRUE(machine.IsFile(std::string(kInstalled) + "\\Pictrv6.exe"));
+    EXPECT_TRUE(machine.IsFile(kInstalledUninstaller));
 }
