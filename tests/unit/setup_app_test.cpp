@@ -648,3 +648,73 @@ TEST_F(OneAtATime, WaitingUninstallerEndsWithItsCopysRefusal) {
     EXPECT_TRUE(machine.IsFile(std::string(kInstalled) + "\\Pictrv6.exe"));
     EXPECT_TRUE(machine.IsFile(kInstalledUninstaller));
 }
+
+// ---- The uninstall removes only an installation.
+
+TEST_F(OneAtATime, UninstallOfAFolderThatIsNoInstallationIsRefusedWithSixChangingNothing) {
+    // The installation lies in kInstalled, recorded in the registry. Every start that is not
+    // the setup's is the uninstaller, a renamed setup in its package too.
+    Install();
+    machine.AddFile(Src("pictorva-6.20.exe"), simrun::SetupProgramImage());
+    machine.AddFile("C:\\Old\\PictrvUnInst.exe", simrun::SetupProgramImage());
+    machine.AddFile("C:\\Old\\PictrvUnInst.log",
+                    machine.FileText(std::string(kInstalled) + "\\PictrvUnInst.log"));
+    machine.AddFile("C:\\Windows\\Temp\\uni9.tmp", simrun::SetupProgramImage());
+    const struct {
+        const char* label;
+        std::string program;
+        std::vector<std::string> arguments;
+        const char* folderNamed; // in the box; nullptr: silent, no box
+    } kCases[] = {
+        {"renamed setup in its package", Src("pictorva-6.20.exe"), {"-s"}, nullptr},
+        {"renamed setup, asked", Src("pictorva-6.20.exe"), {}, "C:\\Source\\"},
+        {"an install log elsewhere than the recorded folder", "C:\\Old\\PictrvUnInst.exe",
+         {"-s"}, nullptr},
+        {"temporary copy started by hand on the package", "C:\\Windows\\Temp\\uni9.tmp",
+         {"-delself", Src("pictorva-6.20.exe")}, "C:\\Source\\"},
+        {"temporary copy with -wait", "C:\\Windows\\Temp\\uni9.tmp",
+         {"-delself", Src("pictorva-6.20.exe"), "-s", "-wait"}, nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        machine.system.messageBoxes.clear();
+        machine.system.messageBoxAnswers.clear();
+        Answer({platform::kIdOk});
+        const sim::Snapshot before = sim::Snapshot::Of(machine);
+        const Outcome outcome = RunOn(machine, c.program, c.arguments);
+        EXPECT_EQ(outcome.exitStatus, 6);
+        EXPECT_EQ(ChangesSince(before), std::vector<std::string>{});
+        EXPECT_TRUE(machine.runs.started.empty());
+        if (c.folderNamed == nullptr) {
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(Texts(), std::vector<std::string>{
+                                   std::string(c.folderNamed) +
+                                   " is not the folder of an installation of Pictorva 6. "
+                                   "Nothing has been uninstalled."});
+        }
+    }
+}
+
+TEST_F(OneAtATime, AnInstallationIsKnownByWhatItsFolderIsOrByItsInstallLog) {
+    // The registry's record in another spelling names the same folder; with the record gone,
+    // the install log's own lines tell the installation apart from a package.
+    const struct {
+        const char* label;
+        const char* recorded;
+    } kCases[] = {
+        {"recorded in another spelling", "c:\\PROGRA~1\\pictorva 6\\"},
+        {"record gone", ""},
+        {"recorded folder gone", "C:\\Program Files\\Pictorva 5"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        Install();
+        machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
+                             c.recorded);
+        const Outcome outcome = RunOn(machine, kInstalledUninstaller, {"-s"});
+        ASSERT_TRUE(outcome.replaced);
+        EXPECT_TRUE(simrun::RunOverlaidProgram(machine).EndedWell());
+        EXPECT_FALSE(machine.IsFolder(kInstalled));
+    }
+}

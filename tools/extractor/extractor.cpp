@@ -13,6 +13,7 @@
 
 #include "bundle_format.h"
 #include "platform/win32/scoped_win32.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/windows_api.h"
 
 namespace {

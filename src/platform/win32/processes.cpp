@@ -2,8 +2,6 @@
 // newest means it has: the image name of the opened process, else a process snapshot.
 #include "platform/processes.h"
 
-#include <tlhelp32.h>
-
 #include "platform/win32/call_trace.h"
 #include "platform/win32/kernel_function.h"
 #include "platform/win32/windows_api.h"
