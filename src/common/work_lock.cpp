@@ -15,6 +15,7 @@ struct HeldWork {
     platform::KernelHandle work = 0;
     platform::KernelHandle handOver = 0;
     platform::KernelHandle handOverToCopy = 0;
+    bool taken = false; // this process owns work
 };
 
 // Handles close with the process: a new process starts with none.
@@ -55,8 +56,10 @@ WorkLock TakeWork(const std::string& ownFileName) {
         const bool handedToAnother =
             platform::NamedMutexExists(kHandOverName) &&
             (ownFileName.empty() || !platform::NamedMutexExists(CopysMarkName(ownFileName)));
-        if (!handedToAnother)
+        if (!handedToAnother) {
+            held.taken = true;
             return WorkLock::Held;
+        }
         platform::ReleaseOwnedMutex(held.work);
         if (left == 0)
             return WorkLock::StillTaken;
@@ -74,6 +77,7 @@ void HandOverWorkTo(const std::string& copyFile) {
 void LetGoOfWork() {
     Close(held.handOver);
     Close(held.handOverToCopy);
-    if (held.work != 0)
+    if (held.work != 0 && held.taken)
         platform::ReleaseOwnedMutex(held.work);
+    held.taken = false;
 }

@@ -38,3 +38,12 @@ void HandOverWorkTo(const std::string& copyFile);
 // Lets go of the hand-over marks and the work while this process goes on (it waits for the
 // copy it started): the copy's inherited marks keep the work for it.
 void LetGoOfWork();
+
+// Lets go of the work at the program's normal end, as the last of the program's objects to go
+// (an end without the clean-up leaves the mutex abandoned, which counts as free).
+struct WorkHeldUntilTheEnd {
+    WorkHeldUntilTheEnd() = default;
+    WorkHeldUntilTheEnd(const WorkHeldUntilTheEnd&) = delete;
+    WorkHeldUntilTheEnd& operator=(const WorkHeldUntilTheEnd&) = delete;
+    ~WorkHeldUntilTheEnd() { LetGoOfWork(); }
+};
