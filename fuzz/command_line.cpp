@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "an exit status of its own");
         break;
     case Kind::Exited:
-        fuzz::Require(end.status == 0 ||
-                          (!end.replaced && (end.status == 1 || end.status == 5 || end.status == 6)),
+        fuzz::Require(end.status == 0 || (!end.replaced &&
+                                          (end.status == 1 || end.status == 5 || end.status == 6)),
                       "the program's own end");
         break;
     case Kind::UserLeft:
@@ -158,7 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The work is let go of at the normal end, or left abandoned by an end without clean-up.
     for (const auto& [name, mutex] : processes.mutexes)
-        fuzz::Require(mutex->owner == 0 && (!mutex->abandoned || (name == kWorkMutexName && !normalEnd)),
+        fuzz::Require(mutex->owner == 0 &&
+                          (!mutex->abandoned || (name == kWorkMutexName && !normalEnd)),
                       "a mutex left owned: " + name);
     return 0;
 }

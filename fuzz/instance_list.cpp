@@ -151,9 +151,9 @@ class Run {
             if (!withheld_ && processes_.Mapping(kMapping) != nullptr) {
                 const std::uint32_t withholder = processes_.Start();
                 sim::ProcessTable::As as(processes_, withholder);
-                const platform::KernelHandle mutex = platform::CreateNamedMutex(
-                    std::string(COXInstanceManager::kListMutexPrefix) +
-                    COXInstanceManager::kInstanceName);
+                const platform::KernelHandle mutex =
+                    platform::CreateNamedMutex(std::string(COXInstanceManager::kListMutexPrefix) +
+                                               COXInstanceManager::kInstanceName);
                 withheld_ = platform::WaitForObject(mutex, 0) == platform::kWaitObject0;
             }
             return;

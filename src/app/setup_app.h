@@ -19,8 +19,8 @@ class CSetupApp : public CWinApp {
     // The process exit status once InitInstance has returned: 0 when the run went to its end,
     // 2 when the user declined or cancelled, 3 when the uninstaller could not hand over to
     // its temporary copy, 5 when another run was at work for the whole wait, 6 when the
-    // uninstaller's folder is no installation; with "-wait", the temporary copy's status. (Damaged setup files end the program with 1, the temporary copy's
-    // run with 0, before this is asked.)
+    // uninstaller's folder is no installation; with "-wait", the temporary copy's status. (Damaged
+    // setup files end the program with 1, the temporary copy's run with 0, before this is asked.)
     int ExitStatus() const { return exitStatus_; }
 
   private:

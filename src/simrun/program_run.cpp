@@ -129,7 +129,8 @@ RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start) {
     const std::uint32_t id = start.processId != 0 ? start.processId : processes.Start();
     processes.images[id] = start.program;
     // A running program's file can be read and moved, not written or deleted.
-    if (sim::FsNode* file = machine.Find(start.program); file != nullptr && file->hold == sim::Hold::None) {
+    if (sim::FsNode* file = machine.Find(start.program);
+        file != nullptr && file->hold == sim::Hold::None) {
         file->hold = sim::Hold::RunningImage;
         file->holder = id;
     }
@@ -140,9 +141,9 @@ RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start) {
             [&machine](const sim::StartedProcess& started) -> std::optional<std::uint32_t> {
             std::vector<std::string> arguments = SplitCommandLine(started.commandLine);
             arguments.erase(arguments.begin());
-            const RunEnd end = RunProgram(machine, {started.program, arguments,
-                                                    started.currentFolder, nullptr,
-                                                    started.processId});
+            const RunEnd end =
+                RunProgram(machine, {started.program, arguments, started.currentFolder, nullptr,
+                                     started.processId});
             if (end.kind != RunEnd::Kind::Returned && end.kind != RunEnd::Kind::Exited)
                 return std::nullopt;
             return static_cast<std::uint32_t>(end.status);
@@ -194,8 +195,8 @@ RunEnd RunOverlaidProgram(sim::Machine& machine) {
     const sim::StartedProcess started = machine.runs.started.back();
     std::vector<std::string> arguments = SplitCommandLine(started.commandLine);
     arguments.erase(arguments.begin());
-    return RunProgram(machine,
-                      {started.program, arguments, started.currentFolder, nullptr, started.processId});
+    return RunProgram(
+        machine, {started.program, arguments, started.currentFolder, nullptr, started.processId});
 }
 
 std::uint32_t StartProductCopy(sim::Machine& machine, bool withWindow,

@@ -4,12 +4,12 @@
 
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
-#include "common/setup_state.h"
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "common/setup_state.h"
 #include "platform/files.h"
-#include "platform/path_identity.h"
 #include "platform/message_box.h"
+#include "platform/path_identity.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "records/log_format.h"
@@ -66,8 +66,8 @@ bool IsRemovableInstallation(const std::string& folder) {
         ReadRegistryString(platform::kLocalMachine, kProductKey, kPathValue);
     const std::uint32_t attributes =
         recorded.empty() ? platform::kInvalidAttributes : platform::GetFileAttrs(recorded);
-    const bool recordedExists = attributes != platform::kInvalidAttributes &&
-                                (attributes & platform::kAttrDirectory) != 0;
+    const bool recordedExists =
+        attributes != platform::kInvalidAttributes && (attributes & platform::kAttrDirectory) != 0;
     if (recordedExists)
         return SameFolder(folder, recorded);
     return log == LogKind::InstallLog;

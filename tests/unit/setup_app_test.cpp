@@ -10,9 +10,9 @@
 #include "common/work_lock.h"
 #include "platform/kernel_objects.h"
 #include "platform/message_box.h"
-#include "platform/sim/snapshot.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_image.h"
+#include "platform/sim/snapshot.h"
 #include "platform/sim/ui_model.h"
 #include "simrun/package.h"
 #include "simrun/program_run.h"
@@ -547,8 +547,11 @@ TEST_F(OneAtATime, ARunThatFindsTheWorkTakenForTenMinutesEndsWithFiveHavingChang
         {"setup", Src("setup.exe"), {"-install", "-s"}, false, true},
         {"wizard", Src("setup.exe"), {}, true, true},
         {"uninstaller", kInstalledUninstaller, {"-s"}, false, false},
-        {"temporary copy", "C:\\Windows\\Temp\\uni1.tmp",
-         {"-delself", kInstalledUninstaller, "-s"}, false, false},
+        {"temporary copy",
+         "C:\\Windows\\Temp\\uni1.tmp",
+         {"-delself", kInstalledUninstaller, "-s"},
+         false,
+         false},
     };
     machine.AddFile("C:\\Windows\\Temp\\uni1.tmp", simrun::SetupProgramImage());
     for (const auto& c : kCases) {
@@ -616,9 +619,9 @@ TEST_F(OneAtATime, WaitReturnsWithTheTemporaryCopysStatusOnceItHasEnded) {
     EXPECT_FALSE(outcome.replaced);
     EXPECT_EQ(outcome.exitStatus, 0);
     ASSERT_EQ(machine.runs.started.size(), 1u);
-    EXPECT_EQ(machine.runs.started[0].commandLine,
-              "C:\\Windows\\Temp\\uni1A2B.tmp -delself \"" + std::string(kInstalledUninstaller) +
-                  "\" -s -wait");
+    EXPECT_EQ(machine.runs.started[0].commandLine, "C:\\Windows\\Temp\\uni1A2B.tmp -delself \"" +
+                                                       std::string(kInstalledUninstaller) +
+                                                       "\" -s -wait");
     EXPECT_FALSE(machine.IsFolder(kInstalled));
     EXPECT_FALSE(machine.KeyExists(platform::kLocalMachine, "SOFTWARE\\Quillmark"));
     EXPECT_EQ(machine.runs.millisecondsWaited, 0u); // no wait for an uninstaller that stays
@@ -668,12 +671,18 @@ TEST_F(OneAtATime, UninstallOfAFolderThatIsNoInstallationIsRefusedWithSixChangin
     } kCases[] = {
         {"renamed setup in its package", Src("pictorva-6.20.exe"), {"-s"}, nullptr},
         {"renamed setup, asked", Src("pictorva-6.20.exe"), {}, "C:\\Source\\"},
-        {"an install log elsewhere than the recorded folder", "C:\\Old\\PictrvUnInst.exe",
-         {"-s"}, nullptr},
-        {"temporary copy started by hand on the package", "C:\\Windows\\Temp\\uni9.tmp",
-         {"-delself", Src("pictorva-6.20.exe")}, "C:\\Source\\"},
-        {"temporary copy with -wait", "C:\\Windows\\Temp\\uni9.tmp",
-         {"-delself", Src("pictorva-6.20.exe"), "-s", "-wait"}, nullptr},
+        {"an install log elsewhere than the recorded folder",
+         "C:\\Old\\PictrvUnInst.exe",
+         {"-s"},
+         nullptr},
+        {"temporary copy started by hand on the package",
+         "C:\\Windows\\Temp\\uni9.tmp",
+         {"-delself", Src("pictorva-6.20.exe")},
+         "C:\\Source\\"},
+        {"temporary copy with -wait",
+         "C:\\Windows\\Temp\\uni9.tmp",
+         {"-delself", Src("pictorva-6.20.exe"), "-s", "-wait"},
+         nullptr},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);

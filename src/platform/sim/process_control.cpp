@@ -85,8 +85,7 @@ int ExecOverlay(const std::string& program, const std::vector<std::string>& argu
     auto& processes = machine.Processes();
     const std::uint32_t child = processes.StartChild(processes.current);
     processes.images[child] = program;
-    machine.runs.started.push_back(
-        {commandLine, machine.currentDirectory, program, true, child});
+    machine.runs.started.push_back({commandLine, machine.currentDirectory, program, true, child});
     throw sim::ProgramEnded{0, true};
 }
 
@@ -101,8 +100,7 @@ std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
     auto& processes = machine.Processes();
     const std::uint32_t child = processes.StartChild(processes.current);
     processes.images[child] = program;
-    const sim::StartedProcess started{commandLine, machine.currentDirectory, program, false,
-                                      child};
+    const sim::StartedProcess started{commandLine, machine.currentDirectory, program, false, child};
     machine.runs.started.push_back(started);
     if (afterStart != nullptr)
         afterStart();

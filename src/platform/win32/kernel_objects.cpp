@@ -31,7 +31,8 @@ KernelHandle CreateInheritedNamedMutex(const std::string& name) {
     inherited.bInheritHandle = TRUE;
     HANDLE mutex = CreateMutexA(&inherited, FALSE, name.c_str());
     trace::Name(mutex, name);
-    trace::Call("CreateMutexA", {trace::Arg::Symbol("&inherited"), trace::Arg::Symbol("FALSE"), name},
+    trace::Call("CreateMutexA",
+                {trace::Arg::Symbol("&inherited"), trace::Arg::Symbol("FALSE"), name},
                 trace::Result::Handle(mutex, mutex == nullptr));
     return FromHandle(mutex);
 }
@@ -39,7 +40,8 @@ KernelHandle CreateInheritedNamedMutex(const std::string& name) {
 bool NamedMutexExists(const std::string& name) {
     HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
     const DWORD error = mutex == nullptr ? GetLastError() : 0;
-    trace::Call("OpenMutexA", {trace::Arg::Symbol("SYNCHRONIZE"), trace::Arg::Symbol("FALSE"), name},
+    trace::Call("OpenMutexA",
+                {trace::Arg::Symbol("SYNCHRONIZE"), trace::Arg::Symbol("FALSE"), name},
                 trace::Result::Handle(mutex, mutex == nullptr));
     if (mutex == nullptr)
         return error == ERROR_ACCESS_DENIED;

@@ -72,7 +72,8 @@ std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
     if (!started)
         return std::nullopt;
     const BOOL threadClosed = CloseHandle(info.hThread);
-    trace::Call("CloseHandle", {trace::Arg::Handle(info.hThread)}, trace::Result::Bool(threadClosed));
+    trace::Call("CloseHandle", {trace::Arg::Handle(info.hThread)},
+                trace::Result::Bool(threadClosed));
     if (afterStart != nullptr)
         afterStart();
     const DWORD waited = WaitForSingleObject(info.hProcess, INFINITE);
@@ -81,7 +82,8 @@ std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
                 trace::Result::Number(static_cast<long long>(waited), waited == WAIT_FAILED));
     DWORD status = 0;
     const BOOL read = GetExitCodeProcess(info.hProcess, &status);
-    trace::Call("GetExitCodeProcess", {trace::Arg::Handle(info.hProcess), trace::Arg::Symbol("&status")},
+    trace::Call("GetExitCodeProcess",
+                {trace::Arg::Handle(info.hProcess), trace::Arg::Symbol("&status")},
                 trace::Result::Bool(read));
     const BOOL closed = CloseHandle(info.hProcess);
     trace::Call("CloseHandle", {trace::Arg::Handle(info.hProcess)}, trace::Result::Bool(closed));
