@@ -6,6 +6,8 @@
 //   list_member.exe aim|hold MARKER
 #include <windows.h>
 
+#include "ready_marker.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -51,10 +53,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "list_member: %s failed (error %lu)\n", argv[1], GetLastError());
         return 1;
     }
-    HANDLE marker = CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (marker != INVALID_HANDLE_VALUE)
-        CloseHandle(marker);
-    Sleep(INFINITE);
-    return 0;
+    return SignalReadyAndStay(argv[2]);
 }
