@@ -727,3 +727,22 @@ TEST_F(OneAtATime, AnInstallationIsKnownByWhatItsFolderIsOrByItsInstallLog) {
         EXPECT_FALSE(machine.IsFolder(kInstalled));
     }
 }
+
+TEST_F(SetupProgram, AListWhoseMutexIsKeptDelaysTheSetupOnlyByItsBound) {
+    // Another process keeps the list's mutex: the setup waits once, then installs as if no
+    // copy were listed, leaving the running copy alone.
+    StartProductCopy();
+    const std::uint32_t withholder = processes.Start();
+    {
+        sim::ProcessTable::As as(processes, withholder);
+        const platform::KernelHandle mutex = platform::CreateNamedMutex(
+            std::string(COXInstanceManager::kListMutexPrefix) + COXInstanceManager::kInstanceName);
+        ASSERT_EQ(platform::WaitForObject(mutex, 0), platform::kWaitObject0);
+    }
+    const Outcome outcome = Run({"-s"});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_TRUE(machine.runs.terminated.empty());
+    EXPECT_EQ(machine.runs.millisecondsWaited, COXInstanceManager::kListWait);
+    EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
+}
