@@ -39,7 +39,7 @@ void Close(platform::KernelHandle& handle) {
 
 } // namespace
 
-WorkLock TakeWork(const std::string& ownFileName) {
+WorkLock TakeWork(const std::string& ownProgram) {
     if (held.work == 0)
         held.work = platform::CreateNamedMutex(kWorkMutexName);
     if (held.work == 0)
@@ -55,7 +55,8 @@ WorkLock TakeWork(const std::string& ownFileName) {
             return WorkLock::Unguarded;
         const bool handedToAnother =
             platform::NamedMutexExists(kHandOverName) &&
-            (ownFileName.empty() || !platform::NamedMutexExists(CopysMarkName(ownFileName)));
+            (ownProgram.empty() ||
+             !platform::NamedMutexExists(CopysMarkName(FileNameOf(ownProgram))));
         if (!handedToAnother) {
             held.taken = true;
             return WorkLock::Held;

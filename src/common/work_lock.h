@@ -27,8 +27,8 @@ enum class WorkLock {
 };
 
 // Waits until no other run is at work and the work is handed to no other copy, then holds the
-// work. ownFileName is a temporary copy's own file name: the work handed to it is its own.
-WorkLock TakeWork(const std::string& ownFileName = std::string());
+// work. ownProgram is a temporary copy's own path: the work handed to it is its own.
+WorkLock TakeWork(const std::string& ownProgram = std::string());
 
 // Marks the work as handed over to the program about to be started from copyFile, in names
 // that it inherits. Made before the start, so that no waiting run slips in between this

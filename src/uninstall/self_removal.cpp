@@ -56,11 +56,6 @@ bool MakeTemporaryCopy(bool waitedFor, std::string* copy, std::vector<std::strin
     return true;
 }
 
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('\\');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The uninstaller that waits for this copy still runs, so its file cannot be deleted; it can
 // be moved into the temporary folder, from where it goes at the next start of Windows.
 void MoveAsideUntilRestart(const std::string& uninstaller) {
@@ -101,7 +96,7 @@ std::optional<int> RunTemporaryCopyToItsEnd() {
 }
 
 void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor) {
-    if (TakeWork(FileNameOf(platform::ModuleFileName())) == WorkLock::StillTaken)
+    if (TakeWork(platform::ModuleFileName()) == WorkLock::StillTaken)
         platform::ExitProgram(kStatusOtherRunAtWork);
     const std::string folder = DriveAndFolder(uninstallerPath);
     if (!IsRemovableInstallation(folder)) {
