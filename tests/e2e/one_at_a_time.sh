@@ -61,16 +61,35 @@ echo "timing: uninstall -s returned after $(seconds "$began" "$ended") s;" \
   "the install after it ended $(seconds "$ended" "$installed") s later;" \
   "the copy was gone $(seconds "$ended" "$gone") s after the uninstaller"
 
-# Two installs at once.
-wine 'C:\Package\setup.exe' -install -s >"$prefix/first.out" 2>&1 </dev/null &
+# Two installs at once: both end 0, the one that takes the work second only after the other
+# has let go of it (by the times in their traces).
+wine 'C:\Package\setup.exe' -install -s -log 'C:\first.txt' >"$prefix/first.out" 2>&1 </dev/null &
 first=$!
-wine 'C:\Package\setup.exe' -install -s >"$prefix/second.out" 2>&1 </dev/null &
+wine 'C:\Package\setup.exe' -install -s -log 'C:\second.txt' >"$prefix/second.out" 2>&1 </dev/null &
 second=$!
 wait_for_end "$first"
 expect_equal "first of two installs: exit status" "$status" 0
 wait_for_end "$second"
 expect_equal "second of two installs: exit status" "$status" 0
 expect_healthy "two installs at once"
+# The time of a trace's first line with the call $2 on the work's mutex and a result $3.
+work_time() {
+  tr -d '\r' <"$prefix/drive_c/$1" | grep -F "$2(" | grep -F 'SetupAtWork' | grep -E "$3" |
+    head -n 1 | cut -d' ' -f1
+}
+taken_first="$(work_time first.txt WaitForSingleObject '= (0|128)$')"
+taken_second="$(work_time second.txt WaitForSingleObject '= (0|128)$')"
+if [[ "$taken_first" < "$taken_second" ]]; then
+  earlier=first.txt later_taken="$taken_second"
+else
+  earlier=second.txt later_taken="$taken_first"
+fi
+let_go="$(work_time "$earlier" ReleaseMutex '= TRUE$')"
+if [ -n "$let_go" ] && [ -n "$later_taken" ] && ! [[ "$later_taken" < "$let_go" ]]; then
+  echo "ok: two installs at once: one took the work at $later_taken, after the other let go at $let_go"
+else
+  fail "two installs at once overlapped: taken at '$taken_first' and '$taken_second', let go at '$let_go'"
+fi
 
 # A renamed setup run from its package is the uninstaller, and refuses.
 cp "$prefix/drive_c/Package/setup.exe" "$prefix/drive_c/Package/pictorva-6.20.exe"
