@@ -2,8 +2,8 @@
 # One setup at a time, as a deployment tool runs them, in one prefix: "uninstall -s -wait,
 # then install -s" ends installed and healthy, the uninstaller returning only once its
 # temporary copy has ended; "uninstall -s, then install -s" at once (the install starting
-# while the copy still works) ends installed too; two installs at once both end 0 and the
-# product is healthy; a renamed setup run from its package refuses with status 6 and touches
+# while the copy still works) ends installed too; two installs at once both end 0, one after
+# the other, and the product is healthy; a renamed setup run from its package refuses with status 6 and touches
 # neither the package nor the installation; a process that lists itself in the shared
 # instance list is not ended, and one that holds the list's mutex delays the setup only by
 # the list's bound. Prints the timings of the uninstalls.
