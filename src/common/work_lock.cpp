@@ -44,6 +44,8 @@ WorkLock TakeWork(const std::string& ownProgram) {
         held.work = platform::CreateNamedMutex(kWorkMutexName);
     if (held.work == 0)
         return WorkLock::Unguarded;
+    const std::string ownMark =
+        ownProgram.empty() ? std::string() : CopysMarkName(FileNameOf(ownProgram));
     const std::uint32_t start = platform::TickCount();
     for (;;) {
         const std::uint32_t spent = platform::TickCount() - start;
@@ -53,10 +55,8 @@ WorkLock TakeWork(const std::string& ownProgram) {
             return WorkLock::StillTaken;
         if (result != platform::kWaitObject0 && result != platform::kWaitAbandoned)
             return WorkLock::Unguarded;
-        const bool handedToAnother =
-            platform::NamedMutexExists(kHandOverName) &&
-            (ownProgram.empty() ||
-             !platform::NamedMutexExists(CopysMarkName(FileNameOf(ownProgram))));
+        const bool handedToAnother = platform::NamedMutexExists(kHandOverName) &&
+                                     (ownMark.empty() || !platform::NamedMutexExists(ownMark));
         if (!handedToAnother) {
             held.taken = true;
             return WorkLock::Held;
@@ -71,8 +71,10 @@ WorkLock TakeWork(const std::string& ownProgram) {
 void HandOverWorkTo(const std::string& copyFile) {
     Close(held.handOver);
     Close(held.handOverToCopy);
-    held.handOver = platform::CreateInheritedNamedMutex(kHandOverName);
     held.handOverToCopy = platform::CreateInheritedNamedMutex(CopysMarkName(FileNameOf(copyFile)));
+    // Without the copy's own mark the copy could not know the work is its own: no hand-over.
+    if (held.handOverToCopy != 0)
+        held.handOver = platform::CreateInheritedNamedMutex(kHandOverName);
 }
 
 void LetGoOfWork() {
