@@ -1,17 +1,21 @@
 // The command line: arbitrary argument lists through the program's start on a simulated
-// machine with a package, maybe an earlier installation, and running copies of the product.
-// The program ends in one of the ways it has (its return with a status, its own end with 0
-// or 1, the hand-over that replaces it, or a wizard that waits for the user), never with
-// anything else; at its normal end it has unmapped its view of the shared list; and
-// afterwards the list holds the running copies' entries (a killed copy's included, as nothing
-// of it ran at its end), the setup's own only when its process ended without the program's
-// clean-up (the hand-over, or a wizard left waiting for a user), and nobody holds its mutex.
+// machine with a package, maybe an earlier installation, running copies of the product, and
+// maybe a process of another program that has listed itself with a window titled as the
+// product's. The program ends in one of the ways it has (its return with a status, its own
+// end with 0, 1, 5 or 6, the hand-over that replaces it, or a wizard that waits for the
+// user), never with anything else; at its normal end it has unmapped its view of the shared
+// list and let go of the work; the other program's process still runs; and afterwards the
+// list holds the running copies' entries (a killed copy's included, as nothing of it ran at
+// its end) and the other program's, the setup's own only when its process ended without the
+// program's clean-up (the hand-over, or a wizard left waiting for a user), and nobody holds
+// its mutex.
 //
 // Input: a byte of machine flags, a byte of what the user does, then the arguments, one a
 // line.
 #include <algorithm>
 
 #include "common/product_registry.h"
+#include "common/work_lock.h"
 #include "fuzz_support.h"
 #include "instances/instance_manager.h"
 #include "platform/message_box.h"
@@ -84,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         copies.push_back(simrun::StartProductCopy(machine));
     if ((flags & 0x40) && !copies.empty())
         machine.runs.unterminable.insert(copies.front());
+    std::uint32_t stranger = 0;
+    if (flags & 0x80) {
+        stranger = simrun::StartProductCopy(machine, true, "C:\\Windows\\notepad.exe");
+        copies.push_back(stranger);
+    }
 
     // The user: answers to the first four message boxes, then defaults; Next pressed a few
     // times in the wizard, then maybe Cancel.
@@ -105,11 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using Kind = simrun::RunEnd::Kind;
     switch (end.kind) {
     case Kind::Returned:
-        fuzz::Require(end.status == 0 || end.status == 2 || end.status == 3 || end.status == 7,
+        // With "-wait", the temporary copy's status.
+        fuzz::Require(end.status == 0 || end.status == 2 || end.status == 3 || end.status == 5 ||
+                          end.status == 6 || end.status == 7,
                       "an exit status of its own");
         break;
     case Kind::Exited:
-        fuzz::Require(end.status == 0 || (end.status == 1 && !end.replaced),
+        fuzz::Require(end.status == 0 || (!end.replaced &&
+                                          (end.status == 1 || end.status == 5 || end.status == 6)),
                       "the program's own end");
         break;
     case Kind::UserLeft:
@@ -121,6 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool normalEnd =
         end.kind == Kind::Returned || (end.kind == Kind::Exited && !end.replaced);
     fuzz::Require(!normalEnd || end.viewsLeft == 0, "a view left mapped at the program's end");
+    fuzz::Require(stranger == 0 || (processes.IsRunning(stranger) &&
+                                    std::count(machine.runs.terminated.begin(),
+                                               machine.runs.terminated.end(), stranger) == 0),
+                  "a process of another program is never ended");
 
     // The list: every copy's entry while a copy still runs to keep it, the setup's own only
     // when its process ended without the program's clean-up (the hand-over, or a wizard left
@@ -140,7 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           expected,
                       "the list holds the copies' entries");
     }
+    // The work is let go of at the normal end, or left abandoned by an end without clean-up.
     for (const auto& [name, mutex] : processes.mutexes)
-        fuzz::Require(mutex->owner == 0 && !mutex->abandoned, "a mutex left owned: " + name);
+        fuzz::Require(mutex->owner == 0 &&
+                          (!mutex->abandoned || (name == kWorkMutexName && !normalEnd)),
+                      "a mutex left owned: " + name);
     return 0;
 }

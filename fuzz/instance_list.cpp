@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -84,13 +85,15 @@ class Run {
     void Step(std::uint8_t kind, std::uint32_t id) {
         const std::size_t postsBefore = processes_.posted.size();
         int posts = -1;
-        switch (kind % 8) {
+        switch (kind % 9) {
         case 0:
+            Touch(SetupMember());
             fuzz::Require(setupManager_->GetInstanceCount() ==
                               (Reachable() && model_.Readable() ? model_.List().count : 0),
                           "the count read");
             break;
         case 1: {
+            Touch(SetupMember());
             std::vector<std::uint32_t> ids = {7};
             const bool readable = Reachable() && model_.Readable();
             fuzz::Require(setupManager_->GetInstanceList(ids) == readable,
@@ -103,10 +106,12 @@ class Run {
             break;
         }
         case 2:
+            Touch(SetupMember());
             posts = Reachable() ? model_.Add(id) : -1;
             fuzz::Require(setupManager_->AddInstance(id) == (posts >= 0), "an add");
             break;
         case 3:
+            Touch(SetupMember());
             posts = Reachable() ? model_.Remove(id) : -1;
             fuzz::Require(setupManager_->RemoveInstance(id) == (posts >= 0), "a removal");
             break;
@@ -124,7 +129,8 @@ class Run {
             const auto which = copies_.begin() + id % copies_.size();
             const std::uint32_t copy = *which;
             copies_.erase(which);
-            if (kind % 8 == 5) {
+            if (kind % 9 == 5) {
+                Touch(copy);
                 posts = Reachable() ? model_.Remove(copy) : -1;
                 processes_.Exit(copy);
             } else {
@@ -133,15 +139,28 @@ class Run {
             break;
         }
         case 7: // the setup's own object goes and is made again
+            Touch(SetupMember());
             posts = Reachable() ? model_.Remove(setup_) : -1;
             setupManager_.reset();
             CheckPosts(postsBefore, posts);
             CheckMapping();
+            ++setupGeneration_;
             setupManager_ = Join(setup_);
+            return;
+        case 8: // another process takes the list's mutex and keeps it
+            if (!withheld_ && processes_.Mapping(kMapping) != nullptr) {
+                const std::uint32_t withholder = processes_.Start();
+                sim::ProcessTable::As as(processes_, withholder);
+                const platform::KernelHandle mutex =
+                    platform::CreateNamedMutex(std::string(COXInstanceManager::kListMutexPrefix) +
+                                               COXInstanceManager::kInstanceName);
+                withheld_ = platform::WaitForObject(mutex, 0) == platform::kWaitObject0;
+            }
             return;
         }
         CheckPosts(postsBefore, posts);
         CheckMapping();
+        CheckWaits();
     }
 
   private:
@@ -152,8 +171,23 @@ class Run {
     std::uint32_t ListRegion() const {
         return RoundUp(COXInstanceManager::kListRegionSize, processes_.allocationGranularity);
     }
-    // Whether a view of the list region fits the mapping.
-    bool Reachable() const { return mappingSize_ != 0 && ListRegion() <= mappingSize_; }
+    // Whether a view of the list region fits the mapping and its mutex can be had.
+    bool Reachable() const {
+        return mappingSize_ != 0 && ListRegion() <= mappingSize_ && !withheld_;
+    }
+
+    // A member about to work on the list: once the mutex is withheld, its first wait lasts the
+    // bound and none follows.
+    std::uint64_t SetupMember() const { return (std::uint64_t{1} << 32) + setupGeneration_; }
+    void Touch(std::uint64_t member) {
+        if (withheld_ && mappingSize_ != 0 && ListRegion() <= mappingSize_ &&
+            waited_.insert(member).second)
+            expectedWait_ += COXInstanceManager::kListWait;
+    }
+    void CheckWaits() const {
+        fuzz::Require(machine_.runs.millisecondsWaited == expectedWait_,
+                      "each member waits for a withheld mutex once");
+    }
 
     // The mapping's bytes as they now are: what every later change is measured against.
     void Take(const std::vector<unsigned char>& bytes) {
@@ -167,6 +201,18 @@ class Run {
     // A member joins as process id; over no mapping it makes one of the rounded regions'
     // size and initialises it.
     std::unique_ptr<COXInstanceManager> Join(std::uint32_t id) {
+        if (withheld_) {
+            // It waits at its start, then never again, and makes nothing.
+            expectedWait_ += COXInstanceManager::kListWait;
+            waited_.insert(id == setup_ ? SetupMember() : id);
+            const std::size_t postsBefore = processes_.posted.size();
+            sim::ProcessTable::As as(processes_, id);
+            auto manager = std::make_unique<COXInstanceManager>();
+            CheckPosts(postsBefore, -1);
+            CheckMapping();
+            CheckWaits();
+            return manager;
+        }
         if (mappingSize_ == 0) {
             const std::uint32_t size =
                 ListRegion() + RoundUp(COXInstanceManager::kAdditionalRegionSize,
@@ -181,6 +227,7 @@ class Run {
         auto manager = std::make_unique<COXInstanceManager>();
         CheckPosts(postsBefore, posts);
         CheckMapping();
+        CheckWaits();
         return manager;
     }
 
@@ -216,6 +263,10 @@ class Run {
     Model model_;
     std::vector<unsigned char> tail_;
     std::size_t mappingSize_ = 0;
+    bool withheld_ = false;
+    std::uint64_t setupGeneration_ = 0;
+    std::set<std::uint64_t> waited_;
+    std::uint64_t expectedWait_ = 0;
 };
 
 } // namespace

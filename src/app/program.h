@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/setup_app.h"
+#include "common/work_lock.h"
 #include "instances/instance_manager.h"
 
 // Gives every process-wide value of the program the value it has when a process of the
@@ -14,8 +15,10 @@ void StartProcessState();
 
 // The program's objects, built in this order: the instance list's member first, so that the
 // setup is a listed member before anything else runs and leaves the list only at the
-// program's normal end; then the application.
+// program's normal end; then the application; then the hold on the work, which is let go of
+// first at the normal end.
 struct ProgramObjects {
     COXInstanceManager instances;
     CSetupApp app{instances};
+    WorkHeldUntilTheEnd work;
 };

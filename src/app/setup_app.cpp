@@ -1,12 +1,16 @@
 #include "app/setup_app.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/command_line.h"
 #include "app/main_flow.h"
 #include "common/ansi_text.h"
+#include "common/folder_names.h"
+#include "common/product_registry.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
+#include "common/work_lock.h"
 #include "instances/window_search.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
@@ -15,6 +19,7 @@
 #include "platform/program_info.h"
 #include "platform/resources.h"
 #include "platform/top_windows.h"
+#include "uninstall/installation_check.h"
 #include "uninstall/self_removal.h"
 
 namespace {
@@ -48,6 +53,26 @@ int AskUser(const std::string& text, const std::string& caption, unsigned type) 
     return answer;
 }
 
+// "-wait", a whole argument anywhere, exactly as written.
+bool HasWaitSwitch(const std::vector<std::string>& arguments) {
+    for (const auto& argument : arguments) {
+        if (argument == kWaitSwitch)
+            return true;
+    }
+    return false;
+}
+
+// Whether the process runs the product, by the program file Windows names for it: only the
+// product's copies are counted and ended, whatever else the shared list names.
+bool RunsTheProduct(std::uint32_t processId) {
+    const auto image = platform::ProcessImagePath(processId);
+    if (!image)
+        return false;
+    const std::size_t slash = FindLastChar(*image, '\\');
+    const std::string name = slash == std::string::npos ? *image : image->substr(slash + 1);
+    return EqualsIgnoringCase(name, kProductExecutableName);
+}
+
 bool Silenced(const std::vector<std::string>& arguments, std::size_t from) {
     for (std::size_t i = from; i < arguments.size(); ++i) {
         if (SwitchEquals(arguments[i], "-s") || (from > 0 && SwitchEquals(arguments[i], "/s")))
@@ -69,9 +94,10 @@ int CSetupApp::Dispatch() {
     const std::vector<std::string>& arguments = ProgramArguments();
 
     theSetupState.silent = Silenced(arguments, 0) ? 1 : 0;
+    const bool waitForCopy = HasWaitSwitch(arguments);
     if (arguments.size() >= 2 && arguments[0] == "-delself") {
         theRunRecord.run = "uninstall";
-        RunSelfRemoval(arguments[1]);
+        RunSelfRemoval(arguments[1], waitForCopy);
     }
 
     std::string caption = platform::LoadResourceString(kCaption);
@@ -85,6 +111,20 @@ int CSetupApp::Dispatch() {
     }
     theRunRecord.run = installMode ? "install" : "uninstall";
 
+    // Nothing is shown or changed before the work is this run's.
+    if (TakeWork() == WorkLock::StillTaken) {
+        exitStatus_ = kStatusOtherRunAtWork;
+        return 0;
+    }
+    if (!installMode) {
+        const std::string folder = DriveAndFolder(platform::ModuleFileName());
+        if (!IsRemovableInstallation(folder)) {
+            TellNotAnInstallation(folder);
+            exitStatus_ = kStatusNotAnInstallation;
+            return 0;
+        }
+    }
+
     if (!installMode && !theSetupState.silent &&
         AskUser(platform::LoadResourceString(kConfirmUninstall), caption,
                 kYesNoExclamationNoDefault) != platform::kIdYes) {
@@ -92,7 +132,8 @@ int CSetupApp::Dispatch() {
         return 0;
     }
 
-    const int otherCopies = instances_.GetInstanceCount() - 1;
+    const std::vector<std::uint32_t> copies = ListedProductCopies();
+    const int otherCopies = static_cast<int>(copies.size());
     if (otherCopies > 0) {
         if (installMode && !Silenced(arguments, 1)) {
             std::string question;
@@ -110,7 +151,7 @@ int CSetupApp::Dispatch() {
                 return 1;
             }
         }
-        EndRunningCopies(otherCopies);
+        EndRunningCopies(copies);
     }
 
     if (installMode) {
@@ -121,26 +162,39 @@ int CSetupApp::Dispatch() {
                                                     : kStatusInPart;
         return result;
     }
+    if (waitForCopy) {
+        const auto status = RunTemporaryCopyToItsEnd();
+        exitStatus_ = status ? *status : kStatusNoHandOver;
+        return 0;
+    }
     RelaunchFromTemp();
     exitStatus_ = kStatusNoHandOver; // the copy would have replaced this process
     return 0;
 }
 
-// Visits the first otherCopies entries of the list (fewer when it is shorter), passing over
-// this process: asks each copy's main window to close, then ends the process.
-void CSetupApp::EndRunningCopies(int otherCopies) {
-    std::vector<std::uint32_t> processIds;
-    if (!instances_.GetInstanceList(processIds))
-        return;
+// The listed processes other than this one that run the product, each once, in list order.
+std::vector<std::uint32_t> CSetupApp::ListedProductCopies() {
+    std::vector<std::uint32_t> listed;
+    std::vector<std::uint32_t> copies;
+    if (!instances_.GetInstanceList(listed))
+        return copies;
     const std::uint32_t self = platform::CurrentProcessId();
-    for (std::size_t i = 0; i < processIds.size() && i < static_cast<std::size_t>(otherCopies);
-         ++i) {
-        if (processIds[i] == self)
-            continue;
-        const platform::WindowHandle window = FindInstanceWindow(processIds[i]);
+    for (std::uint32_t processId : listed) {
+        if (processId != self &&
+            std::find(copies.begin(), copies.end(), processId) == copies.end() &&
+            RunsTheProduct(processId))
+            copies.push_back(processId);
+    }
+    return copies;
+}
+
+// Asks each copy's main window to close, then ends the process.
+void CSetupApp::EndRunningCopies(const std::vector<std::uint32_t>& copies) {
+    for (std::uint32_t processId : copies) {
+        const platform::WindowHandle window = FindInstanceWindow(processId);
         if (window != 0)
             platform::PostWindowMessage(window, kCloseMessage, kCloseFromSetup, 0);
         platform::Wait(kCloseWait);
-        platform::TerminateProcessById(processIds[i]);
+        platform::TerminateProcessById(processId);
     }
 }

@@ -48,7 +48,11 @@ COXInstanceManager::COXInstanceManager() {
     {
         // Held from creating the mapping to initialising it, so that no other process can
         // register in between and have its entry cleared.
-        platform::MutexLock lock(listMutex_.get());
+        platform::MutexLock lock(listMutex_.get(), kListWait);
+        if (!lock.Acquired()) {
+            mutexWithheld_ = lock.TimedOut();
+            return;
+        }
         long lastError = 0;
         mapping_.Reset(platform::CreatePagingFileMapping(
             platform::kPageReadWrite | platform::kSecCommit,
@@ -77,15 +81,17 @@ COXInstanceManager::~COXInstanceManager() {
 
 template <typename Work>
 bool COXInstanceManager::WithList(Work work) {
-    if (!mapping_)
+    if (!mapping_ || mutexWithheld_)
         return false;
     platform::ScopedView view(platform::MapView(
         mapping_.get(), platform::kFileMapRead | platform::kFileMapWrite, listRegionSize_));
     if (!view)
         return false;
-    platform::MutexLock lock(listMutex_.get());
-    if (!lock.Acquired())
+    platform::MutexLock lock(listMutex_.get(), kListWait);
+    if (!lock.Acquired()) {
+        mutexWithheld_ = lock.TimedOut();
         return false;
+    }
     listView_ = static_cast<SharedInstanceList*>(view.get());
     const bool result = work(*listView_);
     listView_ = nullptr;

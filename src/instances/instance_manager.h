@@ -31,6 +31,10 @@ class COXInstanceManager {
     static constexpr const char* kMappingPrefix = "COXInstanceManager_FileMap_";
     static constexpr std::uint32_t kListRegionSize = 4008;
     static constexpr std::uint32_t kAdditionalRegionSize = 1024;
+    // The longest wait for the list's mutex. A member that has not let go of it by then holds
+    // it for good (any process of the session can take it): the list is not used again in this
+    // process, which goes on as if no copy were listed.
+    static constexpr std::uint32_t kListWait = 10000;
 
     // Creates or opens the kernel objects, initialises the list if this process made the
     // mapping, and registers the current process.
@@ -69,8 +73,9 @@ class COXInstanceManager {
     void InitializeList();
 
   private:
-    // The frame of every list operation: map the view, take the list mutex, work, unmap,
-    // release. False, without calling work, when the list cannot be reached or is unreadable.
+    // The frame of every list operation: map the view, take the list mutex (waiting at most
+    // kListWait), work, unmap, release. False, without calling work, when the list cannot be
+    // reached, its mutex has been withheld, or it is unreadable.
     template <typename Work>
     bool WithList(Work work);
 
@@ -82,6 +87,7 @@ class COXInstanceManager {
     platform::ScopedKernelHandle mapping_;
     SharedInstanceList* listView_ = nullptr;
     void* additionalView_ = nullptr;
+    bool mutexWithheld_ = false; // a wait for the list's mutex reached kListWait
 };
 
 // The program's one instance manager, built before every other object of the setup program

@@ -29,6 +29,14 @@ inline constexpr std::uint32_t kFileMapRead = 0x0004;
 // of that name, made if it does not exist yet; 0 on failure.
 KernelHandle CreateNamedMutex(const std::string& name);
 
+// The same with a handle that the programs this process starts inherit (bInheritHandle TRUE):
+// the mutex keeps its name while one of them runs, even after this process has ended.
+KernelHandle CreateInheritedNamedMutex(const std::string& name);
+
+// OpenMutexA(SYNCHRONIZE, FALSE, name), closed again: whether a mutex of that name exists now
+// (one that exists but may not be opened counts).
+bool NamedMutexExists(const std::string& name);
+
 // WaitForSingleObject: kWaitObject0, kWaitAbandoned (the owner ended while holding it; the
 // caller now owns it), kWaitTimeout or kWaitFailed. A mutex is recursive for its owner.
 std::uint32_t WaitForObject(KernelHandle handle, std::uint32_t milliseconds);
@@ -63,17 +71,20 @@ using ScopedView = ScopedHandle<ClosedBy<void*, UnmapView>>;
 // Owns a mutex from a wait that counted as acquired until Release or the end of scope.
 class MutexLock {
   public:
-    // Waits without a time limit; kWaitAbandoned counts as acquired.
-    explicit MutexLock(KernelHandle mutex) {
-        const auto result = WaitForObject(mutex, kInfinite);
+    // Waits at most milliseconds; kWaitAbandoned counts as acquired.
+    explicit MutexLock(KernelHandle mutex, std::uint32_t milliseconds = kInfinite) {
+        const auto result = WaitForObject(mutex, milliseconds);
         if (result == kWaitObject0 || result == kWaitAbandoned)
             mutex_ = mutex;
+        timedOut_ = result == kWaitTimeout;
     }
     MutexLock(const MutexLock&) = delete;
     MutexLock& operator=(const MutexLock&) = delete;
     ~MutexLock() { Release(); }
 
     bool Acquired() const { return mutex_ != 0; }
+    // Another owner kept it for the whole wait.
+    bool TimedOut() const { return timedOut_; }
     void Release() {
         if (mutex_ != 0)
             ReleaseOwnedMutex(mutex_);
@@ -82,6 +93,7 @@ class MutexLock {
 
   private:
     KernelHandle mutex_ = 0;
+    bool timedOut_ = false;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@ namespace platform {
 
 // Sleep.
 void Wait(std::uint32_t milliseconds);
+
+// GetTickCount: milliseconds since Windows started, wrapping after 49.7 days.
+std::uint32_t TickCount();
 
 // OpenProcess(PROCESS_TERMINATE, no inheritance), TerminateProcess with exit code 0 and
 // CloseHandle. False when the process cannot be opened (gone, or another user's).
@@ -22,8 +26,17 @@ bool StartProcess(const std::string& commandLine, const std::string& currentFold
 // The C runtime's exec in its overlay form: starts program (the path, without quotes) with
 // the arguments (arguments[0] is the program's own part of the command line; each argument
 // is passed as written, quotes included) and ends this process at once, without its
-// end-of-program clean-up. Returns -1 only when the new process could not be started.
+// end-of-program clean-up; the new process inherits this one's inheritable handles. Returns -1
+// only when the new process could not be started.
 int ExecOverlay(const std::string& program, const std::vector<std::string>& arguments);
+
+// CreateProcessA with program as the application name and the whole command line, handles
+// inherited, the inherited environment and current folder; then waits for the process to end
+// and gives its exit status (GetExitCodeProcess). None when it could not be started.
+// afterStart runs once the process exists, before the wait.
+std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
+                                                const std::string& commandLine,
+                                                void (*afterStart)());
 
 // The C runtime's exit: the program's normal end, with its end-of-program clean-up.
 [[noreturn]] void ExitProgram(int status);

@@ -16,6 +16,8 @@ namespace {
 
 // A running copy's main window, titled as the product titles it.
 constexpr char kProductWindowTitle[] = "Pictorva 6";
+// The program a running copy runs when the test names none.
+constexpr char kProductImage[] = "C:\\Program Files\\Pictorva 6\\Pictrv6.exe";
 
 std::string FolderOf(const std::string& path) {
     return path.substr(0, path.find_last_of("\\/"));
@@ -125,7 +127,29 @@ RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start) {
         return end;
     }
     auto& processes = machine.Processes();
-    const std::uint32_t id = processes.Start();
+    const std::uint32_t id = start.processId != 0 ? start.processId : processes.Start();
+    processes.images[id] = start.program;
+    // A running program's file can be read and moved, not written or deleted.
+    if (sim::FsNode* file = machine.Find(start.program);
+        file != nullptr && file->hold == sim::Hold::None) {
+        file->hold = sim::Hold::RunningImage;
+        file->holder = id;
+    }
+    const std::string callersProgram = machine.programPath;
+    const std::string callersFolder = machine.currentDirectory;
+    if (!machine.runs.runToItsEnd) {
+        machine.runs.runToItsEnd =
+            [&machine](const sim::StartedProcess& started) -> std::optional<std::uint32_t> {
+            std::vector<std::string> arguments = SplitCommandLine(started.commandLine);
+            arguments.erase(arguments.begin());
+            const RunEnd end =
+                RunProgram(machine, {started.program, arguments, started.currentFolder, nullptr,
+                                     started.processId});
+            if (end.kind != RunEnd::Kind::Returned && end.kind != RunEnd::Kind::Exited)
+                return std::nullopt;
+            return static_cast<std::uint32_t>(end.status);
+        };
+    }
     machine.programPath = start.program;
     machine.currentDirectory =
         start.currentFolder.empty() ? FolderOf(start.program) : start.currentFolder;
@@ -156,6 +180,11 @@ RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start) {
     processes.End(id);
     machine.EndHolds(id);
     end.processId = id;
+    if (start.processId != 0) {
+        // A program run inside its caller's wait: the caller goes on where it was.
+        machine.programPath = callersProgram;
+        machine.currentDirectory = callersFolder;
+    }
     return end;
 }
 
@@ -169,13 +198,15 @@ RunEnd RunOverlaidProgram(sim::Machine& machine) {
     const sim::StartedProcess started = machine.runs.started.back();
     std::vector<std::string> arguments = SplitCommandLine(started.commandLine);
     arguments.erase(arguments.begin());
-    return RunProgram(machine, {started.program, arguments, started.currentFolder, nullptr});
+    return RunProgram(
+        machine, {started.program, arguments, started.currentFolder, nullptr, started.processId});
 }
 
 std::uint32_t StartProductCopy(sim::Machine& machine, bool withWindow,
                                const std::string& programFile) {
     auto& processes = machine.Processes();
     const std::uint32_t id = processes.Start();
+    processes.images[id] = programFile.empty() ? kProductImage : programFile;
     if (withWindow)
         processes.AddWindow(id, kProductWindowTitle);
     if (sim::FsNode* file = programFile.empty() ? nullptr : machine.Find(programFile)) {

@@ -49,13 +49,17 @@ struct ProgramStart {
     std::string currentFolder;          // empty: the program's own folder, as a person starts it
     // Runs once the setup is a member of the instance list, before the application starts.
     std::function<void()> onceListed;
+    // The process made for the program when it was started (with what it inherited); 0: a
+    // new one, as a person starts it.
+    std::uint32_t processId = 0;
 };
 
 // Runs the program from its file as a new process until it ends, then ends the process: at
 // the program's normal end (returned, or exited by itself) its objects go while it still runs,
 // and their clean-up reaches the machine; otherwise (replaced, hung, left by the user) the
 // process goes first and its objects after, with none of their calls reaching the machine.
-// Either way the holds of the process on files end with it.
+// Either way the holds of the process on files end with it. A program the run starts and
+// waits for is run in its turn, inside the wait.
 RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start);
 
 // The program the last exec overlay started in place of its caller, run in its turn with the

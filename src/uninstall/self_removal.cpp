@@ -8,6 +8,7 @@
 #include "common/registry_strings.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
+#include "common/work_lock.h"
 #include "platform/file_ops.h"
 #include "platform/message_box.h"
 #include "platform/process_control.h"
@@ -17,6 +18,7 @@
 #include "platform/trace.h"
 #include "records/deferred_operations.h"
 #include "records/log_format.h"
+#include "uninstall/installation_check.h"
 #include "uninstall/uninstall_driver.h"
 
 namespace {
@@ -32,47 +34,99 @@ bool QuoteIfNeeded(const std::string& path, std::string* quoted) {
     return !path.empty() && quoted->size() <= kMaxPathLength;
 }
 
-} // namespace
-
-int RelaunchFromTemp() {
-    const std::string tempFile = platform::CreateTempFile(platform::TempFolder(), "uni");
+// The temporary copy made and its arguments (the first its own part of the command line);
+// false when it cannot be made or a path does not fit.
+bool MakeTemporaryCopy(bool waitedFor, std::string* copy, std::vector<std::string>* arguments) {
+    *copy = platform::CreateTempFile(platform::TempFolder(), "uni");
     const std::string ownPath = platform::ModuleFileName();
     std::string program;
     std::string uninstaller;
     // A copy that cannot be made would leave nothing sound to start.
-    if (tempFile.empty() || ownPath.empty() || !platform::CopyFileTo(ownPath, tempFile) ||
-        !QuoteIfNeeded(tempFile, &program) || !QuoteIfNeeded(ownPath, &uninstaller))
-        return -1;
-    std::vector<std::string> arguments = {program, "-delself", uninstaller};
+    if (copy->empty() || ownPath.empty() || !platform::CopyFileTo(ownPath, *copy) ||
+        !QuoteIfNeeded(*copy, &program) || !QuoteIfNeeded(ownPath, &uninstaller))
+        return false;
+    *arguments = {program, "-delself", uninstaller};
     if (theSetupState.silent)
-        arguments.push_back("-s");
+        arguments->push_back("-s");
+    if (waitedFor)
+        arguments->push_back(kWaitSwitch);
     // The copy continues this run's trace; a trace file it cannot be given is passed over.
     std::string trace;
     if (QuoteIfNeeded(platform::TraceFile(), &trace)) {
-        arguments.push_back(platform::kTraceSwitch);
-        arguments.push_back(trace);
+        arguments->push_back(platform::kTraceSwitch);
+        arguments->push_back(trace);
     }
     // The copy writes the run's result when the uninstall is done.
     std::string result;
     if (QuoteIfNeeded(theRunRecord.resultFile, &result)) {
-        arguments.push_back(kResultSwitch);
-        arguments.push_back(result);
+        arguments->push_back(kResultSwitch);
+        arguments->push_back(result);
     }
-    return platform::ExecOverlay(tempFile, arguments);
+    return true;
 }
 
-void RunSelfRemoval(const std::string& uninstallerPath) {
-    platform::Wait(kHandOverWait);
-    DeleteFileAtRestart(platform::ModuleFileName());
+// The uninstaller that waits for this copy still runs, so its file cannot be deleted; it can
+// be moved into the temporary folder, from where it goes at the next start of Windows.
+void MoveAsideUntilRestart(const std::string& uninstaller) {
+    const std::string aside = platform::CreateTempFile(platform::TempFolder(), "uni");
+    if (!aside.empty() && platform::MoveFileReplacing(uninstaller, aside)) {
+        DeleteFileAtRestart(aside);
+        return;
+    }
+    if (!aside.empty())
+        platform::RemoveFile(aside);
+    DeleteFileAtRestart(uninstaller);
+}
+
+} // namespace
+
+int RelaunchFromTemp() {
+    std::string copy;
+    std::vector<std::string> arguments;
+    if (!MakeTemporaryCopy(false, &copy, &arguments))
+        return -1;
+    HandOverWorkTo(copy);
+    return platform::ExecOverlay(copy, arguments);
+}
+
+std::optional<int> RunTemporaryCopyToItsEnd() {
+    std::string copy;
+    std::vector<std::string> arguments;
+    if (!MakeTemporaryCopy(true, &copy, &arguments))
+        return std::nullopt;
+    std::string commandLine;
+    for (const auto& argument : arguments)
+        commandLine += (commandLine.empty() ? "" : " ") + argument;
+    HandOverWorkTo(copy);
+    const auto status = platform::RunProcessToItsEnd(copy, commandLine, LetGoOfWork);
+    if (!status)
+        return std::nullopt;
+    return static_cast<int>(*status);
+}
+
+void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor) {
+    if (TakeWork(platform::ModuleFileName()) == WorkLock::StillTaken)
+        platform::ExitProgram(kStatusOtherRunAtWork);
     const std::string folder = DriveAndFolder(uninstallerPath);
+    if (!IsRemovableInstallation(folder)) {
+        TellNotAnInstallation(folder);
+        platform::ExitProgram(kStatusNotAnInstallation);
+    }
     // What the result tells of the installation, read before the uninstall removes it.
     RunRecord& record = theRunRecord;
     record.folder = folder;
     record.version = ReadRegistryString(platform::kLocalMachine, kUninstallKey, "DisplayVersion");
     record.allUsers =
         ReadRegistryString(platform::kLocalMachine, kProductKey, kAllUsersValue) == "B";
-    if (!platform::RemoveFile(uninstallerPath) && platform::PathExists(uninstallerPath))
-        RecordNotRemoved(uninstallerPath);
+    if (!waitedFor)
+        platform::Wait(kHandOverWait);
+    DeleteFileAtRestart(platform::ModuleFileName());
+    if (!platform::RemoveFile(uninstallerPath) && platform::PathExists(uninstallerPath)) {
+        if (waitedFor)
+            MoveAsideUntilRestart(uninstallerPath);
+        else
+            RecordNotRemoved(uninstallerPath);
+    }
     PerformUninstall(folder);
     if (!theSetupState.silent)
         AfxMessageBox(platform::LoadResourceString(kUninstalledMessage), platform::kMbOk);

@@ -3,15 +3,27 @@
 // Windows.
 #pragma once
 
+#include <optional>
 #include <string>
 
+// The uninstaller's switch to return only when its temporary copy has ended, with the copy's
+// status; passed on to the copy, which then knows that the uninstaller still runs.
+inline constexpr char kWaitSwitch[] = "-wait";
+
 // Copies the running program to a new "uni" temporary file and replaces this process by it,
-// started with "-delself", this program's path and, when silent, "-s". Does not return once
-// the copy runs; returns -1 (and starts nothing) when the temporary file cannot be made or
-// filled, a path does not fit its buffer, or the copy cannot be started.
+// started with "-delself", this program's path and, when silent, "-s", the work handed over
+// to it. Does not return once the copy runs; returns -1 (and starts nothing) when the
+// temporary file cannot be made or filled, a path does not fit its buffer, or the copy cannot
+// be started.
 int RelaunchFromTemp();
 
-// The copy's run: waits for the starting uninstaller to end, schedules its own deletion,
-// deletes the uninstaller at uninstallerPath, uninstalls the folder that held it, tells the
-// user unless silent, and ends the program with status 0.
-[[noreturn]] void RunSelfRemoval(const std::string& uninstallerPath);
+// The same copy, started with "-wait" too, while this process waits for it to end: the copy's
+// exit status, or none when it could not be made or started.
+std::optional<int> RunTemporaryCopyToItsEnd();
+
+// The copy's run: takes the work handed to it (status 5 when another run keeps it for the
+// whole wait), refuses a folder that is no installation (status 6), waits for the starting
+// uninstaller to end unless it waits for this copy, schedules its own deletion, deletes the
+// uninstaller at uninstallerPath (moves it aside when the uninstaller still runs), uninstalls
+// the folder that held it, tells the user unless silent, and ends with status 0.
+[[noreturn]] void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor = false);

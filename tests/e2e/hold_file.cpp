@@ -5,6 +5,8 @@
 //   hold_file.exe FILE MARKER
 #include <windows.h>
 
+#include "ready_marker.h"
+
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -18,10 +20,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hold_file: cannot open %s (error %lu)\n", argv[1], GetLastError());
         return 1;
     }
-    HANDLE marker = CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (marker != INVALID_HANDLE_VALUE)
-        CloseHandle(marker);
-    Sleep(INFINITE);
-    return 0;
+    return SignalReadyAndStay(argv[2]);
 }

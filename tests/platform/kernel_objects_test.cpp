@@ -127,3 +127,19 @@ TEST_F(KernelObjectsContract, AViewAsksNoMoreThanTheMappingAllows) {
 TEST_F(KernelObjectsContract, AllocationGranularityIs64KiB) {
     EXPECT_EQ(AllocationGranularity(), 65536u);
 }
+
+TEST_F(KernelObjectsContract, MutexExistsWhileAHandleToItIsOpen) {
+    // An inherited handle opens the same mutex by name; the name goes with the last handle.
+    EXPECT_FALSE(NamedMutexExists(Name("mutex")));
+    {
+        ScopedKernelHandle inherited(CreateInheritedNamedMutex(Name("mutex")));
+        ASSERT_TRUE(inherited);
+        EXPECT_TRUE(NamedMutexExists(Name("mutex")));
+        ScopedKernelHandle again(CreateNamedMutex(Name("mutex")));
+        MutexLock lock(inherited.get());
+        ASSERT_TRUE(lock.Acquired());
+        EXPECT_EQ(WaitForObject(again.get(), 0), kWaitObject0);
+        EXPECT_TRUE(ReleaseOwnedMutex(again.get()));
+    }
+    EXPECT_FALSE(NamedMutexExists(Name("mutex")));
+}

@@ -1,7 +1,10 @@
 // Temporary files and processes, as the uninstaller's hand-over relies on them.
+#include "platform/codepage.h"
 #include "platform/contract_env.h"
 #include "platform/files.h"
 #include "platform/process_control.h"
+#include "platform/processes.h"
+#include "platform/program_info.h"
 
 using namespace platform;
 
@@ -25,4 +28,16 @@ TEST_F(ProcessControlContract, ProcessesThatDoNotExistCanBeNeitherStartedNorEnde
     // Process ids are multiples of four; this one is never handed out.
     EXPECT_FALSE(TerminateProcessById(0x7FFFFFF0u));
     Wait(1);
+}
+
+TEST_F(ProcessControlContract, TheImageOfAProcessIsTheProgramItRuns) {
+    // The running program is named by its file (the full path where Windows gives one); a
+    // process that does not exist has none.
+    const auto image = ProcessImagePath(CurrentProcessId());
+    ASSERT_TRUE(image.has_value());
+    const std::string own = ModuleFileName();
+    const std::string ownName = own.substr(own.find_last_of('\\') + 1);
+    const std::string imageName = image->substr(image->find_last_of('\\') + 1);
+    EXPECT_EQ(LowerCase(imageName), LowerCase(ownName)) << *image << " " << own;
+    EXPECT_FALSE(ProcessImagePath(0x7FFFFFF0u).has_value());
 }

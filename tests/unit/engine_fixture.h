@@ -56,6 +56,20 @@ class EngineTest : public ::testing::Test {
         machine.AddFile(Src("PictrvUnInst.log"), text);
     }
 
+    // What an install leaves in folder for the uninstaller to find: the install log, the
+    // manifest's lines followed by the install's own (an empty line, the group's "Made Dir: "),
+    // and the folder recorded in the registry.
+    void RecordInstallation(const std::string& folder,
+                            const std::vector<std::string>& manifest = {"File Copy: Pictrv6.exe"}) {
+        std::string text;
+        for (const auto& line : manifest)
+            text += line + "\r\n";
+        machine.AddFile(folder + "\\PictrvUnInst.log",
+                        text + "\r\nMade Dir: " + kUserPrograms + "\\Pictorva 6\r\n");
+        machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
+                             folder);
+    }
+
     // A file's lines as the C runtime reads them in text mode (CR LF as one end).
     std::vector<std::string> Lines(const std::string& path) const {
         std::vector<std::string> lines;

@@ -370,6 +370,37 @@ TEST_F(InstanceListTest, MutexAbandonedByAnEndedCopyIsTakenOver) {
     ExpectIdle();
 }
 
+TEST_F(InstanceListTest, MutexWithheldByAnotherProcessIsWaitedForOnceWithinTheBound) {
+    // Any process of the session can take the list's mutex and keep it. A member joining
+    // then, or one already listed, waits once for the bound, and from then on leaves the list
+    // alone: it counts no copies and changes nothing, without another wait.
+    auto a = StartProduct();
+    const std::uint32_t withholder = processes.Start();
+    {
+        sim::ProcessTable::As as(processes, withholder);
+        const platform::KernelHandle mutex = platform::CreateNamedMutex(kListMutex);
+        ASSERT_EQ(platform::WaitForObject(mutex, 0), platform::kWaitObject0);
+    }
+    const std::vector<std::uint32_t> before = Listed();
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "already listed" : "joining");
+        machine.runs.millisecondsWaited = 0;
+        sim::ProcessTable::As as(processes, listed ? a.id : setup);
+        std::unique_ptr<COXInstanceManager> joining;
+        COXInstanceManager* manager = a.manager;
+        if (!listed) {
+            joining = std::make_unique<COXInstanceManager>();
+            manager = joining.get();
+        }
+        std::vector<std::uint32_t> ids;
+        EXPECT_EQ(manager->GetInstanceCount(), 0);
+        EXPECT_FALSE(manager->GetInstanceList(ids));
+        EXPECT_FALSE(manager->RemoveInstance(a.id));
+        EXPECT_EQ(machine.runs.millisecondsWaited, COXInstanceManager::kListWait);
+        EXPECT_EQ(Listed(), before);
+    }
+}
+
 TEST_F(InstanceListTest, FailedWaitLeavesTheListUntouched) {
     // Without the lock nothing is read or written, and the view is unmapped again.
     auto a = StartProduct();

@@ -73,8 +73,8 @@ TEST_F(SelfRemoval, PathTooLongToQuoteIsRefused) {
 
 TEST_F(SelfRemoval, CopysRunUninstallsAndSchedulesItsOwnDeletion) {
     machine.AddFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe", "exe");
-    machine.AddFile("C:\\Program Files\\Pictorva 6\\PictrvUnInst.log",
-                    "File Copy: Pictrv6.exe\r\nFile Copy: PictrvUnInst.exe\r\n");
+    RecordInstallation("C:\\Program Files\\Pictorva 6",
+                       {"File Copy: Pictrv6.exe", "File Copy: PictrvUnInst.exe"});
     machine.AddFile("C:\\Windows\\Temp\\uni1A2B.tmp", "copy");
     machine.programPath = "C:\\Windows\\Temp\\uni1A2B.tmp";
     machine.system.messageBoxAnswers.push_back(platform::kIdOk);
@@ -111,9 +111,7 @@ TEST_F(SelfRemoval, TheRunDeletesTheUninstallerItIsGivenAndUninstallsEitherWay) 
         machine.AddFile(uninstaller, "uninstaller").hold =
             inUse ? sim::Hold::RunningImage : sim::Hold::None;
         machine.AddFile(folder + "\\Pictrv6.exe", "exe");
-        machine.AddFile(folder + "\\PictrvUnInst.log", "File Copy: Pictrv6.exe\r\n");
-        machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
-                             folder);
+        RecordInstallation(folder);
         theSetupState.silent = 1;
         EXPECT_THROW(RunSelfRemoval(uninstaller), sim::ProgramEnded);
         EXPECT_TRUE(machine.system.messageBoxes.empty());

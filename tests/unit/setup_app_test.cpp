@@ -4,11 +4,15 @@
 
 #include <functional>
 
+#include "common/folder_names.h"
 #include "common/maker.h"
 #include "common/product_registry.h"
+#include "common/work_lock.h"
+#include "platform/kernel_objects.h"
 #include "platform/message_box.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_image.h"
+#include "platform/sim/snapshot.h"
 #include "platform/sim/ui_model.h"
 #include "simrun/package.h"
 #include "simrun/program_run.h"
@@ -120,6 +124,7 @@ const char kConfirmUninstall[] =
 TEST_F(SetupProgram, UninstallerAsksFirstAndStopsOnNo) {
     machine.programPath = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
     machine.AddFile(machine.programPath, "uninstaller");
+    RecordInstallation("C:\\Program Files\\Pictorva 6");
     Answer({platform::kIdNo});
     const Outcome outcome = Run({});
     EXPECT_EQ(outcome.initResult, 0);
@@ -134,6 +139,7 @@ TEST_F(SetupProgram, UninstallerAsksFirstAndStopsOnNo) {
 TEST_F(SetupProgram, ConfirmedUninstallEndsTheCopiesWithoutAskingAndHandsOver) {
     machine.programPath = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
     machine.AddFile(machine.programPath, "uninstaller");
+    RecordInstallation("C:\\Program Files\\Pictorva 6");
     StartProductCopy();
     StartProductCopy();
     Answer({platform::kIdYes});
@@ -174,6 +180,9 @@ TEST_F(SetupProgram, ModeComesFromTheFirstArgumentOrTheProgramsName) {
     for (const auto& c : kCases) {
         sim::Machine fresh;
         fresh.AddFile(c.program, simrun::SetupProgramImage());
+        // An install log beside it, so that the uninstaller has an installation to ask about.
+        fresh.AddFile(DriveAndFolder(c.program) + "PictrvUnInst.log",
+                      "File Copy: Pictrv6.exe\r\n\r\nMade Dir: C:\\Menu\\Pictorva 6\r\n");
         fresh.system.messageBoxAnswers.push_back(platform::kIdNo);
         RunOn(fresh, c.program, c.arguments);
         // Uninstall mode asks its confirmation first; install mode here stops as damaged.
@@ -502,7 +511,7 @@ TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
 
 TEST_F(SetupProgram, SelfRemovalRunTakesTheDelselfPathCaseSensitively) {
     machine.AddFile("C:\\Apps\\P6\\PictrvUnInst.exe", "uninstaller");
-    machine.AddFile("C:\\Apps\\P6\\PictrvUnInst.log", "File Copy: PictrvUnInst.exe\r\n");
+    RecordInstallation("C:\\Apps\\P6", {"File Copy: PictrvUnInst.exe"});
     machine.programPath = "C:\\Windows\\Temp\\uni1.tmp";
     machine.AddFile(machine.programPath, "copy");
     const Outcome outcome = Run({"-delself", "C:\\Apps\\P6\\PictrvUnInst.exe", "-s"});
@@ -583,27 +592,34 @@ TEST_F(SetupProgram, CancelledWizardEndsWithoutTheAfterInstallationSteps) {
     EXPECT_EQ(machine.currentDirectory, "C:\\");
 }
 
-TEST_F(SetupProgram, EveryOtherCopyVisitedIsAskedToCloseAndEnded) {
-    // The list reads A, the setup, B, C, D: four other copies, so the first four entries are
-    // visited. The setup's own entry is passed over and the walk goes on; A, which this user
-    // may not end, stays and the walk goes on too; B has no main window and is ended all the
-    // same; D, fifth, is not reached. The installation follows.
+TEST_F(SetupProgram, OnlyListedProcessesThatRunTheProductAreCountedAndEnded) {
+    // The list reads A, the setup, B, N, T, C and C again. N runs another program and T is an
+    // uninstaller's temporary copy, each listed with a window titled as the product's: neither
+    // is counted, asked or ended. A, which this user may not end, is asked and stays; B has no
+    // main window and is ended all the same; C is ended once. The question counts three.
     StartProductCopy();
     machine.runs.unterminable.insert(copyIds[0]);
-    const Outcome outcome = Run({"-install", "-s"}, [this] {
+    std::uint32_t other = 0, temporaryCopy = 0;
+    Answer({platform::kIdYes});
+    const Outcome outcome = Run({"-s"}, [&] {
         StartProductCopy(false);
+        other = simrun::StartProductCopy(machine, true, "C:\\Windows\\notepad.exe");
+        temporaryCopy = simrun::StartProductCopy(machine, true, "C:\\Windows\\Temp\\uni1.tmp");
         StartProductCopy();
-        StartProductCopy();
+        sim::ProcessTable::As as(processes, copyIds.back());
+        processes.Keep(copyIds.back(), std::make_unique<COXInstanceManager>());
     });
-    const std::uint32_t a = copyIds[0], b = copyIds[1], c = copyIds[2], d = copyIds[3];
+    const std::uint32_t a = copyIds[0], b = copyIds[1], c = copyIds[2];
+    ASSERT_FALSE(machine.system.messageBoxes.empty());
+    EXPECT_EQ(machine.system.messageBoxes[0].text.rfind("3 instances of Pictorva", 0), 0u);
     EXPECT_EQ(machine.runs.terminated, (std::vector<std::uint32_t>{b, c}));
     EXPECT_TRUE(CloseAsked(a));
-    EXPECT_FALSE(CloseAsked(b));
     EXPECT_TRUE(CloseAsked(c));
-    EXPECT_FALSE(CloseAsked(d));
     EXPECT_TRUE(processes.IsRunning(a));
-    EXPECT_TRUE(processes.IsRunning(d));
-    EXPECT_TRUE(machine.system.messageBoxes.empty());
+    for (std::uint32_t untouched : {other, temporaryCopy}) {
+        EXPECT_FALSE(CloseAsked(untouched)) << untouched;
+        EXPECT_TRUE(processes.IsRunning(untouched)) << untouched;
+    }
     EXPECT_EQ(outcome.initResult, 0);
     EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
 }
@@ -667,4 +683,253 @@ TEST_F(SetupProgram, InstdirElsewhereOverAnEarlierInstallationLooksThere) {
     EXPECT_TRUE(machine.IsFile(otherPrograms + "\\Pictorva 6.lnk"));
     EXPECT_EQ(machine.FileText("C:\\Other\\readme.txt"), "read me");
     EXPECT_EQ(machine.FileText("C:\\Apps\\P6\\Pictrv6.exe"), sim::ProgramImage(6, 10, 0, 5));
+}
+
+// ---- One setup, uninstaller or temporary copy at work at a time.
+
+namespace {
+
+const char kInstalled[] = "C:\\Program Files\\Pictorva 6";
+const char kInstalledUninstaller[] = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
+
+class OneAtATime : public SetupProgram {
+  protected:
+    // An unattended installation from the package, with the uninstaller in its folder.
+    void Install() {
+        const Outcome outcome = RunOn(machine, Src("setup.exe"), {"-install", "-s"});
+        ASSERT_EQ(outcome.exitStatus, 0);
+        machine.AddFile(kInstalledUninstaller, simrun::SetupProgramImage());
+    }
+
+    // Another process that holds the work, as a run at work does; it ends with End.
+    std::uint32_t HoldTheWork() {
+        const std::uint32_t holder = processes.Start();
+        sim::ProcessTable::As as(processes, holder);
+        const platform::KernelHandle work = platform::CreateNamedMutex(kWorkMutexName);
+        EXPECT_NE(platform::WaitForObject(work, 0), platform::kWaitTimeout);
+        return holder;
+    }
+
+    std::vector<std::string> ChangesSince(const sim::Snapshot& before) const {
+        std::vector<std::string> changes;
+        for (const sim::Change& change : sim::Compare(before, sim::Snapshot::Of(machine)))
+            changes.push_back(change.Describe());
+        return changes;
+    }
+};
+
+} // namespace
+
+TEST_F(OneAtATime, ARunThatFindsTheWorkTakenForTenMinutesEndsWithFiveHavingChangedNothing) {
+    // Each kind of run, silent or not, waits the whole bound without a word; once the holder
+    // has died (its mutex abandoned), the same run goes to its end.
+    Install();
+    const struct {
+        const char* label;
+        std::string program;
+        std::vector<std::string> arguments;
+        bool wizard;
+        bool installs;
+    } kCases[] = {
+        {"setup", Src("setup.exe"), {"-install", "-s"}, false, true},
+        {"wizard", Src("setup.exe"), {}, true, true},
+        {"uninstaller", kInstalledUninstaller, {"-s"}, false, false},
+        {"temporary copy",
+         "C:\\Windows\\Temp\\uni1.tmp",
+         {"-delself", kInstalledUninstaller, "-s"},
+         false,
+         false},
+    };
+    machine.AddFile("C:\\Windows\\Temp\\uni1.tmp", simrun::SetupProgramImage());
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const std::uint32_t holder = HoldTheWork();
+        machine.runs = sim::ProgramRuns();
+        machine.system.messageBoxes.clear();
+        const sim::Snapshot before = sim::Snapshot::Of(machine);
+        const Outcome outcome = RunOn(machine, c.program, c.arguments);
+        EXPECT_EQ(outcome.exitStatus, 5);
+        EXPECT_GE(machine.runs.millisecondsWaited, 600000u);
+        EXPECT_LT(machine.runs.millisecondsWaited, 601000u);
+        EXPECT_EQ(Texts(), std::vector<std::string>{});
+        EXPECT_TRUE(machine.runs.started.empty());
+        EXPECT_EQ(ChangesSince(before), std::vector<std::string>{});
+
+        processes.End(holder);
+        const Outcome again = RunOn(machine, c.program, c.arguments);
+        if (c.wizard) {
+            EXPECT_TRUE(again.wizardShown);
+            continue;
+        }
+        EXPECT_EQ(again.exitStatus, 0);
+        if (again.replaced) {
+            EXPECT_TRUE(simrun::RunOverlaidProgram(machine).EndedWell());
+        }
+        EXPECT_EQ(machine.IsFolder(kInstalled), c.installs);
+        Install();
+    }
+}
+
+TEST_F(OneAtATime, NoRunSlipsInBetweenTheUninstallerAndItsTemporaryCopy) {
+    // "Uninstall, then install" as one job: the uninstaller has ended, its copy not yet begun.
+    // A setup started in between does not take the work; the copy does, and the setup after
+    // it installs.
+    Install();
+    const Outcome uninstaller = RunOn(machine, kInstalledUninstaller, {"-s"});
+    ASSERT_TRUE(uninstaller.replaced);
+    const sim::Snapshot gap = sim::Snapshot::Of(machine);
+    EXPECT_EQ(RunOn(machine, Src("setup.exe"), {"-install", "-s"}).exitStatus, 5);
+    EXPECT_EQ(ChangesSince(gap), std::vector<std::string>{});
+
+    const simrun::RunEnd copy = simrun::RunOverlaidProgram(machine);
+    EXPECT_TRUE(copy.EndedWell()) << copy.Describe();
+    EXPECT_FALSE(machine.IsFolder(kInstalled));
+
+    EXPECT_EQ(RunOn(machine, Src("setup.exe"), {"-install", "-s"}).exitStatus, 0);
+    EXPECT_TRUE(machine.IsFile(std::string(kInstalled) + "\\Pictrv6.exe"));
+}
+
+TEST_F(OneAtATime, ATemporaryCopyThatDiesBeforeItsWorkHoldsNobodyBack) {
+    Install();
+    ASSERT_TRUE(RunOn(machine, kInstalledUninstaller, {"-s"}).replaced);
+    processes.End(machine.runs.started.back().processId);
+    machine.runs.millisecondsWaited = 0;
+    EXPECT_EQ(RunOn(machine, Src("setup.exe"), {"-install", "-s"}).exitStatus, 0);
+    EXPECT_EQ(machine.runs.millisecondsWaited, 0u);
+}
+
+TEST_F(OneAtATime, WaitReturnsWithTheTemporaryCopysStatusOnceItHasEnded) {
+    // The uninstaller still runs while its copy works: its file is moved aside and goes at
+    // the next start of Windows, and the folder goes now.
+    Install();
+    const Outcome outcome = RunOn(machine, kInstalledUninstaller, {"-s", "-wait"});
+    EXPECT_FALSE(outcome.replaced);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    ASSERT_EQ(machine.runs.started.size(), 1u);
+    EXPECT_EQ(machine.runs.started[0].commandLine, "C:\\Windows\\Temp\\uni1A2B.tmp -delself \"" +
+                                                       std::string(kInstalledUninstaller) +
+                                                       "\" -s -wait");
+    EXPECT_FALSE(machine.IsFolder(kInstalled));
+    EXPECT_FALSE(machine.KeyExists(platform::kLocalMachine, "SOFTWARE\\Quillmark"));
+    EXPECT_EQ(machine.runs.millisecondsWaited, 0u); // no wait for an uninstaller that stays
+    EXPECT_EQ(PendingOperations(),
+              (std::vector<std::string>{"\\??\\C:\\Windows\\Temp\\uni1A2B.tmp", "",
+                                        "\\??\\C:\\Windows\\Temp\\uni1A2C.tmp", ""}));
+    EXPECT_EQ(machine.FileText("C:\\Windows\\Temp\\uni1A2C.tmp"), simrun::SetupProgramImage());
+}
+
+TEST_F(OneAtATime, WaitingUninstallerEndsWithItsCopysRefusal) {
+    // The registry's record is changed to another folder between the uninstaller's check and
+    // its copy's: the copy refuses, and the waiting uninstaller says so with its status.
+    Install();
+    int status = -1;
+    machine.runs.runToItsEnd = [&](const sim::StartedProcess& started) {
+        machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
+                             "C:\\Windows");
+        std::vector<std::string> arguments = simrun::SplitCommandLine(started.commandLine);
+        arguments.erase(arguments.begin());
+        status = simrun::RunProgram(machine, {started.program, arguments, started.currentFolder,
+                                              nullptr, started.processId})
+                     .status;
+        return std::optional<std::uint32_t>(status);
+    };
+    EXPECT_EQ(RunOn(machine, kInstalledUninstaller, {"-s", "-wait"}).exitStatus, 6);
+    EXPECT_EQ(status, 6);
+    EXPECT_TRUE(machine.IsFile(std::string(kInstalled) + "\\Pictrv6.exe"));
+    EXPECT_TRUE(machine.IsFile(kInstalledUninstaller));
+}
+
+// ---- The uninstall removes only an installation.
+
+TEST_F(OneAtATime, UninstallOfAFolderThatIsNoInstallationIsRefusedWithSixChangingNothing) {
+    // The installation lies in kInstalled, recorded in the registry. Every start that is not
+    // the setup's is the uninstaller, a renamed setup in its package too.
+    Install();
+    machine.AddFile(Src("pictorva-6.20.exe"), simrun::SetupProgramImage());
+    machine.AddFile("C:\\Old\\PictrvUnInst.exe", simrun::SetupProgramImage());
+    machine.AddFile("C:\\Old\\PictrvUnInst.log",
+                    machine.FileText(std::string(kInstalled) + "\\PictrvUnInst.log"));
+    machine.AddFile("C:\\Windows\\Temp\\uni9.tmp", simrun::SetupProgramImage());
+    const struct {
+        const char* label;
+        std::string program;
+        std::vector<std::string> arguments;
+        const char* folderNamed; // in the box; nullptr: silent, no box
+    } kCases[] = {
+        {"renamed setup in its package", Src("pictorva-6.20.exe"), {"-s"}, nullptr},
+        {"renamed setup, asked", Src("pictorva-6.20.exe"), {}, "C:\\Source\\"},
+        {"an install log elsewhere than the recorded folder",
+         "C:\\Old\\PictrvUnInst.exe",
+         {"-s"},
+         nullptr},
+        {"temporary copy started by hand on the package",
+         "C:\\Windows\\Temp\\uni9.tmp",
+         {"-delself", Src("pictorva-6.20.exe")},
+         "C:\\Source\\"},
+        {"temporary copy with -wait",
+         "C:\\Windows\\Temp\\uni9.tmp",
+         {"-delself", Src("pictorva-6.20.exe"), "-s", "-wait"},
+         nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        machine.system.messageBoxes.clear();
+        machine.system.messageBoxAnswers.clear();
+        Answer({platform::kIdOk});
+        const sim::Snapshot before = sim::Snapshot::Of(machine);
+        const Outcome outcome = RunOn(machine, c.program, c.arguments);
+        EXPECT_EQ(outcome.exitStatus, 6);
+        EXPECT_EQ(ChangesSince(before), std::vector<std::string>{});
+        EXPECT_TRUE(machine.runs.started.empty());
+        if (c.folderNamed == nullptr) {
+            EXPECT_EQ(Texts(), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(Texts(), std::vector<std::string>{
+                                   std::string(c.folderNamed) +
+                                   " is not the folder of an installation of Pictorva 6. "
+                                   "Nothing has been uninstalled."});
+        }
+    }
+}
+
+TEST_F(OneAtATime, AnInstallationIsKnownByWhatItsFolderIsOrByItsInstallLog) {
+    // The registry's record in another spelling names the same folder; with the record gone,
+    // the install log's own lines tell the installation apart from a package.
+    const struct {
+        const char* label;
+        const char* recorded;
+    } kCases[] = {
+        {"recorded in another spelling", "c:\\PROGRA~1\\pictorva 6\\"},
+        {"record gone", ""},
+        {"recorded folder gone", "C:\\Program Files\\Pictorva 5"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        Install();
+        machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
+                             c.recorded);
+        const Outcome outcome = RunOn(machine, kInstalledUninstaller, {"-s"});
+        ASSERT_TRUE(outcome.replaced);
+        EXPECT_TRUE(simrun::RunOverlaidProgram(machine).EndedWell());
+        EXPECT_FALSE(machine.IsFolder(kInstalled));
+    }
+}
+
+TEST_F(SetupProgram, AListWhoseMutexIsKeptDelaysTheSetupOnlyByItsBound) {
+    // Another process keeps the list's mutex: the setup waits once, then installs as if no
+    // copy were listed, leaving the running copy alone.
+    StartProductCopy();
+    const std::uint32_t withholder = processes.Start();
+    {
+        sim::ProcessTable::As as(processes, withholder);
+        const platform::KernelHandle mutex = platform::CreateNamedMutex(
+            std::string(COXInstanceManager::kListMutexPrefix) + COXInstanceManager::kInstanceName);
+        ASSERT_EQ(platform::WaitForObject(mutex, 0), platform::kWaitObject0);
+    }
+    const Outcome outcome = Run({"-s"});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_TRUE(machine.runs.terminated.empty());
+    EXPECT_EQ(machine.runs.millisecondsWaited, COXInstanceManager::kListWait);
+    EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
 }

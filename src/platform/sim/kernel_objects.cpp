@@ -35,10 +35,12 @@ std::string ObjectName(sim::ProcessTable& table, KernelHandle handle) {
 
 } // namespace
 
-KernelHandle CreateNamedMutex(const std::string& name) {
+namespace {
+
+KernelHandle MakeNamedMutex(const char* call, const std::string& name, bool inheritable) {
     auto& machine = sim::Machine::Active();
     auto& table = machine.Processes();
-    if (CallerEnded(table) || machine.CallFails("CreateNamedMutex", name))
+    if (CallerEnded(table) || machine.CallFails(call, name))
         return 0;
     auto& mutex = table.mutexes[name];
     if (!mutex) {
@@ -48,7 +50,26 @@ KernelHandle CreateNamedMutex(const std::string& name) {
     sim::ProcessTable::HandleEntry entry;
     entry.processId = table.current;
     entry.mutex = mutex;
+    entry.inheritable = inheritable;
     return table.NewHandle(entry);
+}
+
+} // namespace
+
+KernelHandle CreateNamedMutex(const std::string& name) {
+    return MakeNamedMutex("CreateNamedMutex", name, false);
+}
+
+KernelHandle CreateInheritedNamedMutex(const std::string& name) {
+    return MakeNamedMutex("CreateInheritedNamedMutex", name, true);
+}
+
+bool NamedMutexExists(const std::string& name) {
+    auto& machine = sim::Machine::Active();
+    auto& table = machine.Processes();
+    if (CallerEnded(table) || machine.CallFails("NamedMutexExists", name))
+        return false;
+    return table.MutexNamed(name);
 }
 
 std::uint32_t WaitForObject(KernelHandle handle, std::uint32_t milliseconds) {
@@ -65,8 +86,11 @@ std::uint32_t WaitForObject(KernelHandle handle, std::uint32_t milliseconds) {
         return kWaitObject0;
     }
     if (mutex.owner != 0) {
-        if (milliseconds != kInfinite)
+        if (milliseconds != kInfinite) {
+            // No other process runs while this one waits: the wait lasts its whole bound.
+            machine.runs.millisecondsWaited += milliseconds;
             return kWaitTimeout;
+        }
         // One thread runs the whole simulation: the owner could never release it.
         throw std::logic_error("simulated process waits forever on a mutex another one holds");
     }

@@ -3,6 +3,7 @@
 #include "platform/process_control.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/files.h"
 #include "platform/internal_error.h"
@@ -16,6 +17,12 @@ void Wait(std::uint32_t milliseconds) {
     auto& machine = sim::Machine::Active();
     machine.CallPasses("Wait", std::to_string(milliseconds));
     machine.runs.millisecondsWaited += milliseconds;
+}
+
+std::uint32_t TickCount() {
+    auto& machine = sim::Machine::Active();
+    machine.CallPasses("TickCount");
+    return static_cast<std::uint32_t>(machine.runs.millisecondsWaited);
 }
 
 bool TerminateProcessById(std::uint32_t processId) {
@@ -76,8 +83,31 @@ int ExecOverlay(const std::string& program, const std::vector<std::string>& argu
     std::string commandLine;
     for (const auto& argument : arguments)
         commandLine += (commandLine.empty() ? "" : " ") + argument;
-    machine.runs.started.push_back({commandLine, machine.currentDirectory, program, true});
+    auto& processes = machine.Processes();
+    const std::uint32_t child = processes.StartChild(processes.current);
+    processes.images[child] = program;
+    machine.runs.started.push_back({commandLine, machine.currentDirectory, program, true, child});
     throw sim::ProgramEnded{0, true};
+}
+
+std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
+                                                const std::string& commandLine,
+                                                void (*afterStart)()) {
+    auto& machine = sim::Machine::Active();
+    const bool fails = machine.CallFails("RunProcessToItsEnd", program, commandLine);
+    const sim::FsNode* node = machine.Find(program);
+    if (node == nullptr || node->folder || fails)
+        return std::nullopt;
+    auto& processes = machine.Processes();
+    const std::uint32_t child = processes.StartChild(processes.current);
+    processes.images[child] = program;
+    const sim::StartedProcess started{commandLine, machine.currentDirectory, program, false, child};
+    machine.runs.started.push_back(started);
+    if (afterStart != nullptr)
+        afterStart();
+    if (!machine.runs.runToItsEnd)
+        throw std::logic_error("simulated process waits for a program that never runs");
+    return machine.runs.runToItsEnd(started);
 }
 
 void ExitProgram(int status) {

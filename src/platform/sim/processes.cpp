@@ -27,6 +27,26 @@ std::uint32_t ProcessTable::Start() {
     return id;
 }
 
+std::uint32_t ProcessTable::StartChild(std::uint32_t parent) {
+    const std::uint32_t child = Start();
+    std::vector<HandleEntry> inherited;
+    for (const auto& [handle, entry] : handles) {
+        if (entry.processId == parent && entry.inheritable)
+            inherited.push_back(entry);
+    }
+    for (HandleEntry entry : inherited) {
+        entry.processId = child;
+        NewHandle(entry);
+    }
+    return child;
+}
+
+bool ProcessTable::MutexNamed(const std::string& name) const {
+    return std::any_of(handles.begin(), handles.end(), [&](const auto& entry) {
+        return entry.second.mutex && entry.second.mutex->name == name;
+    });
+}
+
 void ProcessTable::End(std::uint32_t processId) {
     running_.erase(std::remove(running_.begin(), running_.end(), processId), running_.end());
     windows.erase(std::remove_if(windows.begin(), windows.end(),
@@ -169,6 +189,20 @@ std::uint32_t CurrentProcessId() {
     auto& machine = sim::Machine::Active();
     machine.CallPasses("CurrentProcessId");
     return machine.Processes().current;
+}
+
+std::optional<std::string> ProcessImagePath(std::uint32_t processId) {
+    auto& machine = sim::Machine::Active();
+    auto& table = machine.Processes();
+    if (machine.CallFails("ProcessImagePath", std::to_string(processId)) ||
+        !table.IsRunning(processId))
+        return std::nullopt;
+    const auto image = table.images.find(processId);
+    if (image != table.images.end())
+        return image->second;
+    if (processId == table.current && !machine.programPath.empty())
+        return machine.programPath;
+    return std::nullopt;
 }
 
 } // namespace platform

@@ -55,6 +55,13 @@ class ProcessTable {
     // Every machine starts with one running process, the current one: the program under test.
     std::uint32_t current = 0;
     std::uint32_t Start(); // a new running process; the current one stays
+    // The program file each process runs, as Windows tells it; a process without one is
+    // something Windows cannot tell of, unless it is the current one, which runs the machine's
+    // programPath.
+    std::map<std::uint32_t, std::string> images;
+    // A new process that inherits the inheritable handles of parent, as a started program
+    // does.
+    std::uint32_t StartChild(std::uint32_t parent);
     bool IsRunning(std::uint32_t processId) const;
     const std::vector<std::uint32_t>& Running() const { return running_; }
 
@@ -109,8 +116,11 @@ class ProcessTable {
         std::uint32_t processId = 0;
         std::shared_ptr<SimMutex> mutex;
         std::shared_ptr<SimMapping> mapping;
+        bool inheritable = false;
     };
     std::map<platform::KernelHandle, HandleEntry> handles;
+    // Whether any handle refers to the mutex of that name: a name lives while a handle does.
+    bool MutexNamed(const std::string& name) const;
     struct ViewEntry {
         void* address = nullptr;
         std::uint32_t processId = 0;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ struct StartedProcess {
     std::string currentFolder;
     std::string program;         // the program named apart from the command line (exec), else empty
     bool replacedCaller = false; // started by the exec overlay, which ended the caller
+    std::uint32_t processId = 0; // the process made for it, holding what it inherited; 0: none
 };
 
 struct ProgramRuns {
@@ -22,6 +25,9 @@ struct ProgramRuns {
     std::vector<std::string> opened;      // documents and web addresses given to the shell
     std::uint64_t millisecondsWaited = 0;
     unsigned nextTempNumber = 0x1A2B;
+    // Runs a started program to its end for a caller that waits for it and gives its exit
+    // status (simrun's runner sets it); without it such a wait never ends.
+    std::function<std::optional<std::uint32_t>(const StartedProcess&)> runToItsEnd;
 };
 
 } // namespace sim

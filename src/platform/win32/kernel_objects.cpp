@@ -25,6 +25,31 @@ KernelHandle CreateNamedMutex(const std::string& name) {
     return FromHandle(mutex);
 }
 
+KernelHandle CreateInheritedNamedMutex(const std::string& name) {
+    SECURITY_ATTRIBUTES inherited = {};
+    inherited.nLength = sizeof inherited;
+    inherited.bInheritHandle = TRUE;
+    HANDLE mutex = CreateMutexA(&inherited, FALSE, name.c_str());
+    trace::Name(mutex, name);
+    trace::Call("CreateMutexA",
+                {trace::Arg::Symbol("&inherited"), trace::Arg::Symbol("FALSE"), name},
+                trace::Result::Handle(mutex, mutex == nullptr));
+    return FromHandle(mutex);
+}
+
+bool NamedMutexExists(const std::string& name) {
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+    const DWORD error = mutex == nullptr ? GetLastError() : 0;
+    trace::Call("OpenMutexA",
+                {trace::Arg::Symbol("SYNCHRONIZE"), trace::Arg::Symbol("FALSE"), name},
+                trace::Result::Handle(mutex, mutex == nullptr));
+    if (mutex == nullptr)
+        return error == ERROR_ACCESS_DENIED;
+    const BOOL closed = CloseHandle(mutex);
+    trace::Call("CloseHandle", {trace::Arg::Handle(mutex)}, trace::Result::Bool(closed));
+    return true;
+}
+
 std::uint32_t WaitForObject(KernelHandle handle, std::uint32_t milliseconds) {
     const DWORD result = WaitForSingleObject(ToHandle(handle), milliseconds);
     trace::Call("WaitForSingleObject",

@@ -14,6 +14,12 @@ void Wait(std::uint32_t milliseconds) {
     trace::Call("Sleep", {trace::Arg::Number(milliseconds)}, trace::Result::None());
 }
 
+std::uint32_t TickCount() {
+    const DWORD ticks = GetTickCount();
+    trace::Call("GetTickCount", {}, trace::Result::Number(ticks));
+    return ticks;
+}
+
 bool TerminateProcessById(std::uint32_t processId) {
     HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
     trace::Call("OpenProcess",
@@ -48,6 +54,42 @@ bool StartProcess(const std::string& commandLine, const std::string& currentFold
         trace::Call("CloseHandle", {trace::Arg::Handle(handle)}, trace::Result::Bool(closed));
     }
     return true;
+}
+
+std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
+                                                const std::string& commandLine,
+                                                void (*afterStart)()) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    std::string line = commandLine; // CreateProcessA may write into its command line
+    const BOOL started = CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &info);
+    trace::Call("CreateProcessA",
+                {program, commandLine, nullptr, nullptr, trace::Arg::Symbol("TRUE"),
+                 trace::Arg::Number(0), nullptr, nullptr},
+                trace::Result::Bool(started));
+    if (!started)
+        return std::nullopt;
+    const BOOL threadClosed = CloseHandle(info.hThread);
+    trace::Call("CloseHandle", {trace::Arg::Handle(info.hThread)},
+                trace::Result::Bool(threadClosed));
+    if (afterStart != nullptr)
+        afterStart();
+    const DWORD waited = WaitForSingleObject(info.hProcess, INFINITE);
+    trace::Call("WaitForSingleObject",
+                {trace::Arg::Handle(info.hProcess), trace::Arg::Symbol("INFINITE")},
+                trace::Result::Number(static_cast<long long>(waited), waited == WAIT_FAILED));
+    DWORD status = 0;
+    const BOOL read = GetExitCodeProcess(info.hProcess, &status);
+    trace::Call("GetExitCodeProcess",
+                {trace::Arg::Handle(info.hProcess), trace::Arg::Symbol("&status")},
+                trace::Result::Bool(read));
+    const BOOL closed = CloseHandle(info.hProcess);
+    trace::Call("CloseHandle", {trace::Arg::Handle(info.hProcess)}, trace::Result::Bool(closed));
+    if (waited != WAIT_OBJECT_0 || !read)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(status);
 }
 
 int ExecOverlay(const std::string& program, const std::vector<std::string>& arguments) {

@@ -10,3 +10,5 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// The process snapshot, after the types it is declared in.
+#include <tlhelp32.h>
