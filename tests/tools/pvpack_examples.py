@@ -269,6 +269,10 @@ BROKEN = [
         b"\x1aFile Copy: Missing.dll\r\n"),
      # The zero byte leaves "File Copy: read", a file the package lacks.
      [("lint", [], 1), ("bundle", [], 1)] + [("plan", w, 1) for w in ALL_WINDOWS]),
+    ("targets no Windows can hold", append_manifest(
+        b"File Copy: readme.txt > Pa|ettes\\r.txt\r\nFile Copy: readme.txt > a.txt\r\n"
+        b"File Copy: agreement.txt > a.txt\\b.txt\r\n"),
+     [("lint", [], 1), ("bundle", [], 1)] + [("plan", w, 1) for w in ALL_WINDOWS]),
     ("no manifest", remove("PictrvUnInst.log"),
      [("lint", [], 1), ("bundle", [], 1)] + [("plan", w, 1) for w in ALL_WINDOWS]),
     ("no product", remove("Pictrv6.exe"),

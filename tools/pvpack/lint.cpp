@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "app/discovery.h"
 #include "app/program.h"
@@ -711,9 +712,15 @@ void Linter::RecordInstall(const ManifestLine& line, Kind kind, const std::strin
 }
 
 void Linter::CheckDeletions() {
-    // Every file the copy lines install, laid out where a pattern can be matched against it.
-    for (const auto& [key, installs] : installs_)
-        machine_.AddFile(std::string(kInstalledImage) + "\\" + installs.front().target, "");
+    // Every file the copy lines install, laid out where a pattern can be matched against it. A
+    // target no Windows can hold (a name with '|', a file where another line needs a folder) is
+    // found by its own checks and matches no pattern.
+    for (const auto& [key, installs] : installs_) {
+        try {
+            machine_.AddFile(std::string(kInstalledImage) + "\\" + installs.front().target, "");
+        } catch (const std::invalid_argument&) {
+        }
+    }
     for (const auto& [line, pattern] : deletions_) {
         platform::FoundEntry found;
         platform::FileSearch search =
