@@ -1,10 +1,7 @@
 #include "common/folder_names.h"
 
-#include <vector>
-
 #include "common/ansi_text.h"
 #include "platform/codepage.h"
-#include "platform/current_folder.h"
 #include "platform/files.h"
 #include "platform/path_identity.h"
 
@@ -13,28 +10,6 @@ namespace {
 // pos is where a character starts: neither separator is ever the first byte of a two-byte one.
 bool IsSeparatorAt(const std::string& text, std::size_t pos) {
     return pos < text.size() && (text[pos] == '\\' || text[pos] == '/');
-}
-
-// "X:" at the start of the text.
-bool HasDrive(const std::string& path) {
-    return path.size() >= 2 && path[1] == ':' && NextCharPos(path, 0) == 1 &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
-
-// The path made absolute the way Windows makes it: "\\server\share" and "X:\..." as they
-// are, "X:name" against the current folder when that is on drive X (else X's root), "\name"
-// on the current folder's drive, anything else against the current folder.
-std::string AbsolutePath(const std::string& path) {
-    const std::string current = platform::CurrentFolder();
-    if (HasDrive(path)) {
-        if (IsSeparatorAt(path, 2))
-            return path;
-        const bool sameDrive = HasDrive(current) && (current[0] | 0x20) == (path[0] | 0x20);
-        return (sameDrive ? current : path.substr(0, 2)) + "\\" + path.substr(2);
-    }
-    if (IsSeparatorAt(path, 0))
-        return IsSeparatorAt(path, 1) ? path : current.substr(0, 2) + path;
-    return current + "\\" + path;
 }
 
 } // namespace
@@ -62,35 +37,6 @@ std::string ParentFolder(const char* path) {
     if (last == std::string::npos || last == 0)
         return std::string();
     return folder.substr(0, last);
-}
-
-std::string FolderIdentity(const std::string& path) {
-    const std::string full = AbsolutePath(path);
-    // The root: a drive, or for a network path nothing (its server and share are components).
-    std::string identity = HasDrive(full) ? full.substr(0, 2) : std::string();
-    std::vector<std::string> names;
-    std::string name;
-    auto endName = [&]() {
-        if (name == "..") {
-            if (!names.empty())
-                names.pop_back();
-        } else if (name != ".") {
-            const std::size_t kept = name.find_last_not_of(". ");
-            if (kept != std::string::npos)
-                names.push_back(name.substr(0, kept + 1));
-        }
-        name.clear();
-    };
-    for (std::size_t pos = identity.size(); pos < full.size(); pos = NextCharPos(full, pos)) {
-        if (IsSeparatorAt(full, pos))
-            endName();
-        else
-            name.append(full, pos, NextCharPos(full, pos) - pos);
-    }
-    endName();
-    for (const std::string& part : names)
-        identity += "\\" + part;
-    return platform::LowerCase(identity);
 }
 
 std::optional<std::string> RealIdentity(const std::string& path) {

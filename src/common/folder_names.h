@@ -25,13 +25,6 @@ inline std::string ParentFolder(const std::string& path) {
 // a bare file name gives the empty text.
 std::string DriveAndFolder(const std::string& path);
 
-// The form in which every spelling of one folder reads alike, as Windows takes a path: a
-// relative path (or one rooted without a drive) taken against the current folder, '/' read as
-// '\', empty and "." components dropped, ".." stepping back, trailing dots and blanks of a
-// name dropped, lower case, no trailing separator. "C:\Menu\Programs", "c:/menu//PROGRAMS/"
-// and "C:\Menu\Programs\Tools\.." give one identity, "c:\menu\programs"; a drive's root is "c:".
-std::string FolderIdentity(const std::string& path);
-
 // What a path is, to be compared with another: the final path of what it reaches (every
 // link followed); for a path that does not exist, the final path of its longest part that
 // does with the rest of its full long name added; where Windows cannot tell final paths, its

@@ -250,26 +250,3 @@ TEST_F(Containment, TheClimbStopsBelowTheShellFolders) {
     EXPECT_EQ(machine.List("C:\\Users\\Ann\\Start Menu"), Strings{"Programs"});
 }
 
-TEST_F(Containment, SpellingsOfOneFolderHaveOneIdentity) {
-    // As Windows reads a path: letter case, either separator, doubled and trailing
-    // separators, "." and "..", trailing dots and blanks of a name; relative forms against
-    // the current folder.
-    platform::SetCurrentFolder("C:\\Users\\Ann");
-    const std::string menu = "c:\\users\\ann\\start menu";
-    for (const char* spelling :
-         {"C:\\Users\\Ann\\Start Menu", "c:/USERS/ann/Start Menu/",
-          "C:\\Users\\\\Ann\\Start Menu\\\\", "C:\\Users\\Ann\\Start Menu\\Programs\\..",
-          "C:\\Users\\.\\Ann\\Start Menu. .", "C:\\..\\Users\\Ann\\Start Menu", "Start Menu",
-          "C:Start Menu", "\\Users\\Ann\\Start Menu", ".\\Programs\\..\\Start Menu"})
-        EXPECT_EQ(FolderIdentity(spelling), menu) << spelling;
-    for (const char* other :
-         {"C:\\Users\\Ann\\Start Menu\\Programs", "D:\\Users\\Ann\\Start Menu", "Start Menu x"})
-        EXPECT_NE(FolderIdentity(other), menu) << other;
-    EXPECT_EQ(FolderIdentity("C:\\"), "c:");
-    EXPECT_EQ(FolderIdentity("D:Start Menu"), "d:\\start menu");
-
-    // A two-byte character whose second byte is a backslash is part of its name.
-    machine.codePage = 932;
-    EXPECT_EQ(FolderIdentity("C:\\A\\\x95\\"), "c:\\a\\\x95\\");
-    EXPECT_NE(FolderIdentity("C:\\A\\\x95\\"), FolderIdentity("C:\\A\\\x95"));
-}
