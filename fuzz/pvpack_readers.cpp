@@ -199,10 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Require(finding.line >= 1 && finding.line <= static_cast<int>(editorLines.size()),
                       "a finding's line inside the manifest: " + finding.code);
         // The line as it stands, or, on the line of a Ctrl-Z, as far as the setup reads it.
+        // (The part before a Ctrl-Z is a line of its own, its carriage returns ending it.)
         const std::string& line = editorLines[static_cast<std::size_t>(finding.line) - 1];
+        std::string beforeCtrlZ = line.substr(0, line.find(pvpack::kCtrlZ));
+        while (!beforeCtrlZ.empty() && beforeCtrlZ.back() == '\r')
+            beforeCtrlZ.pop_back();
         if (!utf16)
-            fuzz::Require(finding.text == line ||
-                              finding.text == line.substr(0, line.find(pvpack::kCtrlZ)),
+            fuzz::Require(finding.text == line || finding.text == beforeCtrlZ,
                           "a finding quotes its line: " + finding.code);
     }
     return 0;
