@@ -9,8 +9,10 @@
 // of Windows names a file in the install folder.
 //
 // Input: one byte of machine flags, one of links, then the manifest, a form feed, and the
-// log.
+// log; after a second form feed, "#k" makes the k-th simulated call of the runs fail, "#kp"
+// that call and every one after it, so the same rules hold whatever fails midway.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -286,7 +288,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = fuzz::Text(data + 2, size - 2);
     const std::size_t split = text.find('\f');
     const std::string manifest = text.substr(0, split);
-    const std::string log = split == std::string::npos ? std::string() : text.substr(split + 1);
+    std::string log = split == std::string::npos ? std::string() : text.substr(split + 1);
+    std::string fault;
+    if (const std::size_t second = log.find('\f'); second != std::string::npos) {
+        fault = log.substr(second + 1);
+        log.resize(second);
+    }
 
     sim::Machine machine;
     std::string logPath;
@@ -299,6 +306,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string manifestPath = In(kSource, kInstallLogName);
 
     const sim::Snapshot before = sim::Snapshot::Of(machine);
+    if (fault.size() > 1 && fault[0] == '#')
+        machine.SetCountdown(std::strtoull(fault.c_str() + 1, nullptr, 10),
+                             fault.find('p') != std::string::npos);
 
     // An upgrade: the earlier shortcuts and group go, then the files the new manifest drops,
     // then the copies. Then an uninstall by the log.
@@ -307,6 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CopyManifestFiles(manifestPath);
     RemoveLinksAndMadeFolders(logPath);
     RemoveListedFiles(logPath, theSetupState.installDir);
+    machine.StopCountdown();
 
     const std::string install = fuzz::Canonical(machine, kInstall);
     const sim::Snapshot after = sim::Snapshot::Of(machine);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "common/ansi_text.h"
@@ -140,6 +141,12 @@ void CopyManifestFiles(const std::string& manifestPath) {
             if (StaysInsideFolder(folder) && !LinkOnTheWay(theSetupState.installDir, folder))
                 platform::CreateFolder(theSetupState.installDir + "\\" + folder);
         }
+    }
+    // The files of the lines never read were not installed: the run must not pass for whole.
+    if (manifest.Failed()) {
+        platform::TraceNote("manifest unreadable after line " +
+                            std::to_string(manifest.LinesRead()) + ": " + manifestPath);
+        RecordFileOutcome(manifestPath, FileOutcome::Failed);
     }
 }
 

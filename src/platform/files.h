@@ -57,6 +57,9 @@ class StreamFile {
     // them with a zero byte. False at end of file or on error, with nothing read.
     bool GetLine(char* buffer, int size);
 
+    // ferror: whether a read on the stream failed (a read error, not its end); rewind clears it.
+    bool Failed() const;
+
     // fputs: writes the text (a text-mode stream turns each line feed into CR LF).
     bool PutText(const std::string& text);
 

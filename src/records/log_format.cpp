@@ -9,8 +9,11 @@ LogReader::LogReader(const std::string& path) : file_(platform::StreamFile::Open
 
 bool LogReader::Next(std::string& line) {
     char buffer[kLogLineBufferSize];
-    if (!file_.GetLine(buffer, sizeof buffer))
+    if (!file_.GetLine(buffer, sizeof buffer)) {
+        failed_ = failed_ || file_.Failed();
         return false;
+    }
+    ++linesRead_;
     std::size_t length = std::strlen(buffer);
     while (length > 1 && static_cast<unsigned char>(buffer[length - 1]) <= 32)
         --length;

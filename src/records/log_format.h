@@ -41,14 +41,27 @@ class LogReader {
     bool IsOpen() const { return file_.IsOpen(); }
 
     // The next line, up to its first zero byte, with the bytes of value 32 or less (line
-    // ends, blanks, control bytes) removed from its end, never its first byte. False at end.
+    // ends, blanks, control bytes) removed from its end, never its first byte. False at end,
+    // and when a line cannot be read.
     bool Next(std::string& line);
 
+    // True once a line could not be read (a read error, not the end of the file), whatever
+    // pass it was in: the file's lines after it were never seen.
+    bool Failed() const { return failed_; }
+
+    // The lines read whole so far in this pass.
+    int LinesRead() const { return linesRead_; }
+
     // Back to the first line, for readers that make two passes.
-    void Rewind() { file_.Rewind(); }
+    void Rewind() {
+        file_.Rewind();
+        linesRead_ = 0;
+    }
 
   private:
     platform::StreamFile file_;
+    bool failed_ = false;
+    int linesRead_ = 0;
 };
 
 // True when line begins with prefix (case-sensitive, at the very first byte).

@@ -124,10 +124,10 @@ bool DeleteFileItself(const std::string& path, bool clearMarks) {
     return platform::RemoveFile(path);
 }
 
-void RemoveLinksAndMadeFolders(const std::string& logPath) {
+bool RemoveLinksAndMadeFolders(const std::string& logPath) {
     LogReader log(logPath);
     if (!log.IsOpen())
-        return;
+        return true;
     const ProductPlaces places(DriveAndFolder(logPath));
     std::string line;
     while (log.Next(line)) {
@@ -151,9 +151,10 @@ void RemoveLinksAndMadeFolders(const std::string& logPath) {
                 break;
         }
     }
+    return !log.Failed();
 }
 
-void RemoveListedFiles(const std::string& logPath, const std::string& folder, const char* prefix) {
+bool RemoveListedFiles(const std::string& logPath, const std::string& folder, const char* prefix) {
     std::vector<const char*> prefixes;
     if (prefix != nullptr)
         prefixes.push_back(prefix);
@@ -162,7 +163,7 @@ void RemoveListedFiles(const std::string& logPath, const std::string& folder, co
 
     LogReader log(logPath);
     if (!log.IsOpen())
-        return;
+        return true;
     std::string line;
     while (log.Next(line)) {
         for (const char* candidate : prefixes) {
@@ -197,6 +198,7 @@ void RemoveListedFiles(const std::string& logPath, const std::string& folder, co
     }
     for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made)
         platform::RemoveFolder(*made);
+    return !log.Failed();
 }
 
 int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {

@@ -12,16 +12,18 @@
 // in the install folder or in a program group and is no link, until a removal fails or the next
 // folder is one of the shell's own (Programs, Start Menu, Desktop, Startup, of the user or of all
 // users) or lies above one. Places are compared by what the paths are (final paths, full long
-// names), never by their spelling.
-void RemoveLinksAndMadeFolders(const std::string& logPath);
+// names), never by their spelling. False when a line of the log could not be read: what the
+// lines after it name may still be there.
+bool RemoveLinksAndMadeFolders(const std::string& logPath);
 
 // Deletes from folder every file named by the lines with prefix (null: the five file
 // prefixes); an entry "name > target" names its target, and a line ends at its first " | ".
 // Then removes the "Make Dir: " folders under folder that are empty, last line first, so
 // that a subfolder goes before the folder that holds it. A line whose name or target leaves
 // folder (rooted, a drive, a ".." step) or passes through a link in it is passed over: a log
-// cannot reach outside it.
-void RemoveListedFiles(const std::string& logPath, const std::string& folder,
+// cannot reach outside it. False when a line of the log could not be read: what the lines
+// after it name may still be there.
+bool RemoveListedFiles(const std::string& logPath, const std::string& folder,
                        const char* prefix = nullptr);
 
 // Deletes every file in folder that matches pattern (which may start with a subfolder part),

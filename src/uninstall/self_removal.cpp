@@ -41,10 +41,15 @@ bool MakeTemporaryCopy(bool waitedFor, std::string* copy, std::vector<std::strin
     const std::string ownPath = platform::ModuleFileName();
     std::string program;
     std::string uninstaller;
-    // A copy that cannot be made would leave nothing sound to start.
-    if (copy->empty() || ownPath.empty() || !platform::CopyFileTo(ownPath, *copy) ||
-        !QuoteIfNeeded(*copy, &program) || !QuoteIfNeeded(ownPath, &uninstaller))
+    // A copy that cannot be made would leave nothing sound to start; the empty file made for
+    // it goes again.
+    if (copy->empty())
         return false;
+    if (ownPath.empty() || !platform::CopyFileTo(ownPath, *copy) ||
+        !QuoteIfNeeded(*copy, &program) || !QuoteIfNeeded(ownPath, &uninstaller)) {
+        platform::RemoveFile(*copy);
+        return false;
+    }
     *arguments = {program, "-delself", uninstaller};
     if (theSetupState.silent)
         arguments->push_back("-s");

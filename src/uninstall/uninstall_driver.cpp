@@ -6,6 +6,7 @@
 #include "common/folder_names.h"
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "common/run_result.h"
 #include "platform/codepage.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
@@ -86,11 +87,15 @@ void PerformUninstall(const std::string& folder) {
 
     const std::string earlierLog = folder + kEarlierLogName;
     const std::string installLog = folder + kInstallLogName;
-    RemoveLinksAndMadeFolders(earlierLog);
-    RemoveLinksAndMadeFolders(installLog);
-    RemoveListedFiles(earlierLog, folder);
-    RemoveListedFiles(installLog, folder);
-    DeleteMatchingFiles(kInstallLogName, folder);
+    const bool earlierRead = RemoveLinksAndMadeFolders(earlierLog);
+    const bool installRead = RemoveLinksAndMadeFolders(installLog);
+    // A log read only in part stays, listed as not removed, for a later uninstall to finish.
+    if (!(RemoveListedFiles(earlierLog, folder) && earlierRead))
+        RecordNotRemoved(earlierLog);
+    if (RemoveListedFiles(installLog, folder) && installRead)
+        DeleteMatchingFiles(kInstallLogName, folder);
+    else
+        RecordNotRemoved(installLog);
 
     // The install folder cannot go while it is the current folder.
     SetCurrentFolder("\\");

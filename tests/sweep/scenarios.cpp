@@ -42,16 +42,21 @@ const simrun::Package& SamplePackage(std::uint16_t minor, std::uint16_t revision
 
 void BaseMachine(World& world) {
     sim::Machine& machine = world.machine;
-    // Windows XP on 64 bits, or 98, with Ann at work and Bob logged on too; its
-    // ProgramFilesDir names C:\Program Files, where kInstall lies.
+    // Windows XP on 64 or 32 bits, or 98, with Ann at work (an administrator, or not) and Bob
+    // logged on too; its ProgramFilesDir names C:\Program Files, where kInstall lies.
     simrun::WindowsPreset windows;
     windows.family =
         world.kind == MachineKind::Win98 ? sim::WindowsFamily::Win9x : sim::WindowsFamily::NT;
-    windows.is64Bit = world.kind == MachineKind::Xp64;
+    windows.is64Bit = world.kind == MachineKind::Xp64 || world.kind == MachineKind::Xp64User;
+    windows.administrator = world.kind != MachineKind::Xp64User;
     windows.profiles = simrun::Profiles::DocumentsAndSettings;
     windows.userName = "Ann";
     windows.programFiles = "C:\\Program Files";
     simrun::ShapeWindows(machine, windows);
+    // Where users have no administrator rights, the administrator made the install folder
+    // theirs to change, as a deployment of the product to such users does.
+    if (world.kind == MachineKind::Xp64User)
+        machine.AddFolder(kInstall).writers = sim::Writers::Everyone;
     simrun::LogOnUser(machine, windows, kOtherUser, "Bob");
     // Bob has the product's shortcut on his desktop from an installation of his own.
     machine.AddFile(std::string("C:\\Documents and Settings\\Bob\\Desktop") + kProductShortcut,
@@ -356,6 +361,18 @@ const std::vector<Scenario>& Scenarios() {
         for (Scenario scenario : {newInstall, upgrade, uninstall, restart}) {
             scenario.name += "_win98";
             scenario.machine = MachineKind::Win98;
+            all.push_back(scenario);
+        }
+        // XP on 32 bits: no "File Copy x64: " line installs.
+        for (Scenario scenario : {newInstall, upgrade, uninstall, restart}) {
+            scenario.name += "_nt32";
+            scenario.machine = MachineKind::Nt32;
+            all.push_back(scenario);
+        }
+        // A user without administrator rights: the machine's keys and folders are not his.
+        for (Scenario scenario : {newInstall, uninstall}) {
+            scenario.name += "_user";
+            scenario.machine = MachineKind::Xp64User;
             all.push_back(scenario);
         }
         return all;

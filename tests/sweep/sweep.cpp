@@ -371,7 +371,10 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
          ExplainReplacements(machine, before, healed, reference, differences, &names)) {
         const std::string path = machine.Lower(change.path);
         const std::string temp = machine.Lower(machine.system.TempFolder()) + "uni";
-        const bool tempCopy = scenario.uninstall && change.kind == Kind::Added &&
+        // Without administrator rights no copy goes at the next start: the fault-free run's
+        // stays too, and the healing run's may take another name or find an empty one there.
+        const bool anyChange = !machine.userIsAdministrator;
+        const bool tempCopy = scenario.uninstall && (change.kind == Kind::Added || anyChange) &&
                               path.rfind(temp, 0) == 0 && path.size() > 4 &&
                               path.compare(path.size() - 4, 4, ".tmp") == 0;
         if (tempCopy)

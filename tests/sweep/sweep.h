@@ -32,9 +32,10 @@ namespace sweep {
 // How one run of the program ended.
 using simrun::RunEnd;
 
-// The Windows a scenario runs on: XP on 64 bits with an administrator at work, or 98, where
-// what waits for the next start lies in WININIT.INI and everyone may change everything.
-enum class MachineKind { Xp64, Win98 };
+// The Windows a scenario runs on: XP on 64 bits with an administrator at work, the same with
+// a user without administrator rights at work, XP on 32 bits with an administrator, or 98,
+// where what waits for the next start lies in WININIT.INI and everyone may change everything.
+enum class MachineKind { Xp64, Xp64User, Nt32, Win98 };
 
 // A deliberate fault, for the sweep's own test only: the machine acts as an engine with that
 // fault would (through its gate's observer), so that the test can see the sweep catch it.
@@ -114,7 +115,8 @@ struct Scenario {
 };
 
 // The scenarios: new install, upgrade, wizard, uninstall, restart after the upgrade on XP, and
-// all but the wizard on 98 too.
+// all but the wizard on 98 and on 32-bit XP too; new install and uninstall by a user without
+// administrator rights.
 const std::vector<Scenario>& Scenarios();
 
 // The part of the machine that the program is allowed to change.

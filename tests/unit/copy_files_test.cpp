@@ -192,6 +192,17 @@ TEST_F(CopyFilesTest, BadManifestLinesArePassedOver) {
               (Strings{"good.dll", "long.dll", "PictrvUnInst.log", "x.dll"}));
 }
 
+TEST_F(CopyFilesTest, AnUnreadableManifestLineEndsTheWalkWithTheManifestFailed) {
+    // A read error is no end of the file: the files of the lines after it were not installed.
+    machine.AddFile(Src("a.dll"), "a");
+    machine.AddFile(Src("b.dll"), "b");
+    WriteManifest({"File Copy: a.dll", "File Copy: b.dll"});
+    machine.FailCalls("StreamFile::GetLine", Src("PictrvUnInst.log"), 1);
+    Run();
+    EXPECT_EQ(theRunRecord.installed, Strings{Dst("a.dll")});
+    EXPECT_EQ(theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
+}
+
 TEST_F(CopyFilesTest, AMissingManifestCopiesNothing) {
     machine.AddFile(Src("a.dll"), "a");
     Run();

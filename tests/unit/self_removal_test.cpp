@@ -51,11 +51,13 @@ TEST_F(SelfRemoval, BlanksOrTabsInEitherPathAreQuotedAndSilenceIsPassedOn) {
 }
 
 TEST_F(SelfRemoval, NothingStartsWhenTheCopyCannotBeMade) {
+    // Nor does the empty file made for the copy stay in the temporary folder.
     const struct { const char* call; } kFailures[] = {{"CreateTempFile"}, {"CopyFileTo"}};
     for (const auto& failure : kFailures) {
         machine.FailCalls(failure.call);
         EXPECT_EQ(Relaunch(), "returned -1") << failure.call;
         EXPECT_TRUE(machine.runs.started.empty()) << failure.call;
+        EXPECT_TRUE(machine.List("C:\\Windows\\Temp").empty()) << failure.call;
         machine.StopFailing(failure.call);
     }
 }
@@ -69,6 +71,7 @@ TEST_F(SelfRemoval, PathTooLongToQuoteIsRefused) {
     machine.programPath = path;
     EXPECT_EQ(Relaunch(), "returned -1");
     EXPECT_TRUE(machine.runs.started.empty());
+    EXPECT_TRUE(machine.List("C:\\Windows\\Temp").empty());
 }
 
 TEST_F(SelfRemoval, CopysRunUninstallsAndSchedulesItsOwnDeletion) {

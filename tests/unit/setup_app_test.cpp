@@ -283,6 +283,11 @@ TEST_F(SetupProgram, APackageFileNotInstalledEndsWithStatusSeven) {
          [](sim::Machine& m) { m.Find("C:\\Source")->children.erase("readme.txt"); }, true},
         {"a folder in its place",
          [](sim::Machine& m) { m.AddFolder("C:\\Program Files\\Pictorva 6\\readme.txt"); }, true},
+        {"a manifest line that cannot be read",
+         [](sim::Machine& m) {
+             m.FailCalls("StreamFile::GetLine", "C:\\Source\\PictrvUnInst.log", 1);
+         },
+         true},
         {"the install folder unchangeable",
          [](sim::Machine& m) {
              m.AddFolder("C:\\Program Files\\Pictorva 6").writers = sim::Writers::Nobody;

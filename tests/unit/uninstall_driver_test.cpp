@@ -1,6 +1,9 @@
 // Uninstalling an installation from start to end on the simulated machine.
 #include "engine_fixture.h"
 
+#include <algorithm>
+
+#include "common/run_result.h"
 #include "install/install_driver.h"
 #include "platform/sim/program_image.h"
 #include "uninstall/uninstall_driver.h"
@@ -62,6 +65,24 @@ TEST_F(Uninstall, LeavesNothingOfACompleteInstallation) {
         kLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe"));
     // The current folder was moved off the install folder, to the drive's root.
     EXPECT_EQ(machine.currentDirectory, "C:\\");
+}
+
+TEST_F(Uninstall, ALogReadInPartStaysAndIsListedAsNotRemoved) {
+    // The shortcut passes read the log whole; the file pass fails after two lines. What the
+    // unread lines name stays, and so does the log, for a later uninstall to finish.
+    InstallProduct();
+    const std::string log = Dst("PictrvUnInst.log");
+    const std::string text = machine.FileText(log);
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    machine.FailCalls("StreamFile::GetLine", log, 2 * (lines + 1) + 2);
+    theRunRecord.run = "uninstall";
+
+    PerformUninstall(kFolder);
+
+    EXPECT_FALSE(machine.IsFile(Dst("Pictrv6.exe")));
+    EXPECT_TRUE(machine.IsFile(Dst("readme.txt")));
+    EXPECT_TRUE(machine.IsFile(log));
+    EXPECT_EQ(theRunRecord.failed, std::vector<std::string>{log});
 }
 
 TEST_F(Uninstall, AnEarlierVersionsLogIsHonouredToo) {

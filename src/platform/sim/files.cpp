@@ -128,8 +128,9 @@ struct StreamFile::Impl {
     bool reading = false;
     bool writing = false;
     bool append = false;
-    bool atEnd = false; // a text-mode read met the end-of-file byte
-    int stream = 0;     // its number in the record of file calls: one per open and rewind
+    bool atEnd = false;  // a text-mode read met the end-of-file byte
+    bool failed = false; // a read failed, until the stream is rewound
+    int stream = 0;      // its number in the record of file calls: one per open and rewind
 };
 
 StreamFile StreamFile::Open(const std::string& path, const char* mode) {
@@ -239,8 +240,18 @@ void SeekTo(StreamFile::Impl& stream, std::size_t position) {
 
 } // namespace
 
+bool StreamFile::Failed() const {
+    return impl_ && impl()->failed;
+}
+
 bool StreamFile::GetLine(char* buffer, int size) {
-    if (!impl_ || StreamCallFails("StreamFile::GetLine", *impl()) || !impl()->reading || size <= 0)
+    if (!impl_)
+        return false;
+    if (StreamCallFails("StreamFile::GetLine", *impl())) {
+        impl()->failed = true;
+        return false;
+    }
+    if (!impl()->reading || size <= 0)
         return false;
     int count = 0;
     while (count < size - 1) {

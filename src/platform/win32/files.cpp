@@ -69,6 +69,10 @@ bool StreamFile::GetLine(char* buffer, int size) {
     return line != nullptr;
 }
 
+bool StreamFile::Failed() const {
+    return impl_ && std::ferror(impl()->file) != 0;
+}
+
 bool StreamFile::PutText(const std::string& text) {
     if (!impl_)
         return false;
