@@ -40,9 +40,10 @@ KernelHandle CreateInheritedNamedMutex(const std::string& name) {
 bool NamedMutexExists(const std::string& name) {
     HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
     const DWORD error = mutex == nullptr ? GetLastError() : 0;
+    // Looking for a mark that is usually absent: no such mutex is no failure.
     trace::Call("OpenMutexA",
                 {trace::Arg::Symbol("SYNCHRONIZE"), trace::Arg::Symbol("FALSE"), name},
-                trace::Result::Handle(mutex, mutex == nullptr));
+                trace::Result::Handle(mutex, mutex == nullptr).AsLookup());
     if (mutex == nullptr)
         return error == ERROR_ACCESS_DENIED;
     const BOOL closed = CloseHandle(mutex);
