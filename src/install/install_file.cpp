@@ -75,7 +75,7 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     // would bring that version back then: once the file is in place it gets this one too.
     const auto placed = [&] {
         const std::string staged = destinationFile + ".new";
-        if (Fits(staged) && platform::PathExists(staged))
+        if (Fits(staged) && platform::PathExists(staged) && !platform::IsLink(staged))
             CopySourceFile(sourceFile, staged);
         return FileOutcome::InPlace;
     };
@@ -98,6 +98,10 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     std::string aside = destinationFile + ".old";
     const std::string staging = destinationFile + ".new";
     if (!Fits(aside + "2") || !Fits(staging))
+        return FileOutcome::Failed;
+    // Names beside the file that are links are not the product's: nothing is written or
+    // deleted through them, and the file is not replaced.
+    if (platform::IsLink(staging) || platform::IsLink(aside) || platform::IsLink(aside + "2"))
         return FileOutcome::Failed;
     if (platform::PathExists(aside) && !platform::RemoveFile(aside)) {
         DeleteFileAtRestart(aside);

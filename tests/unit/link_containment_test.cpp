@@ -8,6 +8,7 @@
 
 #include "install/copy_files.h"
 #include "install/install_driver.h"
+#include "install/install_file.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "records/log_format.h"
@@ -139,6 +140,27 @@ TEST_P(LinkContainment, AnInstallReplacesLinksInTheInstallFolderAndNeverWritesTh
     EXPECT_EQ(machine.FileText("C:\\Target\\readme.txt"), "read me");
     EXPECT_EQ(Lines("C:\\Target\\PictrvUnInst.log").front(), "File Copy: Pictrv6.exe");
     EXPECT_EQ(machine.FileText("C:\\Target\\Pictrv6.exe"), "product");
+}
+
+TEST_P(LinkContainment, TheStagingNamesBesideAFileAreNeverWrittenOrDeletedThroughALink) {
+    // "X.new" and "X.old" planted as links beside the product's file: free or held open, the
+    // install neither writes the new version through them nor deletes what they name.
+    const struct {
+        const char* name;
+        sim::Hold hold;
+    } kCases[] = {{"readme.txt", sim::Hold::None}, {"Pictrv6.exe", sim::Hold::Exclusive}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        machine.AddFile(Src(c.name), "new version");
+        machine.AddFile(Dst(c.name), "old version").hold = c.hold;
+        machine.AddFileLink(Dst(std::string(c.name) + ".new"), Doc("notes.txt"));
+        machine.AddFileLink(Dst(std::string(c.name) + ".old"), Doc("thesis.doc"));
+        const auto before = Documents();
+
+        InstallFile(c.name, kSource, kInstall);
+
+        EXPECT_EQ(Documents(), before);
+    }
 }
 
 TEST_P(LinkContainment, ShortcutsAndMadeFoldersGoOnlyWhereTheProductPutsThem) {
