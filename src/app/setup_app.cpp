@@ -68,9 +68,7 @@ bool RunsTheProduct(std::uint32_t processId) {
     const auto image = platform::ProcessImagePath(processId);
     if (!image)
         return false;
-    const std::size_t slash = FindLastChar(*image, '\\');
-    const std::string name = slash == std::string::npos ? *image : image->substr(slash + 1);
-    return EqualsIgnoringCase(name, kProductExecutableName);
+    return EqualsIgnoringCase(FileNameOf(*image), kProductExecutableName);
 }
 
 bool Silenced(const std::vector<std::string>& arguments, std::size_t from) {

@@ -39,6 +39,11 @@ std::string ParentFolder(const char* path) {
     return folder.substr(0, last);
 }
 
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = FindLastChar(path, '\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::optional<std::string> RealIdentity(const std::string& path) {
     const std::optional<std::string> full = platform::FullLongName(path);
     if (!full)

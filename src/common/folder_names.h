@@ -25,6 +25,10 @@ inline std::string ParentFolder(const std::string& path) {
 // a bare file name gives the empty text.
 std::string DriveAndFolder(const std::string& path);
 
+// The last part of a path: the file's name ("C:\Apps\Pictrv6.exe" gives "Pictrv6.exe"), or
+// the whole text when it holds no backslash.
+std::string FileNameOf(const std::string& path);
+
 // What a path is, to be compared with another: the final path of what it reaches (every
 // link followed); for a path that does not exist, the final path of its longest part that
 // does with the rest of its full long name added; where Windows cannot tell final paths, its

@@ -1,6 +1,6 @@
 #include "common/work_lock.h"
 
-#include "common/ansi_text.h"
+#include "common/folder_names.h"
 #include "common/process_start.h"
 #include "platform/codepage.h"
 #include "platform/kernel_objects.h"
@@ -24,11 +24,6 @@ const ProcessStart noWorkHeld([] { held = HeldWork(); });
 
 std::string CopysMarkName(const std::string& fileName) {
     return std::string(kHandOverName) + "." + platform::LowerCase(fileName);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = FindLastChar(path, '\\');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void Close(platform::KernelHandle& handle) {
