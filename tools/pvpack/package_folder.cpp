@@ -107,6 +107,9 @@ bool LeadsAbove(const fs::path& link) {
 
 } // namespace
 
+// 259 characters, less "C:\Package\".
+constexpr std::size_t kLongestPackagePath = 259 - 11;
+
 std::string RefusedNameReason(const std::string& name, unsigned codePage) {
     const std::vector<std::size_t> starts = CharacterStarts(name, codePage);
     for (std::size_t k = 0; k < starts.size(); ++k) {
@@ -158,6 +161,11 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
                 entry.reason = RefusedNameReason(part.string(), codePage);
             entry.name += (entry.name.empty() ? "" : "\\") + part.string();
         }
+        // The ANSI calls take paths of at most 259 characters, and plan's machine holds the
+        // package at C:\Package: a longer path could be neither read by the setup nor placed.
+        if (entry.reason.empty() && entry.name.size() > kLongestPackagePath)
+            entry.reason = "a path longer than Windows reaches in a package folder (at most " +
+                           std::to_string(kLongestPackagePath) + " characters below it)";
         entry.path = it->path();
         entry.isFolder = it->is_directory(code);
         if (entry.isFolder && it->is_symlink(code) && LeadsAbove(it->path())) {
