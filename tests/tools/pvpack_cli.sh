@@ -112,6 +112,34 @@ grep -q "passed over: a 64-bit file" "$work/out" || fail "plan on 32-bit Windows
 expect_status "plan --json" 0 "$pvpack" plan "$package" --json
 python3 -c 'import json, sys; assert json.load(open(sys.argv[1]))["asExpected"] is True' \
   "$work/out" || fail "plan --json is no JSON document of a run as expected"
+# A package for Japanese Windows, in a folder whose Linux name is UTF-8. The name 0x95 0x5C is
+# one character in code page 932 (whose second byte is a backslash's), two in 1252.
+japanese="$work/pak$(printf '\xc3\xa9')t"
+cp -r "$package" "$japanese"
+printf 'x' >"$japanese/$(printf '\x95\x5c').txt"
+printf 'File Copy: \x95\x5c.txt\r\n' >>"$japanese/PictrvUnInst.log"
+expect_status "plan --codepage 932 --json" 0 "$pvpack" plan "$japanese" --codepage 932 --json
+python3 - "$work/out" "$japanese" <<'PY' || fail "plan --codepage 932 --json: $(cat "$work/out")"
+import json, sys
+doc = json.load(open(sys.argv[1], encoding="utf-8"))
+assert doc["codePage"] == 932 and doc["package"] == sys.argv[2], (doc["codePage"], doc["package"])
+fates = [f for line in doc["lines"] for f in line["files"] if f["path"].endswith(".txt")]
+assert any(f["path"].endswith("Pictorva 6\\\u8868.txt") and f["fate"] == "copied" for f in fates), fates
+PY
+expect_status "lint --codepage 932 --json" 0 "$pvpack" lint "$japanese" --codepage 932 --json
+python3 - "$work/out" "$japanese" <<'PY' || fail "lint --codepage 932 --json: $(cat "$work/out")"
+import json, sys
+doc = json.load(open(sys.argv[1], encoding="utf-8"))
+assert doc["codePage"] == 932 and doc["folder"] == sys.argv[2], (doc["codePage"], doc["folder"])
+PY
+expect_status "lint of the same package for 1252 Windows" 1 "$pvpack" lint "$japanese" --json
+python3 - "$work/out" <<'PY' || fail "lint --json for 1252: $(cat "$work/out")"
+import json, sys
+doc = json.load(open(sys.argv[1], encoding="utf-8"))
+texts = [f["text"] for f in doc["findings"] if f["text"]]
+assert "File Copy: \u2022\\.txt" in texts, texts
+PY
+expect_status "plan with an unknown code page" 2 "$pvpack" plan "$package" --codepage 437
 expect_status "plan, a file failed" 1 "$pvpack" plan "$broken"
 expect_status "plan with an unknown Windows" 2 "$pvpack" plan "$package" --windows 7
 

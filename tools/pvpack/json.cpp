@@ -1,9 +1,14 @@
 #include "json.h"
 
+#include "manifest_lines.h"
+
 #include <cstdio>
+#include <iconv.h>
 
 namespace pvpack {
 namespace {
+
+constexpr unsigned kReplacement = 0xFFFD;
 
 // The characters of code page 1252's bytes 0x80 to 0x9F (0 where the byte has none).
 constexpr unsigned kCp1252High[32] = {
@@ -24,23 +29,80 @@ void AppendUtf8(std::string& out, unsigned code) {
     }
 }
 
+// Quotes, backslashes and control characters as JSON escapes them; false for other bytes.
+bool AppendEscaped(std::string& out, unsigned char c) {
+    if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+        return true;
+    }
+    if (c < 0x20) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", c);
+        out += escape;
+        return true;
+    }
+    return false;
+}
+
+// The character of one two-byte character of code page 932, through the C library's table of
+// it; U+FFFD where the pair stands for none.
+unsigned Cp932Pair(unsigned char lead, unsigned char trail) {
+    static const iconv_t converter = iconv_open("UTF-16BE", "CP932");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return kReplacement;
+    char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    unsigned char out[4] = {};
+    char* inPointer = in;
+    char* outPointer = reinterpret_cast<char*>(out);
+    std::size_t inLeft = sizeof in;
+    std::size_t outLeft = sizeof out;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) ==
+            static_cast<std::size_t>(-1) ||
+        outLeft != 2)
+        return kReplacement;
+    return static_cast<unsigned>(out[0] << 8 | out[1]);
+}
+
+bool IsCp932Lead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
 } // namespace
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(const std::string& text, unsigned codePage) {
     std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (AppendEscaped(out, c))
+            continue;
+        if (c < 0x80) {
             out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else if (c >= 0x80 && c < 0xA0) {
+        } else if (codePage == 932) {
+            if (c >= 0xA1 && c <= 0xDF) // the half-width katakana
+                AppendUtf8(out, 0xFF61 + (c - 0xA1));
+            else if (IsCp932Lead(c) && pos + 1 < text.size())
+                AppendUtf8(out, Cp932Pair(c, static_cast<unsigned char>(text[++pos])));
+            else
+                AppendUtf8(out, kReplacement);
+        } else if (c < 0xA0) {
             AppendUtf8(out, kCp1252High[c - 0x80] != 0 ? kCp1252High[c - 0x80] : c);
         } else {
             AppendUtf8(out, c);
         }
+    }
+    return out + "\"";
+}
+
+std::string JsonHostPath(const std::string& path, unsigned codePage) {
+    std::string first;
+    if (!LooksLikeUtf8(path, &first))
+        return JsonString(path, codePage);
+    std::string out = "\"";
+    for (const char c : path) {
+        if (!AppendEscaped(out, static_cast<unsigned char>(c)))
+            out += c;
     }
     return out + "\"";
 }

@@ -33,7 +33,8 @@ constexpr char kHelp[] =
     "    --strict makes warnings errors. Status 0 no error, 1 errors, 2 folder unreadable.\n"
     "\n"
     "pvpack plan FOLDER [--windows 32|64|9x] [--over EARLIER_FOLDER] [--in-use NAME]...\n"
-    "                   [--running NAME]... [--user-only] [--json] [-- SETUP_SWITCHES]\n"
+    "                   [--running NAME]... [--user-only] [--codepage 1252|932] [--json]\n"
+    "                   [-- SETUP_SWITCHES]\n"
     "    Runs setup.exe -install -s (and SETUP_SWITCHES: -instdir DIR, -allusers,\n"
     "    -nodeskico, -autostart) on a simulated Windows made for the run, the package at\n"
     "    C:\\Package; --over installs EARLIER_FOLDER first; --in-use and --running hold an\n"
@@ -117,17 +118,19 @@ void PrintLintJson(const std::string& folder, const pvpack::LintReport& report) 
     std::printf(
         "{\n  \"folder\": %s,\n  \"codePage\": %u,\n  \"errors\": %d,\n  \"warnings\": %d,\n"
         "  \"findings\": [",
-        pvpack::JsonString(folder).c_str(), report.codePage, report.Count(pvpack::Severity::Error),
-        report.Count(pvpack::Severity::Warning));
+        pvpack::JsonHostPath(folder, report.codePage).c_str(), report.codePage,
+        report.Count(pvpack::Severity::Error), report.Count(pvpack::Severity::Warning));
     const char* separator = "\n";
     for (const pvpack::Finding& finding : report.findings) {
         std::printf("%s    {\"file\": %s, \"line\": %s, \"severity\": \"%s\", \"code\": \"%s\", "
                     "\"message\": %s, \"text\": %s}",
-                    separator, pvpack::JsonString(HostPath(folder, finding.file)).c_str(),
+                    separator,
+                    pvpack::JsonHostPath(HostPath(folder, finding.file), report.codePage).c_str(),
                     finding.line > 0 ? std::to_string(finding.line).c_str() : "null",
                     SeverityName(finding.severity), finding.code.c_str(),
-                    pvpack::JsonString(finding.message).c_str(),
-                    finding.line > 0 ? pvpack::JsonString(finding.text).c_str() : "null");
+                    pvpack::JsonString(finding.message, report.codePage).c_str(),
+                    finding.line > 0 ? pvpack::JsonString(finding.text, report.codePage).c_str()
+                                     : "null");
         separator = ",\n";
     }
     std::printf("%s]\n}\n", report.findings.empty() ? "" : "\n  ");
@@ -183,7 +186,8 @@ void PrintRun(const char* what, const pvpack::ProgramOutcome& run) {
 }
 
 void PrintPlanText(const std::string& folder, const pvpack::PlanReport& report) {
-    std::printf("package %s on %s\n", folder.c_str(), report.windows.c_str());
+    std::printf("package %s on %s (names read in code page %u)\n", folder.c_str(),
+                report.windows.c_str(), report.codePage);
     for (const std::string& note : report.notes)
         std::printf("  %s\n", note.c_str());
     for (const auto& run : report.earlierRuns)
@@ -233,65 +237,71 @@ void PrintPlanText(const std::string& folder, const pvpack::PlanReport& report) 
                                           : "result: as expected");
 }
 
-std::string JsonRuns(const std::vector<pvpack::ProgramOutcome>& runs) {
+std::string JsonRuns(const std::vector<pvpack::ProgramOutcome>& runs, unsigned codePage) {
     std::string out = "[";
     for (std::size_t i = 0; i < runs.size(); ++i) {
         out += (i ? ", " : "") + std::string("{\"command\": ") +
-               pvpack::JsonString(runs[i].commandLine) +
+               pvpack::JsonString(runs[i].commandLine, codePage) +
                ", \"status\": " + std::to_string(runs[i].status) + ", \"endedProcesses\": [";
         for (std::size_t e = 0; e < runs[i].ended.size(); ++e)
             out += (e ? ", " : "") + std::to_string(runs[i].ended[e]);
         out += "], \"messages\": [";
         for (std::size_t m = 0; m < runs[i].messages.size(); ++m)
-            out += (m ? ", " : "") + pvpack::JsonString(runs[i].messages[m]);
+            out += (m ? ", " : "") + pvpack::JsonString(runs[i].messages[m], codePage);
         out += "]}";
     }
     return out + "]";
 }
 
-std::string JsonStrings(const std::vector<std::string>& texts) {
+std::string JsonStrings(const std::vector<std::string>& texts, unsigned codePage) {
     std::string out = "[";
     for (std::size_t i = 0; i < texts.size(); ++i)
-        out += (i ? ", " : "") + pvpack::JsonString(texts[i]);
+        out += (i ? ", " : "") + pvpack::JsonString(texts[i], codePage);
     return out + "]";
 }
 
 void PrintPlanJson(const std::string& folder, const pvpack::PlanReport& report) {
-    using pvpack::JsonString;
-    std::string out = "{\n  \"package\": " + JsonString(folder) +
-                      ",\n  \"windows\": " + JsonString(report.windows) +
-                      ",\n  \"notes\": " + JsonStrings(report.notes) +
-                      ",\n  \"earlier\": " + JsonRuns(report.earlierRuns) +
-                      ",\n  \"install\": " + JsonRuns(report.installRuns) +
-                      ",\n  \"installFolder\": " + JsonString(report.installFolder) +
+    const unsigned codePage = report.codePage;
+    const auto quote = [codePage](const std::string& text) {
+        return pvpack::JsonString(text, codePage);
+    };
+    std::string out = "{\n  \"package\": " + pvpack::JsonHostPath(folder, codePage) +
+                      ",\n  \"windows\": " + quote(report.windows) +
+                      ",\n  \"codePage\": " + std::to_string(codePage) +
+                      ",\n  \"notes\": " + JsonStrings(report.notes, codePage) +
+                      ",\n  \"earlier\": " + JsonRuns(report.earlierRuns, codePage) +
+                      ",\n  \"install\": " + JsonRuns(report.installRuns, codePage) +
+                      ",\n  \"installFolder\": " + quote(report.installFolder) +
                       ",\n  \"lines\": [";
     for (std::size_t i = 0; i < report.lines.size(); ++i) {
         const pvpack::LineOutcome& line = report.lines[i];
         out += std::string(i ? "," : "") + "\n    {\"line\": " + std::to_string(line.line) +
-               ", \"text\": " + JsonString(line.text) + ", \"note\": " + JsonString(line.note) +
+               ", \"text\": " + quote(line.text) + ", \"note\": " + quote(line.note) +
                ", \"passedOver\": " + (line.passedOver ? "true" : "false") + ", \"files\": [";
         for (std::size_t f = 0; f < line.files.size(); ++f)
-            out += (f ? ", " : "") + std::string("{\"path\": ") + JsonString(line.files[f].path) +
-                   ", \"fate\": " + JsonString(line.files[f].fate) +
-                   ", \"detail\": " + JsonString(line.files[f].detail) + "}";
+            out += (f ? ", " : "") + std::string("{\"path\": ") + quote(line.files[f].path) +
+                   ", \"fate\": " + quote(line.files[f].fate) +
+                   ", \"detail\": " + quote(line.files[f].detail) + "}";
         out += "]}";
     }
-    out += "\n  ],\n  \"otherFiles\": " + JsonStrings(report.otherFiles) + ",\n  \"shortcuts\": [";
+    out += "\n  ],\n  \"otherFiles\": " + JsonStrings(report.otherFiles, codePage) +
+           ",\n  \"shortcuts\": [";
     for (std::size_t i = 0; i < report.shortcuts.size(); ++i)
-        out += (i ? ", " : "") + std::string("{\"path\": ") + JsonString(report.shortcuts[i].path) +
-               ", \"target\": " + JsonString(report.shortcuts[i].target) +
-               ", \"workingFolder\": " + JsonString(report.shortcuts[i].workingFolder) + "}";
+        out += (i ? ", " : "") + std::string("{\"path\": ") + quote(report.shortcuts[i].path) +
+               ", \"target\": " + quote(report.shortcuts[i].target) +
+               ", \"workingFolder\": " + quote(report.shortcuts[i].workingFolder) + "}";
     out += "],\n  \"registry\": [";
     for (std::size_t i = 0; i < report.registry.size(); ++i)
-        out += (i ? ", " : "") + std::string("{\"key\": ") + JsonString(report.registry[i].key) +
-               ", \"name\": " + JsonString(report.registry[i].name) +
-               ", \"data\": " + JsonString(report.registry[i].data) + "}";
-    out += "],\n  \"pending\": " + JsonStrings(report.pending) +
-           ",\n  \"afterRestart\": " + JsonStrings(report.afterRestart) +
-           ",\n  \"uninstall\": " + JsonRuns(report.uninstallRuns) + ",\n  \"leftOvers\": [";
+        out += (i ? ", " : "") + std::string("{\"key\": ") + quote(report.registry[i].key) +
+               ", \"name\": " + quote(report.registry[i].name) +
+               ", \"data\": " + quote(report.registry[i].data) + "}";
+    out += "],\n  \"pending\": " + JsonStrings(report.pending, codePage) +
+           ",\n  \"afterRestart\": " + JsonStrings(report.afterRestart, codePage) +
+           ",\n  \"uninstall\": " + JsonRuns(report.uninstallRuns, codePage) +
+           ",\n  \"leftOvers\": [";
     for (std::size_t i = 0; i < report.leftOvers.size(); ++i)
-        out += (i ? ", " : "") + std::string("{\"what\": ") + JsonString(report.leftOvers[i].what) +
-               ", \"note\": " + JsonString(report.leftOvers[i].note) +
+        out += (i ? ", " : "") + std::string("{\"what\": ") + quote(report.leftOvers[i].what) +
+               ", \"note\": " + quote(report.leftOvers[i].note) +
                ", \"expected\": " + (report.leftOvers[i].expected ? "true" : "false") + "}";
     out += "],\n  \"asExpected\": " + std::string(report.Failed() ? "false" : "true") + "\n}\n";
     std::fputs(out.c_str(), stdout);
@@ -312,6 +322,9 @@ int Plan(const std::vector<std::string>& args) {
             json = true;
         } else if (arg == "--user-only") {
             options.userOnly = true;
+        } else if (arg == "--codepage") {
+            if (!hasValue || !ParseCodePage(args[++i], &options.codePage))
+                return Usage("plan: --codepage takes 1252 or 932");
         } else if (arg == "--windows" && hasValue) {
             const std::string kind = args[++i];
             if (kind == "32")
@@ -340,11 +353,12 @@ int Plan(const std::vector<std::string>& args) {
         return Usage("plan: which folder?");
     pvpack::PackageFolder package, earlier;
     std::string error;
-    if (!pvpack::ReadPackageFolder(folder, &package, &error)) {
+    if (!pvpack::ReadPackageFolder(folder, &package, &error, options.codePage)) {
         std::fprintf(stderr, "pvpack: %s: %s\n", folder.c_str(), error.c_str());
         return kStatusUnusable;
     }
-    if (!earlierFolder.empty() && !pvpack::ReadPackageFolder(earlierFolder, &earlier, &error)) {
+    if (!earlierFolder.empty() &&
+        !pvpack::ReadPackageFolder(earlierFolder, &earlier, &error, options.codePage)) {
         std::fprintf(stderr, "pvpack: %s: %s\n", earlierFolder.c_str(), error.c_str());
         return kStatusUnusable;
     }

@@ -151,6 +151,8 @@ Plan::Plan(sim::Machine& machine, const PlanOptions& options, const PackageFolde
     windows.is64Bit = options_.windows == WindowsKind::Bits64;
     windows.administrator = !options_.userOnly;
     places_ = simrun::ShapeWindows(machine_, windows);
+    machine_.codePage = options_.codePage;
+    report_.codePage = options_.codePage;
     report_.windows = options_.windows == WindowsKind::Win9x ? "Windows 95, 98 or Me"
                       : windows.is64Bit ? "64-bit Windows (the setup runs as a 32-bit program)"
                                         : "32-bit Windows";

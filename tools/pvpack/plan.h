@@ -27,6 +27,7 @@ struct PlanOptions {
     std::vector<std::string> inUse;   // installed files held open, relative to the install folder
     std::vector<std::string> running; // installed programs running
     bool userOnly = false;            // no administrator rights
+    unsigned codePage = 1252;         // the Windows' ANSI code page, in which names are read
     std::vector<std::string> setupArguments; // after "-install -s"
 };
 
@@ -74,6 +75,7 @@ struct LeftOver {
 
 struct PlanReport {
     std::string windows;
+    unsigned codePage = 1252;
     std::vector<std::string> notes; // about the machine and the options
     std::vector<ProgramOutcome> earlierRuns;
     std::vector<ProgramOutcome> installRuns;
