@@ -2,6 +2,7 @@
 
 #include "common/app_message_box.h"
 #include "common/process_start.h"
+#include "common/run_result.h"
 #include "common/setup_state.h"
 #include "install/install_driver.h"
 #include "platform/message_box.h"
@@ -12,6 +13,9 @@
 #include "wizard/group_dlg.h"
 #include "wizard/into_dlg.h"
 #include "wizard/start_dlg.h"
+
+#include <cstdio>
+#include <vector>
 
 std::string theInitialNextText;
 std::string theInitialCancelText;
@@ -146,6 +150,36 @@ void CSetupDlg::ShowCreatedPage() {
                                 SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
+namespace {
+
+// A string-table format with one argument put in, however long the argument.
+template <typename Argument>
+std::string Formatted(unsigned stringId, const std::string& room, Argument argument) {
+    const std::string format = platform::LoadResourceString(stringId);
+    std::vector<char> text(format.size() + room.size() + 32);
+    std::snprintf(text.data(), text.size(), format.c_str(), argument);
+    return text.data();
+}
+
+// What the finished page says. An installation in part first shows the box that names the
+// files not installed (the first ten, and how many more), so the user knows before Finish.
+std::string FinishedText() {
+    const std::vector<std::string>& failed = theRunRecord.failed;
+    if (failed.empty())
+        return platform::LoadResourceString(IDS_INSTALLED);
+    constexpr std::size_t kNamedFiles = 10;
+    std::string names;
+    for (std::size_t i = 0; i < failed.size() && i < kNamedFiles; ++i)
+        names += failed[i] + "\n";
+    if (failed.size() > kNamedFiles)
+        names += "... and " + std::to_string(failed.size() - kNamedFiles) + " more\n";
+    AfxMessageBox(Formatted(IDS_FILES_NOT_INSTALLED, names, names.c_str()),
+                  platform::kMbOk | platform::kMbIconExclamation);
+    return Formatted(IDS_INSTALLED_IN_PART, std::string(), static_cast<int>(failed.size()));
+}
+
+} // namespace
+
 void CSetupDlg::RunInstallation() {
     ShowReadyItem(*m_currentPage, IDC_READY_TEXT, SW_HIDE);
     ShowReadyItem(*m_currentPage, IDC_READY_HINT, SW_HIDE);
@@ -161,7 +195,7 @@ void CSetupDlg::RunInstallation() {
     m_nextButton.SetWindowText(platform::LoadResourceString(IDS_FINISH));
     ShowReadyItem(*m_currentPage, IDC_INSTALLING, SW_HIDE);
     ShowReadyItem(*m_currentPage, IDC_RUN_PICTORVA, SW_SHOW);
-    const std::string done = platform::LoadResourceString(IDS_INSTALLED);
+    const std::string done = FinishedText();
     const std::string hint = platform::LoadResourceString(IDS_PRESS_FINISH);
     ShowReadyItem(*m_currentPage, IDC_READY_TEXT, SW_SHOW, &done);
     ShowReadyItem(*m_currentPage, IDC_READY_HINT, SW_SHOW, &hint);

@@ -173,6 +173,34 @@ TEST_F(WizardFrameTest, NextOnTheReadyPageInstallsOnTheSamePage) {
     EXPECT_TRUE(machine.system.messageBoxes.empty());
 }
 
+TEST_F(WizardFrameTest, AnInstallationInPartIsNeverCalledSuccessful) {
+    // Files the package lacks cannot be installed: a box names them (ten at most, then how
+    // many more) before the finished page, which says how many failed.
+    std::vector<std::string> lines = {"File Copy: Pictrv6.exe", "File Copy: PictrvUnInst.exe"};
+    for (int i = 1; i <= 12; ++i)
+        lines.push_back("File Copy: missing" + std::to_string(i) + ".dat");
+    WriteManifest(lines);
+    Next(5);
+    ui.Then([this] {
+        EXPECT_EQ(ui.Text(IDC_READY_TEXT),
+                  "Pictorva 6 has been installed in part: 12 of its files could not be installed.");
+        EXPECT_EQ(ui.Text(IDOK), "&Finish >");
+    });
+    Next();
+    EXPECT_EQ(RunWizard(), IDOK);
+    ASSERT_EQ(MessageTexts().size(), 1u);
+    const std::string box = MessageTexts().front();
+    EXPECT_EQ(box.rfind("These files of Pictorva 6 could not be installed:\n\n" +
+                            Dst("missing1.dat") + "\n",
+                        0),
+              0u)
+        << box;
+    EXPECT_NE(box.find(Dst("missing10.dat") + "\n... and 2 more\n\nClose the programs"),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(box.find("missing11.dat"), std::string::npos) << box;
+}
+
 TEST_F(WizardFrameTest, AReadyPageWithoutItsWindowStillInstallsAndFinishes) {
     // Windows could not make the ready page: Next installs all the same, and Finish ends.
     Next(3);
