@@ -139,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string manifest;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string name = i < 3 ? kFixed[i] : parts[i];
-        if (WriteFile(name, i < 3 ? parts[i] : name))
+        // "a\\b" and "a/b" are two files on Linux but one name on Windows: only the first is made.
+        if (written.count(Windows(name)) == 0 && WriteFile(name, i < 3 ? parts[i] : name))
             written.emplace(Windows(name), name);
     }
     if (WriteFile("setup.exe", "MZ setup"))
