@@ -24,7 +24,8 @@ using What = sim::Change::What;
 // same after each documented variant, and the manifest's versions of every installed file.
 struct Reference {
     std::uint64_t calls = 0;
-    std::uint64_t allCalls = 0; // those that never fail too
+    std::uint64_t allCalls = 0;     // those that never fail too
+    std::set<std::uint64_t> writes; // the countdown numbers of the calls that write a file
     sim::Snapshot restarted;
     std::vector<std::pair<std::string, sim::Snapshot>> variants;
     // The files that the manifest installs, by folded path, with every content the new
@@ -100,6 +101,15 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
             machine.FailCalls(call, path, variant->passFirst);
     }
     machine.SetCountdown(0, false);
+    if (counts != nullptr) {
+        auto earlier = machine.callObserver.entered;
+        machine.callObserver.entered = [earlier, counts](const sim::Machine::PlatformCall& call) {
+            if (call.countdown != 0 && WritesFile(call.name))
+                counts->writes.insert(call.countdown);
+            if (earlier)
+                earlier(call);
+        };
+    }
     const RunEnd end = scenario.command(world);
     if (counts != nullptr) {
         counts->calls = machine.CountedCalls();
@@ -277,7 +287,8 @@ ExplainReplacements(const sim::Machine& machine, const sim::Snapshot& before,
 }
 
 void RunWithFault(const Scenario& scenario, const Reference& reference, std::uint64_t k,
-                  bool persistent, Sabotage sabotage, ScenarioResult& result) {
+                  bool persistent, sim::FailureMode mode, Sabotage sabotage,
+                  ScenarioResult& result) {
     World world(scenario.machine);
     scenario.prepare(world);
     world.Arm(sabotage);
@@ -286,13 +297,13 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     const sim::Footprint footprint = ProductFootprint(world);
     const sim::Snapshot before = sim::Snapshot::Of(machine);
     auto violation = [&](const char* invariant, const std::string& detail) {
-        result.violations.push_back({k, persistent, invariant, detail});
+        result.violations.push_back({k, persistent, invariant, detail, mode});
     };
     // The documented outcomes of this run: each counts once, with every detail listed.
     std::set<std::string> outcomes;
     auto documented = [&](const std::string& name, const std::string& detail) {
         outcomes.insert(name);
-        result.documentedDetails.push_back({k, persistent, name, detail});
+        result.documentedDetails.push_back({k, persistent, name, detail, mode});
     };
     struct CountOutcomes {
         std::set<std::string>& names;
@@ -303,7 +314,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
         }
     } countOutcomes{outcomes, result};
 
-    machine.SetCountdown(k, persistent);
+    machine.SetCountdown(k, persistent, mode);
     // Far more calls than the run makes without faults: the program is looping.
     machine.callLimit = 10 * reference.allCalls + 10000;
     const RunEnd end = scenario.command(world);
@@ -311,6 +322,8 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     machine.StopCountdown();
     machine.callLimit = 0;
     ++result.runs;
+    if (mode == sim::FailureMode::HalfWritten)
+        ++result.halfWrittenRuns;
     ++result.ends[end.Describe().substr(0, end.Describe().find(" ("))];
 
     // No crash (one ends the sweep itself), no hang, no exception but the program's own end.
@@ -390,6 +403,18 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
 
 } // namespace
 
+std::string FaultName(const Violation& violation) {
+    return std::string(violation.persistent ? "persistent" : "transient") +
+           (violation.mode == sim::FailureMode::HalfWritten ? " half-written" : "");
+}
+
+bool WritesFile(const char* call) {
+    static const std::set<std::string> writers = {"CopyFileTo",        "StreamFile::PutText",
+                                                  "StreamFile::Write", "ByteFile::Write",
+                                                  "WriteIniSection",   "ShellLink::Save"};
+    return writers.count(call) != 0;
+}
+
 void Trace(const Scenario& scenario,
            const std::function<void(const sim::Machine::PlatformCall&)>& observer) {
     World world(scenario.machine);
@@ -408,7 +433,14 @@ ScenarioResult Sweep(const Scenario& scenario, const SweepOptions& options) {
     result.calls = reference.calls;
     for (std::uint64_t k = 1; k <= reference.calls; k += result.stride) {
         for (bool persistent : {false, true})
-            RunWithFault(scenario, reference, k, persistent, options.sabotage, result);
+            RunWithFault(scenario, reference, k, persistent, sim::FailureMode::Clean,
+                         options.sabotage, result);
+        // A write failed part way differs from a clean failure only from a write on.
+        if (reference.writes.count(k) != 0) {
+            for (bool persistent : {false, true})
+                RunWithFault(scenario, reference, k, persistent, sim::FailureMode::HalfWritten,
+                             options.sabotage, result);
+        }
         if (options.progress)
             options.progress(scenario.name + ": k = " + std::to_string(k) + " of " +
                              std::to_string(reference.calls) + ", " +
