@@ -65,6 +65,10 @@ std::vector<std::string> RenameEntries(const sim::Machine& machine) {
     return entries;
 }
 
+bool IsLnk(const std::string& folded) {
+    return folded.size() > 4 && folded.compare(folded.size() - 4, 4, ".lnk") == 0;
+}
+
 std::string Join(const std::vector<std::string>& items) {
     std::string text;
     for (const auto& item : items)
@@ -135,6 +139,8 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
             if (StartsWith(path, folder + "\\") && !file.folder)
                 before_[path] = file.data;
         }
+        if (IsLnk(path) && !file.folder)
+            shortcuts_[path] = file.data;
         const bool guarded = StartsWith(path, machine.Lower("C:\\Program Files\\")) ||
                              StartsWith(path, machine.Lower(kBrowsed) + "\\");
         if (guarded && !file.folder && !ProductOwned(path))
@@ -341,6 +347,28 @@ Oracle::Findings Oracle::PvcheckTells(World& world) const {
         std::set<std::string> pending;
         for (const auto& path : health.pendingReplacements)
             pending.insert(machine.Lower(path));
+        // A file that a write cut short, neither the earlier version nor the new one.
+        const sim::Snapshot now = sim::Snapshot::Of(machine);
+        for (const auto& name : named_) {
+            const std::string path = folder + "\\" + name;
+            auto file = now.files.find(path);
+            auto old = before_.find(path);
+            auto versions = versions_.find(name);
+            if (file != now.files.end() && !file->second.folder &&
+                (old == before_.end() || old->second != file->second.data) &&
+                (versions == versions_.end() || versions->second.count(file->second.data) == 0))
+                findings.emplace_back("pvcheck names every problem", path + ": cut short, healthy");
+        }
+        // A shortcut file the run saved cut short, which no shell can follow.
+        for (const auto& [path, file] : now.files) {
+            auto was = shortcuts_.find(path);
+            const bool saved = IsLnk(path) && !file.folder &&
+                               (was == shortcuts_.end() || was->second != file.data);
+            if (saved &&
+                (!StartsWith(file.data, "[shortcut]\r\ntarget=") || file.data.back() != '\n'))
+                findings.emplace_back("pvcheck names every problem",
+                                      path + ": shortcut cut short, healthy");
+        }
         // A wildcard line's matches are not in the log: pvcheck expects one of them.
         for (const auto& name : named_) {
             const std::string path = folder + "\\" + name;

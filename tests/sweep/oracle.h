@@ -58,6 +58,7 @@ class Oracle {
     std::set<std::string> named_;
     std::map<std::string, std::string> before_;     // the install folders' files at the start
     std::map<std::string, std::string> bystanders_; // folded path -> bytes
+    std::map<std::string, std::string> shortcuts_;  // every shortcut file at the start
     std::vector<std::string> renameEntries_, delayedMoves_;
     std::map<std::string, ImageType> imageTypes_;
 };

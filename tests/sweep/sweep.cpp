@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/product_registry.h"
+#include "common/run_result.h"
 #include "records/log_format.h"
 #include "simrun/restart.h"
 
@@ -224,6 +225,11 @@ constexpr char kRootShortcutStays[] =
 constexpr char kKeptBeside[] = "a replaced file kept under its aside or staging name";
 constexpr char kStagedEarlier[] = "a file staged for the restart by an earlier line or run";
 constexpr char kTempCopy[] = "the uninstaller's temporary copy that could not be started stays";
+// A copy that runs out of disk part way over an earlier installation's file has already
+// overwritten it: the run reports the file not installed (status 7), and the run without
+// faults puts it in place.
+constexpr char kCutShortReported[] =
+    "a product file cut short by a full disk, reported not installed";
 constexpr char kNotRepeatable[] =
     "the uninstaller had removed itself: installed again and uninstalled";
 
@@ -241,6 +247,15 @@ ExplainReplacements(const sim::Machine& machine, const sim::Snapshot& before,
             return folded.size() > s.size() &&
                    folded.compare(folded.size() - s.size(), s.size(), s) == 0;
         };
+        // The manifest's versions by the name in the default install folder, wherever the
+        // file is (the wizard's user browses to another folder).
+        auto versionsOf = [&](const std::string& path) {
+            const std::string browsed = machine.Lower(kBrowsedInstall) + "\\";
+            if (path.compare(0, browsed.size(), browsed) != 0)
+                return reference.versions.find(path);
+            return reference.versions.find(machine.Lower(kInstall) + "\\" +
+                                           path.substr(browsed.size()));
+        };
         auto versions = reference.versions.end();
         std::string base;
         for (const char* suffix : {".old2", ".old", ".new"}) {
@@ -253,7 +268,7 @@ ExplainReplacements(const sim::Machine& machine, const sim::Snapshot& before,
             // An aside copy with the old bytes, or a staged copy with new ones, that stayed.
             auto old = before.files.find(base);
             auto now = healed.files.find(folded);
-            versions = reference.versions.find(base);
+            versions = versionsOf(base);
             const bool oldKept = old != before.files.end() && now != healed.files.end() &&
                                  now->second.data == old->second.data;
             const bool newKept = versions != reference.versions.end() &&
@@ -269,7 +284,7 @@ ExplainReplacements(const sim::Machine& machine, const sim::Snapshot& before,
             // another line staged for it.
             auto old = before.files.find(folded);
             auto now = healed.files.find(folded);
-            versions = reference.versions.find(folded);
+            versions = versionsOf(folded);
             if (now != healed.files.end() && old != before.files.end() &&
                 now->second.data == old->second.data && healed.files.count(folded + ".new") != 0) {
                 names->push_back(kStagedEarlier);
@@ -319,6 +334,10 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     machine.callLimit = 10 * reference.allCalls + 10000;
     const RunEnd end = scenario.command(world);
     const bool faultMade = machine.CountedCalls() >= k;
+    // The product files the run reported not installed, folded.
+    std::set<std::string> reportedFailed;
+    for (const std::string& path : theRunRecord.failed)
+        reportedFailed.insert(machine.Lower(path));
     machine.StopCountdown();
     machine.callLimit = 0;
     ++result.runs;
@@ -346,14 +365,24 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
 
     // The sweep's own judge: nothing of anyone else's lost, every installed file old or new,
     // after the run and after a restart; and pvcheck tells the user what is wrong.
-    for (const auto& [invariant, detail] : oracle.AfterRun(world, false))
-        violation(invariant.c_str(), detail);
-    for (const auto& [invariant, detail] : oracle.PvcheckTells(world))
-        violation(invariant.c_str(), detail);
+    // Only a write failed part way leaves a file neither old nor new, and the run must say so.
+    auto judge = [&](const Oracle::Findings& findings) {
+        for (const auto& [invariant, detail] : findings) {
+            const std::size_t cut = detail.rfind(": other bytes");
+            const bool cutShort = mode == sim::FailureMode::HalfWritten &&
+                                  cut != std::string::npos && cut + 13 == detail.size() &&
+                                  reportedFailed.count(detail.substr(0, cut)) != 0;
+            if (cutShort)
+                documented(kCutShortReported, detail);
+            else
+                violation(invariant.c_str(), detail);
+        }
+    };
+    judge(oracle.AfterRun(world, false));
+    judge(oracle.PvcheckTells(world));
     if (scenario.restartAfter) {
         simrun::RestartWindows(machine);
-        for (const auto& [invariant, detail] : oracle.AfterRun(world, true))
-            violation(invariant.c_str(), detail);
+        judge(oracle.AfterRun(world, true));
     }
 
     // Healing: the same command without faults ends where a fault-free run ends.

@@ -79,3 +79,44 @@ TEST_F(DeferredOperationsTest, On9xASectionThatCannotBeReadIsNeverRewritten) {
     EXPECT_EQ(WinInitText(), text);
     EXPECT_FALSE(ReadRenameSection().readFailed);
 }
+
+TEST_F(DeferredOperationsTest, On9xAWriteCutShortLosesNoEntryOfAnotherProgram) {
+    // WININIT.INI is rewritten whole: a rewrite that runs out of disk, or a machine that stops
+    // between the renames that put the new file in place, leaves every entry it held whole
+    // where Windows reads it (at once, or from the next write on), and nothing beside it.
+    machine.system.family = sim::WindowsFamily::Win9x;
+    const std::string text = "[rename]\r\nNUL=C:\\Other\\a.tmp\r\n[other]\r\nkey=value\r\n";
+    const struct {
+        const char* call;
+        const char* path; // "" for every call
+        bool persistent;
+    } kCases[] = {
+        {"WriteIniSection", "", false},
+        {"CopyFileTo", "", false},
+        {"MoveFileTo", "C:\\Windows\\WININIT.PVN", false},
+        {"MoveFileTo", "", true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.path);
+        machine.AddFile("C:\\Windows\\WININIT.INI", text);
+        const std::vector<std::string> windows = machine.List("C:\\Windows");
+        if (c.persistent) {
+            // The first rename passes, and nothing after it does.
+            machine.FailCalls(c.call, c.path, 1, sim::FailureMode::HalfWritten);
+            machine.FailCalls("RemoveFile", "", 1);
+        } else {
+            machine.FailCalls(c.call, c.path, 0, sim::FailureMode::HalfWritten);
+        }
+        EXPECT_FALSE(DeleteFileAtRestart("C:\\c.tmp"));
+        machine.StopFailing(c.call);
+        machine.StopFailing("RemoveFile");
+        if (!c.persistent) {
+            EXPECT_EQ(WinInitText(), text);
+            EXPECT_EQ(machine.List("C:\\Windows"), windows);
+        }
+        EXPECT_TRUE(DeleteFileAtRestart("C:\\c.tmp"));
+        EXPECT_EQ(WinInitText(),
+                  "[rename]\r\nNUL=C:\\Other\\a.tmp\r\nNUL=C:\\c.tmp\r\n[other]\r\nkey=value\r\n");
+        EXPECT_EQ(machine.List("C:\\Windows"), windows);
+    }
+}
