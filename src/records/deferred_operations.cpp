@@ -22,22 +22,6 @@ std::string InWindowsFolder(const char* name) {
     return platform::WindowsFolder() + "\\" + name;
 }
 
-// Whether WININIT.INI is there. A replacement cut between its two renames left it whole under
-// the kept name, with the new copy beside it: it is put back before anything reads it.
-bool WinInitThere() {
-    const std::string winInit = InWindowsFolder(kWinInitFile);
-    const std::string kept = InWindowsFolder(kWinInitKept);
-    const std::string staged = InWindowsFolder(kWinInitStaged);
-    if (platform::GetFileAttrs(winInit) != platform::kInvalidAttributes)
-        return true;
-    if (platform::GetFileAttrs(kept) == platform::kInvalidAttributes ||
-        platform::GetFileAttrs(staged) == platform::kInvalidAttributes ||
-        !platform::MoveFileTo(kept, winInit))
-        return false;
-    platform::RemoveFile(staged);
-    return true;
-}
-
 // WritePrivateProfileSectionA rewrites the whole file, and a write cut short (a full disk, a
 // machine whose power goes) would lose every entry after the cut, other programs' too. So the
 // section goes into a copy of the file, which takes the file's place by two renames (95, 98
@@ -55,7 +39,6 @@ bool WriteRenameSection(const char* block, bool winInitThere) {
         return false;
     }
     if (winInitThere) {
-        platform::RemoveFile(kept);
         if (!platform::MoveFileTo(winInit, kept)) {
             platform::RemoveFile(staged);
             return false;
@@ -88,7 +71,9 @@ bool Holds(const std::vector<char>& block, std::uint32_t used, const std::string
 // done (true). A section that could not be read (its rewrite would lose other programs'
 // entries), was cut on reading, or that the entries would overflow, is left as it is: false.
 bool AddRenameEntries(const std::vector<std::string>& entries, const std::string& done = "") {
-    const bool winInitThere = WinInitThere();
+    TidyWinInit();
+    const bool winInitThere =
+        platform::GetFileAttrs(InWindowsFolder(kWinInitFile)) != platform::kInvalidAttributes;
     std::vector<char> block(kRenameSectionSize, '\0');
     bool failed = false;
     std::uint32_t used = platform::ReadIniSection(kRenameSection, block.data(), kRenameSectionSize,
@@ -113,6 +98,29 @@ bool AddRenameEntry(const std::string& key, const std::string& value) {
 }
 
 } // namespace
+
+void TidyWinInit() {
+    const std::string winInit = InWindowsFolder(kWinInitFile);
+    const std::string kept = InWindowsFolder(kWinInitKept);
+    const std::string staged = InWindowsFolder(kWinInitStaged);
+    const bool keptThere = platform::GetFileAttrs(kept) != platform::kInvalidAttributes;
+    const bool stagedThere = platform::GetFileAttrs(staged) != platform::kInvalidAttributes;
+    if (!keptThere && !stagedThere)
+        return;
+    // Stopped between the renames: the rewrite keeps its new copy until the file is back.
+    if (keptThere && stagedThere &&
+        platform::GetFileAttrs(winInit) == platform::kInvalidAttributes) {
+        if (platform::MoveFileTo(kept, winInit))
+            platform::RemoveFile(staged);
+        return;
+    }
+    // Else what a rewrite could not delete: a copy it failed to fill, or the file it replaced
+    // (which Windows may have carried out since, so that it must never come back).
+    if (keptThere)
+        platform::RemoveFile(kept);
+    if (stagedThere)
+        platform::RemoveFile(staged);
+}
 
 bool DeleteFileAtRestart(const std::string& path) {
     if (platform::ScheduleDelayedMove(path, nullptr))

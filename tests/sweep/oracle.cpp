@@ -48,10 +48,12 @@ std::map<std::string, std::string> PackageFiles(const sim::Snapshot& snapshot,
     return files;
 }
 
-// The entries of WININIT.INI's "rename" section as the file holds them, trimmed.
-std::vector<std::string> RenameEntries(const sim::Machine& machine) {
+// The entries of WININIT.INI's "rename" section as the file (or its copy of that name in the
+// Windows folder) holds them, trimmed.
+std::vector<std::string> RenameEntries(const sim::Machine& machine,
+                                       const char* name = "WININIT.INI") {
     std::vector<std::string> entries;
-    std::istringstream text(machine.FileText(machine.system.windowsFolder + "\\" + "WININIT.INI"));
+    std::istringstream text(machine.FileText(machine.system.windowsFolder + "\\" + name));
     bool inSection = false;
     for (std::string line; std::getline(text, line);) {
         line = Trimmed(line.substr(0, line.find('\0')));
@@ -161,11 +163,18 @@ bool Oracle::ProductOwned(const std::string& folded) const {
     return false;
 }
 
+bool Oracle::WinInitKeptWhole(const sim::Machine& machine) const {
+    const std::string folder = machine.system.windowsFolder + "\\";
+    return !machine.IsFile(folder + "WININIT.INI") && machine.IsFile(folder + "WININIT.PVO") &&
+           OthersRenameEntries(machine, "WININIT.PVO") == renameEntries_;
+}
+
 // Entries that name neither an install folder nor the uninstaller's temporary copy.
-std::vector<std::string> Oracle::OthersRenameEntries(const sim::Machine& machine) const {
+std::vector<std::string> Oracle::OthersRenameEntries(const sim::Machine& machine,
+                                                     const char* name) const {
     std::vector<std::string> others;
     const std::string temp = machine.Lower(machine.system.TempFolder());
-    for (const auto& entry : RenameEntries(machine)) {
+    for (const auto& entry : RenameEntries(machine, name)) {
         const std::string folded = machine.Lower(entry);
         bool product = folded.find(temp + "uni") != std::string::npos;
         for (const auto& folder : folders_)

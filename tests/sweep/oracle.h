@@ -33,6 +33,9 @@ class Oracle {
     // manifest installs is not called healthy, and what an uninstall left of the product is
     // named as residue.
     Findings PvcheckTells(World& world) const;
+    // WININIT.INI is missing, and its copy kept while a rewrite replaced it holds every other
+    // program's entry: a run stopped between the rewrite's two renames.
+    bool WinInitKeptWhole(const sim::Machine& machine) const;
 
   private:
     struct ImageType {
@@ -42,7 +45,8 @@ class Oracle {
     };
 
     bool ProductOwned(const std::string& folded) const;
-    std::vector<std::string> OthersRenameEntries(const sim::Machine& machine) const;
+    std::vector<std::string> OthersRenameEntries(const sim::Machine& machine,
+                                                 const char* name = "WININIT.INI") const;
     std::vector<std::string> OthersDelayedMoves(const sim::Machine& machine) const;
     ImageType ReadImageType(const sim::Machine& machine, const char* extension) const;
 

@@ -230,6 +230,10 @@ constexpr char kTempCopy[] = "the uninstaller's temporary copy that could not be
 // faults puts it in place.
 constexpr char kCutShortReported[] =
     "a product file cut short by a full disk, reported not installed";
+// WININIT.INI is rewritten through a copy that takes its place by two renames (95, 98 and Me
+// have no rename that replaces); a run stopped between them leaves it whole under the name it
+// is kept by, which the next write puts back: nothing is lost, its entries wait for that run.
+constexpr char kWinInitKept[] = "WININIT.INI kept whole beside it between its rewrite's renames";
 constexpr char kNotRepeatable[] =
     "the uninstaller had removed itself: installed again and uninstalled";
 
@@ -374,6 +378,9 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
                                   reportedFailed.count(detail.substr(0, cut)) != 0;
             if (cutShort)
                 documented(kCutShortReported, detail);
+            else if (invariant == "other programs' WININIT.INI entries stay" &&
+                     oracle.WinInitKeptWhole(machine))
+                documented(kWinInitKept, detail);
             else
                 violation(invariant.c_str(), detail);
         }

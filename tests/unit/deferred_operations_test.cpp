@@ -83,40 +83,45 @@ TEST_F(DeferredOperationsTest, On9xASectionThatCannotBeReadIsNeverRewritten) {
 TEST_F(DeferredOperationsTest, On9xAWriteCutShortLosesNoEntryOfAnotherProgram) {
     // WININIT.INI is rewritten whole: a rewrite that runs out of disk, or a machine that stops
     // between the renames that put the new file in place, leaves every entry it held whole
-    // where Windows reads it (at once, or from the next write on), and nothing beside it.
+    // where Windows reads it (at once, or from the next write on), and after the next write
+    // nothing of the rewrite is left beside it.
     machine.system.family = sim::WindowsFamily::Win9x;
     const std::string text = "[rename]\r\nNUL=C:\\Other\\a.tmp\r\n[other]\r\nkey=value\r\n";
+    const std::string added =
+        "[rename]\r\nNUL=C:\\Other\\a.tmp\r\nNUL=C:\\c.tmp\r\n[other]\r\nkey=value\r\n";
     const struct {
         const char* call;
-        const char* path; // "" for every call
-        bool persistent;
+        const char* path;    // "" for every call
+        int passFirst;       // the calls that pass first; the others fail from then on
+        bool persistent;     // the deletions fail from the second on too
+        const char* written; // WININIT.INI after the run; nullptr: missing
     } kCases[] = {
-        {"WriteIniSection", "", false},
-        {"CopyFileTo", "", false},
-        {"MoveFileTo", "C:\\Windows\\WININIT.PVN", false},
-        {"MoveFileTo", "", true},
+        {"WriteIniSection", "", 0, false, text.c_str()},
+        {"CopyFileTo", "", 0, false, text.c_str()},
+        {"MoveFileTo", "C:\\Windows\\WININIT.PVN", 0, false, text.c_str()},
+        {"MoveFileTo", "C:\\Windows\\WININIT.INI", 1, true, nullptr},
+        {"RemoveFile", "C:\\Windows\\WININIT.PVO", 0, false, added.c_str()},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::string(c.call) + " " + c.path);
         machine.AddFile("C:\\Windows\\WININIT.INI", text);
         const std::vector<std::string> windows = machine.List("C:\\Windows");
-        if (c.persistent) {
-            // The first rename passes, and nothing after it does.
-            machine.FailCalls(c.call, c.path, 1, sim::FailureMode::HalfWritten);
+        machine.FailCalls(c.call, c.path, c.passFirst, sim::FailureMode::HalfWritten);
+        if (c.persistent)
             machine.FailCalls("RemoveFile", "", 1);
-        } else {
-            machine.FailCalls(c.call, c.path, 0, sim::FailureMode::HalfWritten);
-        }
-        EXPECT_FALSE(DeleteFileAtRestart("C:\\c.tmp"));
+        EXPECT_EQ(DeleteFileAtRestart("C:\\c.tmp"), c.written != nullptr && c.written == added);
         machine.StopFailing(c.call);
         machine.StopFailing("RemoveFile");
-        if (!c.persistent) {
-            EXPECT_EQ(WinInitText(), text);
-            EXPECT_EQ(machine.List("C:\\Windows"), windows);
-        }
-        EXPECT_TRUE(DeleteFileAtRestart("C:\\c.tmp"));
-        EXPECT_EQ(WinInitText(),
-                  "[rename]\r\nNUL=C:\\Other\\a.tmp\r\nNUL=C:\\c.tmp\r\n[other]\r\nkey=value\r\n");
+        EXPECT_EQ(machine.IsFile("C:\\Windows\\WININIT.INI"), c.written != nullptr);
+        if (c.written != nullptr)
+            EXPECT_EQ(WinInitText(), c.written);
+        else
+            EXPECT_EQ(machine.FileText("C:\\Windows\\WININIT.PVO"), text);
+        EXPECT_TRUE(DeleteFileAtRestart("C:\\d.tmp"));
+        const std::string first =
+            c.written != nullptr && c.written == added ? "NUL=C:\\c.tmp\r\n" : "";
+        EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\Other\\a.tmp\r\n" + first +
+                                     "NUL=C:\\d.tmp\r\n[other]\r\nkey=value\r\n");
         EXPECT_EQ(machine.List("C:\\Windows"), windows);
     }
 }
