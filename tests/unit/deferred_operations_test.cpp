@@ -2,6 +2,9 @@
 // 95, 98 and Me into the "rename" section of WININIT.INI.
 #include "engine_fixture.h"
 
+#include <tuple>
+
+#include "platform/file_ops.h"
 #include "records/deferred_operations.h"
 #include "records/pending_operations.h"
 
@@ -123,5 +126,39 @@ TEST_F(DeferredOperationsTest, On9xAWriteCutShortLosesNoEntryOfAnotherProgram) {
         EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\Other\\a.tmp\r\n" + first +
                                      "NUL=C:\\d.tmp\r\n[other]\r\nkey=value\r\n");
         EXPECT_EQ(machine.List("C:\\Windows"), windows);
+    }
+}
+
+TEST_F(DeferredOperationsTest, WhatAStoppedRewriteLeftIsPutRightAsARunStarts) {
+    // Only a file kept with its new copy beside it, and no WININIT.INI, is one that a rewrite
+    // stopped between its renames; a kept copy alone is one Windows may have carried out since
+    // (it renames WININIT.INI away once done), and it must never come back.
+    const std::string ini = "C:\\Windows\\WININIT.INI";
+    const std::string kept = "C:\\Windows\\WININIT.PVO";
+    const std::string staged = "C:\\Windows\\WININIT.PVN";
+    const struct {
+        const char* name;
+        bool ini, kept, staged;
+        std::string after; // WININIT.INI afterwards; "" for none
+    } kCases[] = {
+        {"stopped between the renames", false, true, true, "kept"},
+        {"a kept copy alone", false, true, false, ""},
+        {"a new copy alone", false, false, true, ""},
+        {"both beside the file", true, true, true, "ini"},
+        {"nothing beside the file", true, false, false, "ini"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [path, there, text] :
+             {std::tuple{ini, c.ini, "ini"}, {kept, c.kept, "kept"}, {staged, c.staged, "new"}}) {
+            if (there)
+                machine.AddFile(path, text);
+            else
+                platform::RemoveFile(path);
+        }
+        TidyWinInit();
+        EXPECT_EQ(machine.FileText(ini), c.after);
+        EXPECT_FALSE(machine.IsFile(kept));
+        EXPECT_FALSE(machine.IsFile(staged));
     }
 }
