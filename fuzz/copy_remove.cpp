@@ -10,7 +10,8 @@
 //
 // Input: one byte of machine flags, one of links, then the manifest, a form feed, and the
 // log; after a second form feed, "#k" makes the k-th simulated call of the runs fail, "#kp"
-// that call and every one after it, so the same rules hold whatever fails midway.
+// that call and every one after it, and an "h" after either makes the failed writes leave the
+// first half of their bytes (a full disk), so the same rules hold whatever fails midway.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -262,11 +263,14 @@ void CheckOutsideUntouched(sim::Machine& machine, const sim::Snapshot& before,
         fuzz::Require(now->second.attributes == was.attributes,
                       "attributes outside changed: " + was.path);
     }
+    // WININIT.INI, and the names its rewrite takes beside it (".PVN", ".PVO").
     const std::string wininit = fuzz::Canonical(machine, winInit);
+    const std::string stem = wininit.substr(0, wininit.size() - 3);
     for (const auto& [key, now] : after.files) {
         if (fuzz::IsAtOrBelow(key, install) || before.files.count(key) != 0)
             continue;
-        fuzz::Require((now.folder && fuzz::IsAtOrBelow(install, key)) || key == wininit,
+        fuzz::Require((now.folder && fuzz::IsAtOrBelow(install, key)) || key == wininit ||
+                          key == stem + "pvn" || key == stem + "pvo",
                       "made outside the install folder: " + now.path);
     }
 }
@@ -308,7 +312,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const sim::Snapshot before = sim::Snapshot::Of(machine);
     if (fault.size() > 1 && fault[0] == '#')
         machine.SetCountdown(std::strtoull(fault.c_str() + 1, nullptr, 10),
-                             fault.find('p') != std::string::npos);
+                             fault.find('p') != std::string::npos,
+                             fault.find('h') != std::string::npos ? sim::FailureMode::HalfWritten
+                                                                  : sim::FailureMode::Clean);
 
     // An upgrade: the earlier shortcuts and group go, then the files the new manifest drops,
     // then the copies. Then an uninstall by the log.

@@ -8,8 +8,11 @@
 // to four requests, one a line: "R existing>new" schedules a rename, "~d" the deletion of a
 // path whose entry overshoots the room left by d - 5 bytes, any other line the deletion of
 // the path it holds. A first request "#k" (or "#kp") instead fails the k-th call of the
-// machine that can fail (or every one from the k-th on) for the requests that follow: the
-// section still never loses an entry, whatever fails.
+// machine that can fail (or every one from the k-th on) for the requests that follow, and an
+// "h" in it makes the failed writes leave the first half of their bytes, as a full disk does:
+// the section still never loses an entry, whatever fails. A rewrite cut between its two
+// renames may leave the file whole under the name it is kept by, where the next request
+// finds it first: the entries are judged there then.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,14 +26,21 @@
 namespace {
 
 constexpr char kWinInit[] = "C:\\Windows\\WININIT.INI";
+constexpr char kKept[] = "C:\\Windows\\WININIT.PVO";
+
+// Where the entries are: WININIT.INI, or while it is missing the copy kept during its rewrite.
+const char* EntriesFile(const sim::Machine& machine) {
+    return !machine.IsFile(kWinInit) && machine.IsFile(kKept) ? kKept : kWinInit;
+}
 
 // The whole section as the profile functions read it, through a buffer that never cuts it
 // (a block is never longer than the file's text and its two zero bytes).
 std::vector<std::string> Entries(const std::string& file, std::size_t* blockSize) {
-    sim::Machine::InnerCalls inner(sim::Machine::Active()); // the check's own reads never fail
+    sim::Machine& machine = sim::Machine::Active();
+    sim::Machine::InnerCalls inner(machine); // the check's own reads never fail
     std::vector<char> buffer(file.size() + 16);
     const std::uint32_t used = platform::ReadIniSection(
-        "rename", buffer.data(), static_cast<std::uint32_t>(buffer.size()), "WININIT.INI");
+        "rename", buffer.data(), static_cast<std::uint32_t>(buffer.size()), EntriesFile(machine));
     *blockSize = used + 1;
     std::vector<std::string> entries;
     for (std::size_t pos = 0; pos < used; pos += std::strlen(buffer.data() + pos) + 1)
@@ -61,14 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool faulted = false;
     if (!requests.empty() && requests[0].size() > 1 && requests[0][0] == '#') {
         const unsigned long k = std::strtoul(requests[0].c_str() + 1, nullptr, 10);
-        machine.SetCountdown(k, requests[0].back() == 'p');
+        const bool halfWritten = requests[0].find('h') != std::string::npos;
+        machine.SetCountdown(k, requests[0].find('p') != std::string::npos,
+                             halfWritten ? sim::FailureMode::HalfWritten : sim::FailureMode::Clean);
         faulted = k != 0;
         requests.erase(requests.begin());
     }
     if (requests.size() > 4)
         requests.resize(4);
     for (const std::string& request : requests) {
-        const std::string file = machine.FileText(kWinInit);
+        const std::string file = machine.FileText(EntriesFile(machine));
         std::size_t blockBefore = 0;
         const std::vector<std::string> before = Entries(file, &blockBefore);
 
@@ -99,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
 
         std::size_t blockAfter = 0;
-        const std::vector<std::string> after = Entries(machine.FileText(kWinInit), &blockAfter);
-        const bool changed = machine.FileText(kWinInit) != file;
+        const std::string now = machine.FileText(EntriesFile(machine));
+        const std::vector<std::string> after = Entries(now, &blockAfter);
+        const bool changed = now != file;
         fuzz::Require(!changed || blockAfter <= kRenameSectionSize,
                       "the section written past its 16384 bytes");
         fuzz::Require(after.size() >= before.size() &&

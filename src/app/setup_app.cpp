@@ -19,6 +19,7 @@
 #include "platform/program_info.h"
 #include "platform/resources.h"
 #include "platform/top_windows.h"
+#include "records/deferred_operations.h"
 #include "uninstall/installation_check.h"
 #include "uninstall/self_removal.h"
 
@@ -129,6 +130,10 @@ int CSetupApp::Dispatch() {
         exitStatus_ = kStatusAbandoned;
         return 0;
     }
+
+    // A run stopped while it rewrote WININIT.INI kept the file whole beside it, where the next
+    // start of Windows does not look.
+    TidyWinInit();
 
     const std::vector<std::uint32_t> copies = ListedProductCopies();
     const int otherCopies = static_cast<int>(copies.size());

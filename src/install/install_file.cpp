@@ -21,6 +21,15 @@ FileOutcome Copied(const std::string& source, const std::string& destination) {
     return CopySourceFile(source, destination) ? FileOutcome::InPlace : FileOutcome::Failed;
 }
 
+// Copies to a name that holds nothing. A copy that runs out of disk part way leaves the first
+// part of the file there, which must not pass for the product's file: it goes again.
+bool CopiedAnew(const std::string& source, const std::string& destination) {
+    if (CopySourceFile(source, destination))
+        return true;
+    platform::RemoveFile(destination);
+    return false;
+}
+
 // Puts a real file in the place of a file link without writing through it: a copy made
 // beside it under a temporary name takes the link's name, and what the link named stays.
 bool ReplaceLink(const std::string& sourceFile, const std::string& link) {
@@ -83,9 +92,9 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     if (sameFolder && destinationExists && !platform::RemoveFile(destinationFile))
         return FileOutcome::InPlace;
     if (sameFolder)
-        return Copied(sourceFile, destinationFile);
+        return CopiedAnew(sourceFile, destinationFile) ? FileOutcome::InPlace : FileOutcome::Failed;
     if (!destinationExists)
-        return CopySourceFile(sourceFile, destinationFile) ? placed() : FileOutcome::Failed;
+        return CopiedAnew(sourceFile, destinationFile) ? placed() : FileOutcome::Failed;
 
     // The copy goes over the old file, which stays as it was where the copy fails: a file
     // deleted first would be lost to a copy that then fails.
@@ -111,7 +120,7 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     // The new file is staged beside it first, to take its place at the next start: without a
     // staged copy the destination is left alone.
     platform::RemoveFile(staging);
-    if (!CopySourceFile(sourceFile, staging))
+    if (!CopiedAnew(sourceFile, staging))
         return Copied(sourceFile, destinationFile);
     // On NT the replacement is one rename that does nothing once the staged file has gone into
     // place: a running file is then moved aside and the staged one takes its name now, and

@@ -6,9 +6,54 @@
 
 #include "platform/codepage.h"
 #include "platform/delayed_move.h"
+#include "platform/file_ops.h"
+#include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/program_info.h"
 
 namespace {
+
+// WININIT.INI's section is written into a copy beside it, which takes its place once whole,
+// and the file itself waits under a name of its own until then.
+constexpr char kWinInitStaged[] = "WININIT.PVN";
+constexpr char kWinInitKept[] = "WININIT.PVO";
+
+std::string InWindowsFolder(const char* name) {
+    return platform::WindowsFolder() + "\\" + name;
+}
+
+// WritePrivateProfileSectionA rewrites the whole file, and a write cut short (a full disk, a
+// machine whose power goes) would lose every entry after the cut, other programs' too. So the
+// section goes into a copy of the file, which takes the file's place by two renames (95, 98
+// and Me have no rename that replaces): the file is kept until its replacement is whole.
+bool WriteRenameSection(const char* block, bool winInitThere) {
+    const std::string winInit = InWindowsFolder(kWinInitFile);
+    const std::string kept = InWindowsFolder(kWinInitKept);
+    const std::string staged = InWindowsFolder(kWinInitStaged);
+    const bool copied = winInitThere
+                            ? platform::CopyFileTo(winInit, staged)
+                            : platform::RemoveFile(staged) ||
+                                  platform::GetFileAttrs(staged) == platform::kInvalidAttributes;
+    if (!copied || !platform::WriteIniSection(kRenameSection, block, staged.c_str())) {
+        platform::RemoveFile(staged);
+        return false;
+    }
+    if (winInitThere) {
+        if (!platform::MoveFileTo(winInit, kept)) {
+            platform::RemoveFile(staged);
+            return false;
+        }
+    }
+    if (!platform::MoveFileTo(staged, winInit)) {
+        // Put back as it was; failing that, the next write puts it back.
+        if (!winInitThere || platform::MoveFileTo(kept, winInit))
+            platform::RemoveFile(staged);
+        return false;
+    }
+    if (winInitThere)
+        platform::RemoveFile(kept);
+    return true;
+}
 
 // Whether the block holds that entry, letter case aside.
 bool Holds(const std::vector<char>& block, std::uint32_t used, const std::string& entry) {
@@ -26,6 +71,9 @@ bool Holds(const std::vector<char>& block, std::uint32_t used, const std::string
 // done (true). A section that could not be read (its rewrite would lose other programs'
 // entries), was cut on reading, or that the entries would overflow, is left as it is: false.
 bool AddRenameEntries(const std::vector<std::string>& entries, const std::string& done = "") {
+    TidyWinInit();
+    const bool winInitThere =
+        platform::GetFileAttrs(InWindowsFolder(kWinInitFile)) != platform::kInvalidAttributes;
     std::vector<char> block(kRenameSectionSize, '\0');
     bool failed = false;
     std::uint32_t used = platform::ReadIniSection(kRenameSection, block.data(), kRenameSectionSize,
@@ -42,7 +90,7 @@ bool AddRenameEntries(const std::vector<std::string>& entries, const std::string
         block[used++] = '\0';
         block[used] = '\0';
     }
-    return platform::WriteIniSection(kRenameSection, block.data(), kWinInitFile);
+    return WriteRenameSection(block.data(), winInitThere);
 }
 
 bool AddRenameEntry(const std::string& key, const std::string& value) {
@@ -50,6 +98,29 @@ bool AddRenameEntry(const std::string& key, const std::string& value) {
 }
 
 } // namespace
+
+void TidyWinInit() {
+    const std::string winInit = InWindowsFolder(kWinInitFile);
+    const std::string kept = InWindowsFolder(kWinInitKept);
+    const std::string staged = InWindowsFolder(kWinInitStaged);
+    const bool keptThere = platform::GetFileAttrs(kept) != platform::kInvalidAttributes;
+    const bool stagedThere = platform::GetFileAttrs(staged) != platform::kInvalidAttributes;
+    if (!keptThere && !stagedThere)
+        return;
+    // Stopped between the renames: the rewrite keeps its new copy until the file is back.
+    if (keptThere && stagedThere &&
+        platform::GetFileAttrs(winInit) == platform::kInvalidAttributes) {
+        if (platform::MoveFileTo(kept, winInit))
+            platform::RemoveFile(staged);
+        return;
+    }
+    // Else what a rewrite could not delete: a copy it failed to fill, or the file it replaced
+    // (which Windows may have carried out since, so that it must never come back).
+    if (keptThere)
+        platform::RemoveFile(kept);
+    if (stagedThere)
+        platform::RemoveFile(staged);
+}
 
 bool DeleteFileAtRestart(const std::string& path) {
     if (platform::ScheduleDelayedMove(path, nullptr))

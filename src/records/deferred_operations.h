@@ -27,3 +27,9 @@ bool RenameFileAtRestart(const std::string& existing, const std::string& newPath
 // rename that replaces on NT, the deletion and the rename written together in WININIT.INI.
 // True when scheduled.
 bool ReplaceFileAtRestart(const std::string& staged, const std::string& path);
+
+// WININIT.INI is rewritten through a copy beside it (WININIT.PVN) that takes its place once
+// whole, the file waiting as WININIT.PVO between the two renames. Puts back the file a rewrite
+// stopped between them kept whole, and deletes what a stopped rewrite left beside it; each
+// write does this first, and so does each run of the program as it starts its work.
+void TidyWinInit();

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/contract_env.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -39,6 +40,25 @@ TEST_F(ProfileContract, RewritingASectionReplacesItAndKeepsOthers) {
     EXPECT_STREQ(buffer, "NUL=C:\\b");
     EXPECT_EQ(ReadIniSection("other", buffer, sizeof buffer, file.c_str()), 4u);
     EXPECT_STREQ(buffer, "k=v");
+}
+
+TEST_F(ProfileContract, AFileRenamedIntoPlaceReadsAsTheNewFile) {
+    // WININIT.INI is rewritten through a copy beside it that takes its name by two renames:
+    // the profile calls then read the new file, not what they read of the old one.
+    const std::string file = InFolder("w.ini");
+    const std::string copy = InFolder("w.pvn");
+    const std::string kept = InFolder("w.pvo");
+    ASSERT_TRUE(WriteIniSection("rename", Block("NUL=C:\\a\0\0", 10).data(), file.c_str()));
+    char buffer[64];
+    ASSERT_EQ(ReadIniSection("rename", buffer, sizeof buffer, file.c_str()), 9u);
+    ASSERT_TRUE(CopyFileTo(file, copy));
+    const std::string both = Block("NUL=C:\\a\0NUL=C:\\b\0\0", 19);
+    ASSERT_TRUE(WriteIniSection("rename", both.data(), copy.c_str()));
+    ASSERT_TRUE(MoveFileTo(file, kept));
+    ASSERT_TRUE(MoveFileTo(copy, file));
+    ASSERT_TRUE(RemoveFile(kept));
+    const std::uint32_t used = ReadIniSection("rename", buffer, sizeof buffer, file.c_str());
+    EXPECT_EQ(Block(buffer, used + 1), both);
 }
 
 TEST_F(ProfileContract, AMissingSectionOrFileReadsEmpty) {

@@ -48,10 +48,12 @@ std::map<std::string, std::string> PackageFiles(const sim::Snapshot& snapshot,
     return files;
 }
 
-// The entries of WININIT.INI's "rename" section as the file holds them, trimmed.
-std::vector<std::string> RenameEntries(const sim::Machine& machine) {
+// The entries of WININIT.INI's "rename" section as the file (or its copy of that name in the
+// Windows folder) holds them, trimmed.
+std::vector<std::string> RenameEntries(const sim::Machine& machine,
+                                       const char* name = "WININIT.INI") {
     std::vector<std::string> entries;
-    std::istringstream text(machine.FileText(machine.system.windowsFolder + "\\" + "WININIT.INI"));
+    std::istringstream text(machine.FileText(machine.system.windowsFolder + "\\" + name));
     bool inSection = false;
     for (std::string line; std::getline(text, line);) {
         line = Trimmed(line.substr(0, line.find('\0')));
@@ -63,6 +65,10 @@ std::vector<std::string> RenameEntries(const sim::Machine& machine) {
             entries.push_back(line);
     }
     return entries;
+}
+
+bool IsLnk(const std::string& folded) {
+    return folded.size() > 4 && folded.compare(folded.size() - 4, 4, ".lnk") == 0;
 }
 
 std::string Join(const std::vector<std::string>& items) {
@@ -135,6 +141,8 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
             if (StartsWith(path, folder + "\\") && !file.folder)
                 before_[path] = file.data;
         }
+        if (IsLnk(path) && !file.folder)
+            shortcuts_[path] = file.data;
         const bool guarded = StartsWith(path, machine.Lower("C:\\Program Files\\")) ||
                              StartsWith(path, machine.Lower(kBrowsed) + "\\");
         if (guarded && !file.folder && !ProductOwned(path))
@@ -155,11 +163,18 @@ bool Oracle::ProductOwned(const std::string& folded) const {
     return false;
 }
 
+bool Oracle::WinInitKeptWhole(const sim::Machine& machine) const {
+    const std::string folder = machine.system.windowsFolder + "\\";
+    return !machine.IsFile(folder + "WININIT.INI") && machine.IsFile(folder + "WININIT.PVO") &&
+           OthersRenameEntries(machine, "WININIT.PVO") == renameEntries_;
+}
+
 // Entries that name neither an install folder nor the uninstaller's temporary copy.
-std::vector<std::string> Oracle::OthersRenameEntries(const sim::Machine& machine) const {
+std::vector<std::string> Oracle::OthersRenameEntries(const sim::Machine& machine,
+                                                     const char* name) const {
     std::vector<std::string> others;
     const std::string temp = machine.Lower(machine.system.TempFolder());
-    for (const auto& entry : RenameEntries(machine)) {
+    for (const auto& entry : RenameEntries(machine, name)) {
         const std::string folded = machine.Lower(entry);
         bool product = folded.find(temp + "uni") != std::string::npos;
         for (const auto& folder : folders_)
@@ -341,6 +356,28 @@ Oracle::Findings Oracle::PvcheckTells(World& world) const {
         std::set<std::string> pending;
         for (const auto& path : health.pendingReplacements)
             pending.insert(machine.Lower(path));
+        // A file that a write cut short, neither the earlier version nor the new one.
+        const sim::Snapshot now = sim::Snapshot::Of(machine);
+        for (const auto& name : named_) {
+            const std::string path = folder + "\\" + name;
+            auto file = now.files.find(path);
+            auto old = before_.find(path);
+            auto versions = versions_.find(name);
+            if (file != now.files.end() && !file->second.folder &&
+                (old == before_.end() || old->second != file->second.data) &&
+                (versions == versions_.end() || versions->second.count(file->second.data) == 0))
+                findings.emplace_back("pvcheck names every problem", path + ": cut short, healthy");
+        }
+        // A shortcut file the run saved cut short, which no shell can follow.
+        for (const auto& [path, file] : now.files) {
+            auto was = shortcuts_.find(path);
+            const bool saved = IsLnk(path) && !file.folder &&
+                               (was == shortcuts_.end() || was->second != file.data);
+            if (saved &&
+                (!StartsWith(file.data, "[shortcut]\r\ntarget=") || file.data.back() != '\n'))
+                findings.emplace_back("pvcheck names every problem",
+                                      path + ": shortcut cut short, healthy");
+        }
         // A wildcard line's matches are not in the log: pvcheck expects one of them.
         for (const auto& name : named_) {
             const std::string path = folder + "\\" + name;

@@ -33,6 +33,9 @@ class Oracle {
     // manifest installs is not called healthy, and what an uninstall left of the product is
     // named as residue.
     Findings PvcheckTells(World& world) const;
+    // WININIT.INI is missing, and its copy kept while a rewrite replaced it holds every other
+    // program's entry: a run stopped between the rewrite's two renames.
+    bool WinInitKeptWhole(const sim::Machine& machine) const;
 
   private:
     struct ImageType {
@@ -42,7 +45,8 @@ class Oracle {
     };
 
     bool ProductOwned(const std::string& folded) const;
-    std::vector<std::string> OthersRenameEntries(const sim::Machine& machine) const;
+    std::vector<std::string> OthersRenameEntries(const sim::Machine& machine,
+                                                 const char* name = "WININIT.INI") const;
     std::vector<std::string> OthersDelayedMoves(const sim::Machine& machine) const;
     ImageType ReadImageType(const sim::Machine& machine, const char* extension) const;
 
@@ -58,6 +62,7 @@ class Oracle {
     std::set<std::string> named_;
     std::map<std::string, std::string> before_;     // the install folders' files at the start
     std::map<std::string, std::string> bystanders_; // folded path -> bytes
+    std::map<std::string, std::string> shortcuts_;  // every shortcut file at the start
     std::vector<std::string> renameEntries_, delayedMoves_;
     std::map<std::string, ImageType> imageTypes_;
 };

@@ -299,6 +299,7 @@ sim::Footprint ProductFootprint(const World& world) {
     footprint.AddPattern(machine.system.TempFolder(), "uni*.tmp");
     footprint.AddValue(kLocalMachine, platform::kSessionManagerKey, platform::kPendingRenamesValue);
     footprint.AddPath(machine.system.windowsFolder + "\\WININIT.INI");
+    footprint.AddPattern(machine.system.windowsFolder, "WININIT.PV?"); // its replacement's names
     for (std::uint32_t id : world.ProductCopies())
         footprint.AddProcess(id);
     return footprint;

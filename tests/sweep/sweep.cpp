@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/product_registry.h"
+#include "common/run_result.h"
 #include "records/log_format.h"
 #include "simrun/restart.h"
 
@@ -24,7 +25,8 @@ using What = sim::Change::What;
 // same after each documented variant, and the manifest's versions of every installed file.
 struct Reference {
     std::uint64_t calls = 0;
-    std::uint64_t allCalls = 0; // those that never fail too
+    std::uint64_t allCalls = 0;     // those that never fail too
+    std::set<std::uint64_t> writes; // the countdown numbers of the calls that write a file
     sim::Snapshot restarted;
     std::vector<std::pair<std::string, sim::Snapshot>> variants;
     // The files that the manifest installs, by folded path, with every content the new
@@ -100,6 +102,15 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
             machine.FailCalls(call, path, variant->passFirst);
     }
     machine.SetCountdown(0, false);
+    if (counts != nullptr) {
+        auto earlier = machine.callObserver.entered;
+        machine.callObserver.entered = [earlier, counts](const sim::Machine::PlatformCall& call) {
+            if (call.countdown != 0 && WritesFile(call.name))
+                counts->writes.insert(call.countdown);
+            if (earlier)
+                earlier(call);
+        };
+    }
     const RunEnd end = scenario.command(world);
     if (counts != nullptr) {
         counts->calls = machine.CountedCalls();
@@ -214,6 +225,15 @@ constexpr char kRootShortcutStays[] =
 constexpr char kKeptBeside[] = "a replaced file kept under its aside or staging name";
 constexpr char kStagedEarlier[] = "a file staged for the restart by an earlier line or run";
 constexpr char kTempCopy[] = "the uninstaller's temporary copy that could not be started stays";
+// A copy that runs out of disk part way over an earlier installation's file has already
+// overwritten it: the run reports the file not installed (status 7), and the run without
+// faults puts it in place.
+constexpr char kCutShortReported[] =
+    "a product file cut short by a full disk, reported not installed";
+// WININIT.INI is rewritten through a copy that takes its place by two renames (95, 98 and Me
+// have no rename that replaces); a run stopped between them leaves it whole under the name it
+// is kept by, which the next write puts back: nothing is lost, its entries wait for that run.
+constexpr char kWinInitKept[] = "WININIT.INI kept whole beside it between its rewrite's renames";
 constexpr char kNotRepeatable[] =
     "the uninstaller had removed itself: installed again and uninstalled";
 
@@ -231,6 +251,15 @@ ExplainReplacements(const sim::Machine& machine, const sim::Snapshot& before,
             return folded.size() > s.size() &&
                    folded.compare(folded.size() - s.size(), s.size(), s) == 0;
         };
+        // The manifest's versions by the name in the default install folder, wherever the
+        // file is (the wizard's user browses to another folder).
+        auto versionsOf = [&](const std::string& path) {
+            const std::string browsed = machine.Lower(kBrowsedInstall) + "\\";
+            if (path.compare(0, browsed.size(), browsed) != 0)
+                return reference.versions.find(path);
+            return reference.versions.find(machine.Lower(kInstall) + "\\" +
+                                           path.substr(browsed.size()));
+        };
         auto versions = reference.versions.end();
         std::string base;
         for (const char* suffix : {".old2", ".old", ".new"}) {
@@ -243,7 +272,7 @@ ExplainReplacements(const sim::Machine& machine, const sim::Snapshot& before,
             // An aside copy with the old bytes, or a staged copy with new ones, that stayed.
             auto old = before.files.find(base);
             auto now = healed.files.find(folded);
-            versions = reference.versions.find(base);
+            versions = versionsOf(base);
             const bool oldKept = old != before.files.end() && now != healed.files.end() &&
                                  now->second.data == old->second.data;
             const bool newKept = versions != reference.versions.end() &&
@@ -259,7 +288,7 @@ ExplainReplacements(const sim::Machine& machine, const sim::Snapshot& before,
             // another line staged for it.
             auto old = before.files.find(folded);
             auto now = healed.files.find(folded);
-            versions = reference.versions.find(folded);
+            versions = versionsOf(folded);
             if (now != healed.files.end() && old != before.files.end() &&
                 now->second.data == old->second.data && healed.files.count(folded + ".new") != 0) {
                 names->push_back(kStagedEarlier);
@@ -277,7 +306,8 @@ ExplainReplacements(const sim::Machine& machine, const sim::Snapshot& before,
 }
 
 void RunWithFault(const Scenario& scenario, const Reference& reference, std::uint64_t k,
-                  bool persistent, Sabotage sabotage, ScenarioResult& result) {
+                  bool persistent, sim::FailureMode mode, Sabotage sabotage,
+                  ScenarioResult& result) {
     World world(scenario.machine);
     scenario.prepare(world);
     world.Arm(sabotage);
@@ -286,13 +316,13 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     const sim::Footprint footprint = ProductFootprint(world);
     const sim::Snapshot before = sim::Snapshot::Of(machine);
     auto violation = [&](const char* invariant, const std::string& detail) {
-        result.violations.push_back({k, persistent, invariant, detail});
+        result.violations.push_back({k, persistent, invariant, detail, mode});
     };
     // The documented outcomes of this run: each counts once, with every detail listed.
     std::set<std::string> outcomes;
     auto documented = [&](const std::string& name, const std::string& detail) {
         outcomes.insert(name);
-        result.documentedDetails.push_back({k, persistent, name, detail});
+        result.documentedDetails.push_back({k, persistent, name, detail, mode});
     };
     struct CountOutcomes {
         std::set<std::string>& names;
@@ -303,14 +333,20 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
         }
     } countOutcomes{outcomes, result};
 
-    machine.SetCountdown(k, persistent);
+    machine.SetCountdown(k, persistent, mode);
     // Far more calls than the run makes without faults: the program is looping.
     machine.callLimit = 10 * reference.allCalls + 10000;
     const RunEnd end = scenario.command(world);
     const bool faultMade = machine.CountedCalls() >= k;
+    // The product files the run reported not installed, folded.
+    std::set<std::string> reportedFailed;
+    for (const std::string& path : theRunRecord.failed)
+        reportedFailed.insert(machine.Lower(path));
     machine.StopCountdown();
     machine.callLimit = 0;
     ++result.runs;
+    if (mode == sim::FailureMode::HalfWritten)
+        ++result.halfWrittenRuns;
     ++result.ends[end.Describe().substr(0, end.Describe().find(" ("))];
 
     // No crash (one ends the sweep itself), no hang, no exception but the program's own end.
@@ -333,14 +369,27 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
 
     // The sweep's own judge: nothing of anyone else's lost, every installed file old or new,
     // after the run and after a restart; and pvcheck tells the user what is wrong.
-    for (const auto& [invariant, detail] : oracle.AfterRun(world, false))
-        violation(invariant.c_str(), detail);
-    for (const auto& [invariant, detail] : oracle.PvcheckTells(world))
-        violation(invariant.c_str(), detail);
+    // Only a write failed part way leaves a file neither old nor new, and the run must say so.
+    auto judge = [&](const Oracle::Findings& findings) {
+        for (const auto& [invariant, detail] : findings) {
+            const std::size_t cut = detail.rfind(": other bytes");
+            const bool cutShort = mode == sim::FailureMode::HalfWritten &&
+                                  cut != std::string::npos && cut + 13 == detail.size() &&
+                                  reportedFailed.count(detail.substr(0, cut)) != 0;
+            if (cutShort)
+                documented(kCutShortReported, detail);
+            else if (invariant == "other programs' WININIT.INI entries stay" &&
+                     oracle.WinInitKeptWhole(machine))
+                documented(kWinInitKept, detail);
+            else
+                violation(invariant.c_str(), detail);
+        }
+    };
+    judge(oracle.AfterRun(world, false));
+    judge(oracle.PvcheckTells(world));
     if (scenario.restartAfter) {
         simrun::RestartWindows(machine);
-        for (const auto& [invariant, detail] : oracle.AfterRun(world, true))
-            violation(invariant.c_str(), detail);
+        judge(oracle.AfterRun(world, true));
     }
 
     // Healing: the same command without faults ends where a fault-free run ends.
@@ -390,6 +439,18 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
 
 } // namespace
 
+std::string FaultName(const Violation& violation) {
+    return std::string(violation.persistent ? "persistent" : "transient") +
+           (violation.mode == sim::FailureMode::HalfWritten ? " half-written" : "");
+}
+
+bool WritesFile(const char* call) {
+    static const std::set<std::string> writers = {"CopyFileTo",        "StreamFile::PutText",
+                                                  "StreamFile::Write", "ByteFile::Write",
+                                                  "WriteIniSection",   "ShellLink::Save"};
+    return writers.count(call) != 0;
+}
+
 void Trace(const Scenario& scenario,
            const std::function<void(const sim::Machine::PlatformCall&)>& observer) {
     World world(scenario.machine);
@@ -408,7 +469,14 @@ ScenarioResult Sweep(const Scenario& scenario, const SweepOptions& options) {
     result.calls = reference.calls;
     for (std::uint64_t k = 1; k <= reference.calls; k += result.stride) {
         for (bool persistent : {false, true})
-            RunWithFault(scenario, reference, k, persistent, options.sabotage, result);
+            RunWithFault(scenario, reference, k, persistent, sim::FailureMode::Clean,
+                         options.sabotage, result);
+        // A write failed part way differs from a clean failure only from a write on.
+        if (reference.writes.count(k) != 0) {
+            for (bool persistent : {false, true})
+                RunWithFault(scenario, reference, k, persistent, sim::FailureMode::HalfWritten,
+                             options.sabotage, result);
+        }
         if (options.progress)
             options.progress(scenario.name + ": k = " + std::to_string(k) + " of " +
                              std::to_string(reference.calls) + ", " +

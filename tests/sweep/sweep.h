@@ -1,6 +1,8 @@
 // The fault sweep: the real program, run on a simulated machine, with the countdown failing
 // its k-th platform call (transient) or every call from the k-th on (persistent), for every k
-// of a scenario, and the machine checked after every run.
+// of a scenario, and the machine checked after every run. Each k whose call writes a file's
+// bytes is run once more both ways with the writes failing part way (half-written), as a
+// full disk leaves them.
 //
 // A scenario is one command that a person or an administrator gives (an unattended install,
 // an upgrade, the wizard, an uninstall) on a machine made ready for it. It runs once without
@@ -122,18 +124,27 @@ const std::vector<Scenario>& Scenarios();
 // The part of the machine that the program is allowed to change.
 sim::Footprint ProductFootprint(const World& world);
 
+// The calls that write a file's bytes, which fail part way in the half-written mode: a copy,
+// a stream's or a handle's write, a profile section's rewrite, a shortcut's save.
+bool WritesFile(const char* call);
+
 struct Violation {
     std::uint64_t k = 0;
     bool persistent = false;
     std::string invariant;
     std::string detail;
+    sim::FailureMode mode = sim::FailureMode::Clean;
 };
+
+// "transient", "persistent", each followed by " half-written" in that mode.
+std::string FaultName(const Violation& violation);
 
 struct ScenarioResult {
     std::string name;
     std::uint64_t calls = 0; // N, the calls that can fail, of the fault-free run
     std::uint64_t stride = 1;
     std::uint64_t runs = 0;                    // faulted runs made
+    std::uint64_t halfWrittenRuns = 0;         // of them, with a write failed part way
     std::map<std::string, std::uint64_t> ends; // how the faulted runs ended
     std::vector<Violation> violations;
     // Runs whose outcome a documented behaviour explains, by the behaviour's name, and each

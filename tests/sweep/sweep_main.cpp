@@ -14,7 +14,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: sweep_all [--stride J] [--details] [--trace] [SCENARIO...]\n"
     "Runs each scenario once without faults to count its calls N, then fails its k-th call\n"
-    "(transient) and every call from the k-th on (persistent) for k = 1, 1 + J, ... N.\n"
+    "(transient) and every call from the k-th on (persistent) for k = 1, 1 + J, ... N, and\n"
+    "for each such k that writes a file, both again with the writes failing half-written.\n"
     "--details also lists every outcome that a documented behaviour explains; --trace lists\n"
     "the platform calls of each fault-free run instead, with their countdown numbers.\n"
     "Scenarios: ";
@@ -86,24 +87,27 @@ int main(int argc, char** argv) {
         const auto& result = results.back();
         violations += result.violations.size();
         for (const auto& v : result.violations)
-            std::cout << result.name << ": k = " << v.k
-                      << (v.persistent ? " persistent: " : " transient: ") << v.invariant << ": "
-                      << v.detail << "\n";
+            std::cout << result.name << ": k = " << v.k << " " << sweep::FaultName(v) << ": "
+                      << v.invariant << ": " << v.detail << "\n";
         if (details) {
             for (const auto& v : result.documentedDetails)
-                std::cout << result.name << ": k = " << v.k
-                          << (v.persistent ? " persistent: documented: "
-                                           : " transient: documented: ")
-                          << v.invariant << (v.detail.empty() ? "" : ": " + v.detail) << "\n";
+                std::cout << result.name << ": k = " << v.k << " " << sweep::FaultName(v)
+                          << ": documented: " << v.invariant
+                          << (v.detail.empty() ? "" : ": " + v.detail) << "\n";
         }
     }
-    std::printf("\n%-24s %8s %7s %12s %11s\n", "scenario", "N", "stride", "runs made",
-                "violations");
-    for (const auto& r : results)
-        std::printf("%-24s %8llu %7llu %12llu %11zu\n", r.name.c_str(),
-                    static_cast<unsigned long long>(r.calls),
-                    static_cast<unsigned long long>(r.stride),
-                    static_cast<unsigned long long>(r.runs), r.violations.size());
+    std::printf("\n%-24s %8s %7s %12s %13s %11s %13s\n", "scenario", "N", "stride", "runs made",
+                "half-written", "violations", "half-written");
+    for (const auto& r : results) {
+        std::size_t halfWritten = 0;
+        for (const auto& v : r.violations)
+            halfWritten += v.mode == sim::FailureMode::HalfWritten ? 1 : 0;
+        std::printf(
+            "%-24s %8llu %7llu %12llu %13llu %11zu %13zu\n", r.name.c_str(),
+            static_cast<unsigned long long>(r.calls), static_cast<unsigned long long>(r.stride),
+            static_cast<unsigned long long>(r.runs),
+            static_cast<unsigned long long>(r.halfWrittenRuns), r.violations.size(), halfWritten);
+    }
     std::printf("\nHow the faulted runs ended:\n");
     for (const auto& r : results) {
         for (const auto& [end, count] : r.ends)

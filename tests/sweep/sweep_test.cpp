@@ -18,13 +18,14 @@ TEST_P(Sweep, EachCallFailedInTurnLeavesTheMachineSound) {
     options.stride = kStride;
     const sweep::ScenarioResult result = sweep::Sweep(scenario, options);
     std::cout << scenario.name << ": N = " << result.calls << ", stride " << result.stride << ", "
-              << result.runs << " faulted runs, " << result.violations.size() << " violations\n";
+              << result.runs << " faulted runs (" << result.halfWrittenRuns << " half-written), "
+              << result.violations.size() << " violations\n";
     for (const auto& [name, count] : result.documented)
         std::cout << "  documented, " << count << " times: " << name << "\n";
     EXPECT_GT(result.calls, 0u);
     for (const auto& v : result.violations)
-        ADD_FAILURE() << "k = " << v.k << (v.persistent ? " persistent" : " transient") << ": "
-                      << v.invariant << ": " << v.detail;
+        ADD_FAILURE() << "k = " << v.k << " " << sweep::FaultName(v) << ": " << v.invariant << ": "
+                      << v.detail;
 }
 
 std::string ScenarioName(const ::testing::TestParamInfo<std::size_t>& info) {

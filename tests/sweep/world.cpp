@@ -56,7 +56,7 @@ void World::Arm(Sabotage sabotage) {
                 return;
             sim::Machine::InnerCalls inner(m);
             const std::string block = call.other + std::string(2, '\0');
-            platform::WriteIniSection(kRenameSection, block.data(), kWinInitFile);
+            platform::WriteIniSection(kRenameSection, block.data(), call.path.c_str());
         };
         return;
     case Sabotage::UserFilesDeleted:

@@ -2,6 +2,9 @@
 // 95, 98 and Me into the "rename" section of WININIT.INI.
 #include "engine_fixture.h"
 
+#include <tuple>
+
+#include "platform/file_ops.h"
 #include "records/deferred_operations.h"
 #include "records/pending_operations.h"
 
@@ -78,4 +81,84 @@ TEST_F(DeferredOperationsTest, On9xASectionThatCannotBeReadIsNeverRewritten) {
     machine.Find("C:\\Windows\\WININIT.INI")->hold = sim::Hold::None;
     EXPECT_EQ(WinInitText(), text);
     EXPECT_FALSE(ReadRenameSection().readFailed);
+}
+
+TEST_F(DeferredOperationsTest, On9xAWriteCutShortLosesNoEntryOfAnotherProgram) {
+    // WININIT.INI is rewritten whole: a rewrite that runs out of disk, or a machine that stops
+    // between the renames that put the new file in place, leaves every entry it held whole
+    // where Windows reads it (at once, or from the next write on), and after the next write
+    // nothing of the rewrite is left beside it.
+    machine.system.family = sim::WindowsFamily::Win9x;
+    const std::string text = "[rename]\r\nNUL=C:\\Other\\a.tmp\r\n[other]\r\nkey=value\r\n";
+    const std::string added =
+        "[rename]\r\nNUL=C:\\Other\\a.tmp\r\nNUL=C:\\c.tmp\r\n[other]\r\nkey=value\r\n";
+    const struct {
+        const char* call;
+        const char* path;    // "" for every call
+        int passFirst;       // the calls that pass first; the others fail from then on
+        bool persistent;     // the deletions fail from the second on too
+        const char* written; // WININIT.INI after the run; nullptr: missing
+    } kCases[] = {
+        {"WriteIniSection", "", 0, false, text.c_str()},
+        {"CopyFileTo", "", 0, false, text.c_str()},
+        {"MoveFileTo", "C:\\Windows\\WININIT.PVN", 0, false, text.c_str()},
+        {"MoveFileTo", "C:\\Windows\\WININIT.INI", 1, true, nullptr},
+        {"RemoveFile", "C:\\Windows\\WININIT.PVO", 0, false, added.c_str()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.call) + " " + c.path);
+        machine.AddFile("C:\\Windows\\WININIT.INI", text);
+        const std::vector<std::string> windows = machine.List("C:\\Windows");
+        machine.FailCalls(c.call, c.path, c.passFirst, sim::FailureMode::HalfWritten);
+        if (c.persistent)
+            machine.FailCalls("RemoveFile", "", 1);
+        EXPECT_EQ(DeleteFileAtRestart("C:\\c.tmp"), c.written != nullptr && c.written == added);
+        machine.StopFailing(c.call);
+        machine.StopFailing("RemoveFile");
+        EXPECT_EQ(machine.IsFile("C:\\Windows\\WININIT.INI"), c.written != nullptr);
+        if (c.written != nullptr)
+            EXPECT_EQ(WinInitText(), c.written);
+        else
+            EXPECT_EQ(machine.FileText("C:\\Windows\\WININIT.PVO"), text);
+        EXPECT_TRUE(DeleteFileAtRestart("C:\\d.tmp"));
+        const std::string first =
+            c.written != nullptr && c.written == added ? "NUL=C:\\c.tmp\r\n" : "";
+        EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\Other\\a.tmp\r\n" + first +
+                                     "NUL=C:\\d.tmp\r\n[other]\r\nkey=value\r\n");
+        EXPECT_EQ(machine.List("C:\\Windows"), windows);
+    }
+}
+
+TEST_F(DeferredOperationsTest, WhatAStoppedRewriteLeftIsPutRightAsARunStarts) {
+    // Only a file kept with its new copy beside it, and no WININIT.INI, is one that a rewrite
+    // stopped between its renames; a kept copy alone is one Windows may have carried out since
+    // (it renames WININIT.INI away once done), and it must never come back.
+    const std::string ini = "C:\\Windows\\WININIT.INI";
+    const std::string kept = "C:\\Windows\\WININIT.PVO";
+    const std::string staged = "C:\\Windows\\WININIT.PVN";
+    const struct {
+        const char* name;
+        bool ini, kept, staged;
+        std::string after; // WININIT.INI afterwards; "" for none
+    } kCases[] = {
+        {"stopped between the renames", false, true, true, "kept"},
+        {"a kept copy alone", false, true, false, ""},
+        {"a new copy alone", false, false, true, ""},
+        {"both beside the file", true, true, true, "ini"},
+        {"nothing beside the file", true, false, false, "ini"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [path, there, text] :
+             {std::tuple{ini, c.ini, "ini"}, {kept, c.kept, "kept"}, {staged, c.staged, "new"}}) {
+            if (there)
+                machine.AddFile(path, text);
+            else
+                platform::RemoveFile(path);
+        }
+        TidyWinInit();
+        EXPECT_EQ(machine.FileText(ini), c.after);
+        EXPECT_FALSE(machine.IsFile(kept));
+        EXPECT_FALSE(machine.IsFile(staged));
+    }
 }

@@ -2,6 +2,8 @@
 // operations deferred to the next start of Windows.
 #include "engine_fixture.h"
 
+#include <functional>
+
 #include "install/install_file.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
@@ -42,6 +44,40 @@ TEST_F(InstallFileTest, PlainReadOnlyAndHiddenDestinationsAreReplaced) {
 TEST_F(InstallFileTest, AMissingSourceFails) {
     EXPECT_FALSE(InstallFile("none.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x), "old");
+}
+
+TEST_F(InstallFileTest, ACopyCutShortLeavesNoPartOfTheFileBehind) {
+    // A copy that runs out of disk part way leaves the first part of a file that was not
+    // there: it is taken away, whether it was to be the file itself or its staged copy.
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+        std::string cut;  // the copy that fails part way
+        std::string gone; // what must not be left
+        std::string kept; // the product file, and its bytes after the run ("" for none)
+    } kCases[] = {
+        {"a new file", nullptr, "C:\\App\\y.dll", "C:\\App\\y.dll", ""},
+        {"the staged copy of a running file",
+         [&] { machine.Find(x)->hold = sim::Hold::RunningImage; }, x + ".new", x + ".new", "old"},
+        {"a copy within one folder", nullptr, Src("y.dll"), Src("y.dll"), ""},
+    };
+    for (const auto& c : kCases) {
+        machine.AddFile(Src("x.dll"), "new", 0x20);
+        machine.AddFile(x, "old", 0x20);
+        if (c.setUp)
+            c.setUp();
+        machine.FailCalls("CopyFileTo", c.cut, 0, sim::FailureMode::HalfWritten);
+        const bool inFolder = c.cut == Src("y.dll");
+        const bool y = c.cut.find("y.dll") != std::string::npos;
+        EXPECT_FALSE(InstallFile("x.dll", kSource, inFolder ? kSource : dest,
+                                 y ? std::optional<std::string>("y.dll") : std::nullopt))
+            << c.name;
+        EXPECT_FALSE(machine.IsFile(c.gone)) << c.name;
+        if (!c.kept.empty()) {
+            EXPECT_EQ(machine.FileText(x), c.kept) << c.name;
+        }
+        machine.StopFailing("CopyFileTo");
+    }
 }
 
 TEST_F(InstallFileTest, WithinOneFolder) {

@@ -89,6 +89,15 @@ TEST_F(ShortcutsTest, OtherFailuresAreSilentAndUnrecorded) {
     EXPECT_EQ(Log().size(), 1u);
 }
 
+TEST_F(ShortcutsTest, AShortcutSavedInPartIsRecordedAsTheProducts) {
+    // A save that runs out of disk leaves the file cut short: the uninstall must find it in
+    // the log to remove it, and pvcheck to name it.
+    machine.FailCalls("ShellLink::Save", "", 0, sim::FailureMode::HalfWritten);
+    EXPECT_FALSE(platform::Succeeded(CreateShortcut(Dst("Pictrv6.exe"), link, std::nullopt)));
+    EXPECT_TRUE(machine.IsFile(link));
+    EXPECT_EQ(Log(), (Strings{"Shell Link: " + link}));
+}
+
 TEST_F(ShortcutsTest, AnUnwritableLogLeavesTheShortcutUnrecorded) {
     machine.FailCalls("StreamFile::Open", Dst("PictrvUnInst.log"));
     EXPECT_TRUE(platform::Succeeded(CreateShortcut(Dst("Pictrv6.exe"), link, std::nullopt)));

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "platform/delayed_move.h"
+#include "platform/file_bytes.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/processes.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/shell_link.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/snapshot.h"
@@ -135,6 +137,62 @@ TEST_F(CountdownTest, FailedCallsFailAsWindowsFailsThem) {
         EXPECT_TRUE(c.failsAsWindows()) << c.call;
         machine.StopCountdown();
     }
+}
+
+TEST_F(CountdownTest, AWriteFailedHalfWrittenLeavesTheFirstPartOfItsBytes) {
+    // In the half-written mode each call that writes a file fails having written the first half
+    // of what it had to write, over whatever the file held; the numbering stays the same.
+    machine.AddFile("C:\\Data\\long.txt", "0123456789");
+    platform::StreamFile stream;
+    platform::ByteFile bytes;
+    platform::ShellLink link;
+    const struct {
+        const char* call;
+        std::function<void()> setUp;
+        std::function<bool()> write;
+        const char* path;
+        std::string left;
+    } kCases[] = {
+        {"CopyFileTo (over a file)", nullptr,
+         [] { return platform::CopyFileTo("C:\\Data\\long.txt", "C:\\Data\\b.txt"); },
+         "C:\\Data\\b.txt", "01234"},
+        {"CopyFileTo (a new file)", nullptr,
+         [] { return platform::CopyFileTo("C:\\Data\\long.txt", "C:\\Data\\new.txt"); },
+         "C:\\Data\\new.txt", "01234"},
+        {"StreamFile::PutText",
+         [&] { stream = platform::StreamFile::Open("C:\\Data\\a.txt", "ab"); },
+         [&] { return stream.PutText("more"); }, "C:\\Data\\a.txt", "amo"},
+        {"StreamFile::Write", [&] { stream = platform::StreamFile::Open("C:\\Data\\w.txt", "wb"); },
+         [&] { return stream.Write("abcdef", 6) == 6; }, "C:\\Data\\w.txt", "abc"},
+        {"ByteFile::Write", [&] { bytes = platform::ByteFile::Create("C:\\Data\\bytes.bin"); },
+         [&] { return bytes.Write("abcd", 4); }, "C:\\Data\\bytes.bin", "ab"},
+        {"WriteIniSection", nullptr,
+         [] { return platform::WriteIniSection("s", "k=v\0", "C:\\Data\\p.ini"); },
+         "C:\\Data\\p.ini", "[s]\r\n"},
+        {"ShellLink::Save",
+         [&] {
+             platform::InitializeCom();
+             link.Create();
+             link.QueryPersistFile();
+             link.SetPath("C:\\P.exe");
+         },
+         [&] { return platform::Succeeded(link.Save(L"C:\\Data\\s.lnk", true)); },
+         "C:\\Data\\s.lnk", "[shortcut]\r\nta"},
+    };
+    for (const auto& c : kCases) {
+        if (c.setUp)
+            c.setUp();
+        machine.SetCountdown(1, false, sim::FailureMode::HalfWritten);
+        EXPECT_FALSE(c.write()) << c.call;
+        machine.StopCountdown();
+        stream = platform::StreamFile();
+        bytes = platform::ByteFile();
+        EXPECT_EQ(machine.FileText(c.path), c.left) << c.call;
+    }
+    // A call that writes nothing fails cleanly in that mode too.
+    machine.SetCountdown(1, false, sim::FailureMode::HalfWritten);
+    EXPECT_FALSE(platform::RemoveFile("C:\\Data\\a.txt"));
+    EXPECT_TRUE(machine.IsFile("C:\\Data\\a.txt"));
 }
 
 TEST_F(CountdownTest, AMessageBoxAskedWhileFailingTakesItsDefaultButton) {

@@ -115,11 +115,13 @@ bool ByteFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) {
     return true;
 }
 
+// WriteFile: one that runs out of disk part way has written the first part of the bytes.
 bool ByteFile::Write(const void* data, std::size_t size) {
-    if (Fails("ByteFile::Write", impl_.get()))
+    const bool fails = Fails("ByteFile::Write", impl_.get());
+    if (fails && !sim::Machine::Active().FailingHalfWritten())
         return false;
-    impl_.get()->node->data->append(static_cast<const char*>(data), size);
-    return true;
+    impl_.get()->node->data->append(static_cast<const char*>(data), fails ? size / 2 : size);
+    return !fails;
 }
 
 bool ByteFile::SetLastWriteTime(std::uint64_t fileTime) {

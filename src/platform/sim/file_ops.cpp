@@ -40,8 +40,21 @@ sim::Reached EntryActedOn(sim::Machine& machine, const std::string& path) {
     return entry;
 }
 
+// The bytes a copy writes: all of them, or with half set the first half, as a copy that
+// runs out of disk part way leaves them (and then fails with the disk-full error). NT's own
+// CopyFileA deletes the part it wrote; 98's and Wine's leave it, which is the harder case for
+// the program, and an existing destination has lost its old bytes either way.
+std::shared_ptr<std::string> CopiedBytes(const std::string& data, bool half) {
+    return std::make_shared<std::string>(half ? data.substr(0, data.size() / 2) : data);
+}
+
+std::uint32_t DiskFullError(const sim::Machine& machine) {
+    return machine.system.family == sim::WindowsFamily::NT ? sim::kErrorDiskFull
+                                                           : sim::kErrorHandleDiskFull;
+}
+
 std::uint32_t CopyFileError(sim::Machine& machine, const std::string& source,
-                            const std::string& destination, bool* overwrote) {
+                            const std::string& destination, bool* overwrote, bool half) {
     const sim::Reached read = machine.Reach(source, true);
     const sim::FsNode* from = read.node;
     if (from == nullptr)
@@ -67,18 +80,18 @@ std::uint32_t CopyFileError(sim::Machine& machine, const std::string& source,
         // A hidden file is overwritten only by a copy that is hidden as well.
         if ((to.attributes & kAttrHidden) && !(from->attributes & kAttrHidden))
             return kErrorAccessDenied;
-        to.data = std::make_shared<std::string>(*from->data);
+        to.data = CopiedBytes(*from->data, half);
         to.attributes = from->attributes | kAttrArchive;
-        to.lastWriteTime = from->lastWriteTime;
+        to.lastWriteTime = half ? 0 : from->lastWriteTime;
         *overwrote = true;
-        return 0;
+        return half ? DiskFullError(machine) : 0;
     }
     auto node = std::make_unique<sim::FsNode>();
-    node->data = std::make_shared<std::string>(*from->data);
+    node->data = CopiedBytes(*from->data, half);
     node->attributes = from->attributes | kAttrArchive;
-    node->lastWriteTime = from->lastWriteTime;
+    node->lastWriteTime = half ? 0 : from->lastWriteTime;
     machine.PutEntry(*written.folder, written.name, std::move(node));
-    return 0;
+    return half ? DiskFullError(machine) : 0;
 }
 
 // MoveFileA, and with replace MoveFileExA with MOVEFILE_REPLACE_EXISTING.
@@ -148,9 +161,12 @@ bool Recorded(sim::Machine& machine, const char* call, const std::string& path,
 bool CopyFileTo(const std::string& source, const std::string& destination) {
     auto& machine = sim::Machine::Active();
     bool overwrote = false;
-    const std::uint32_t error = machine.CallFails("CopyFileTo", source, destination)
-                                    ? kInjectedError
-                                    : CopyFileError(machine, source, destination, &overwrote);
+    const bool fails = machine.CallFails("CopyFileTo", source, destination);
+    // A copy that fails part way has got as far as a clean copy would before it ran out.
+    const std::uint32_t error =
+        fails && !machine.FailingHalfWritten()
+            ? kInjectedError
+            : CopyFileError(machine, source, destination, &overwrote, fails);
     machine.FileCallReturned({"CopyFileTo", source, destination, error == 0, error, 0, overwrote});
     return error == 0;
 }

@@ -275,18 +275,25 @@ bool StreamFile::GetLine(char* buffer, int size) {
 }
 
 bool StreamFile::PutText(const std::string& text) {
-    if (!impl_ || StreamCallFails("StreamFile::PutText", *impl()) || !impl()->writing)
+    if (!impl_)
+        return false;
+    const bool fails = StreamCallFails("StreamFile::PutText", *impl());
+    if ((fails && !sim::Machine::Active().FailingHalfWritten()) || !impl()->writing)
         return false;
     // A C string ends at its first zero byte.
     const std::size_t length = text.find('\0');
     const std::size_t size = length == std::string::npos ? text.size() : length;
-    return WriteBytes(*impl(), text.data(), size) == size;
+    return WriteBytes(*impl(), text.data(), fails ? size / 2 : size) == size && !fails;
 }
 
+// fwrite: one that runs out of disk part way has written the first part and says how much.
 std::size_t StreamFile::Write(const void* data, std::size_t size) {
-    if (!impl_ || StreamCallFails("StreamFile::Write", *impl()) || !impl()->writing)
+    if (!impl_)
         return 0;
-    return WriteBytes(*impl(), data, size);
+    const bool fails = StreamCallFails("StreamFile::Write", *impl());
+    if ((fails && !sim::Machine::Active().FailingHalfWritten()) || !impl()->writing)
+        return 0;
+    return WriteBytes(*impl(), data, fails ? size / 2 : size);
 }
 
 std::size_t StreamFile::Read(void* buffer, std::size_t size) {

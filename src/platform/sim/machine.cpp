@@ -734,8 +734,9 @@ std::string Machine::FailureKey(const std::string& argument) const {
     return Lower(resolved ? resolved->Text() : argument);
 }
 
-void Machine::FailCalls(const std::string& call, const std::string& path, int passFirst) {
-    failures_.emplace(call, NamedFailure{FailureKey(path), Lower(path), passFirst});
+void Machine::FailCalls(const std::string& call, const std::string& path, int passFirst,
+                        FailureMode mode) {
+    failures_.emplace(call, NamedFailure{FailureKey(path), Lower(path), passFirst, mode});
 }
 
 void Machine::StopFailing(const std::string& call) {
@@ -766,9 +767,14 @@ void Machine::FileCallReturned(const FileCall& call) {
 }
 
 bool Machine::ShouldFail(const std::string& call, const std::string& path) const {
+    return FailureOf(call, path).has_value();
+}
+
+std::optional<FailureMode> Machine::FailureOf(const std::string& call,
+                                              const std::string& path) const {
     auto range = failures_.equal_range(call);
     if (range.first == range.second)
-        return false;
+        return std::nullopt;
     // A path is matched as the file it names, from whatever folder is current; any other
     // argument (a value's name, an object's) as its text.
     const std::string key = FailureKey(path);
@@ -776,11 +782,11 @@ bool Machine::ShouldFail(const std::string& call, const std::string& path) const
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second.key.empty() || it->second.key == key || it->second.text == text) {
             if (it->second.passesLeft == 0)
-                return true;
+                return it->second.mode;
             --it->second.passesLeft;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 // ---- The gate ----
@@ -795,8 +801,14 @@ void Machine::CallPasses(const char* call, const std::string& argument) {
 
 bool Machine::Enter(const char* call, const std::string& argument, const std::string& second,
                     bool mayFail) {
-    const bool named =
-        mayFail && (ShouldFail(call, argument) || (!second.empty() && ShouldFail(call, second)));
+    std::optional<FailureMode> namedMode;
+    if (mayFail) {
+        namedMode = FailureOf(call, argument);
+        if (!namedMode && !second.empty())
+            namedMode = FailureOf(call, second);
+    }
+    const bool named = namedMode.has_value();
+    halfWritten_ = named && *namedMode == FailureMode::HalfWritten;
     if (innerDepth_ > 0)
         return named;
 
@@ -814,21 +826,24 @@ bool Machine::Enter(const char* call, const std::string& argument, const std::st
         countdown = failAt_ != 0 && (counted_ == failAt_ || (persistent_ && counted_ > failAt_));
     }
     seen.failed = named || countdown;
+    halfWritten_ = halfWritten_ || (countdown && mode_ == FailureMode::HalfWritten);
     if (callObserver.entered)
         callObserver.entered(seen);
     return seen.failed;
 }
 
-void Machine::SetCountdown(std::uint64_t k, bool persistent) {
+void Machine::SetCountdown(std::uint64_t k, bool persistent, FailureMode mode) {
     counted_ = 0;
     sinceSet_ = 0;
     failAt_ = k;
     persistent_ = persistent;
+    mode_ = mode;
 }
 
 void Machine::StopCountdown() {
     failAt_ = 0;
     persistent_ = false;
+    mode_ = FailureMode::Clean;
 }
 
 } // namespace sim

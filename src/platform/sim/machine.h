@@ -99,6 +99,10 @@ inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorSharingViolation = 32;
 inline constexpr std::uint32_t kErrorInvalidName = 123;
 inline constexpr std::uint32_t kErrorAlreadyExists = 183;
+// A write that ran out of room: WriteFile's and CopyFileA's on NT, and what 95, 98 and Me
+// give for a handle's write that the disk cannot hold.
+inline constexpr std::uint32_t kErrorDiskFull = 112;
+inline constexpr std::uint32_t kErrorHandleDiskFull = 39;
 inline constexpr std::uint32_t kErrorDirectory = 267; // a folder call on a file
 // Too many links on the way (Windows follows at most 63 on one path), as a loop gives it.
 inline constexpr std::uint32_t kErrorCantResolveFilename = 1921;
@@ -136,6 +140,11 @@ struct FileCall {
 struct RunawayProgram : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// How a failed call that writes a file leaves it: untouched (Clean), or with the first part
+// of its bytes written (HalfWritten), as a write that runs out of disk leaves it. Calls that
+// write nothing fail cleanly either way.
+enum class FailureMode { Clean, HalfWritten };
 
 class Machine {
   public:
@@ -268,7 +277,8 @@ class Machine {
     // ---- Failures injected by a test: every call of the named platform function fails,
     // or only those whose path equals the one given (resolved, letter case aside); the first
     // passFirst calls that match pass still.
-    void FailCalls(const std::string& call, const std::string& path = "", int passFirst = 0);
+    void FailCalls(const std::string& call, const std::string& path = "", int passFirst = 0,
+                   FailureMode mode = FailureMode::Clean);
     void StopFailing(const std::string& call);
     bool ShouldFail(const std::string& call, const std::string& path = "") const;
 
@@ -281,6 +291,9 @@ class Machine {
     bool CallFails(const char* call, const std::string& argument = std::string(),
                    const std::string& second = std::string());
     void CallPasses(const char* call, const std::string& argument = std::string());
+    // Whether the call CallFails has just failed fails part way (FailureMode::HalfWritten):
+    // a call that writes then leaves the first part of its bytes, with the disk-full error.
+    bool FailingHalfWritten() const { return halfWritten_; }
 
     // One platform call as the gate saw it.
     struct PlatformCall {
@@ -308,8 +321,9 @@ class Machine {
     // ---- The countdown over the calls that can fail, numbered from 1 when it is set: the
     // k-th fails (transient), or every one from the k-th on (persistent: a full disk, a
     // revoked right, a machine whose power goes). k = 0 only counts. A message box asked
-    // while failing is answered with its default button.
-    void SetCountdown(std::uint64_t k, bool persistent);
+    // while failing is answered with its default button. The mode says how a failed write
+    // leaves its file; the numbering is the same in both.
+    void SetCountdown(std::uint64_t k, bool persistent, FailureMode mode = FailureMode::Clean);
     void StopCountdown(); // counting goes on; nothing fails any more
     std::uint64_t CountedCalls() const { return counted_; }
     // Every call of either kind since the countdown was set.
@@ -352,9 +366,12 @@ class Machine {
         std::string key;  // the argument resolved as a path, folded; "" for every call
         std::string text; // the argument as given, folded
         int passesLeft = 0;
+        FailureMode mode = FailureMode::Clean;
     };
     mutable std::multimap<std::string, NamedFailure> failures_; // by call
     std::string FailureKey(const std::string& argument) const;
+    // The named failure that fails this call, if any: its mode; nullopt when none does.
+    std::optional<FailureMode> FailureOf(const std::string& call, const std::string& path) const;
     FsNode* ChildOf(const FsNode& folder, const std::string& part, std::string* key) const;
     FsNode& AddLink(const std::string& path, const std::string& target, bool folder);
     bool Enter(const char* call, const std::string& argument, const std::string& second,
@@ -364,6 +381,8 @@ class Machine {
     std::uint64_t counted_ = 0;
     std::uint64_t failAt_ = 0;
     bool persistent_ = false;
+    FailureMode mode_ = FailureMode::Clean;
+    bool halfWritten_ = false;
     int innerDepth_ = 0;
     Machine* previous_ = nullptr;
 };

@@ -115,9 +115,12 @@ std::uint32_t ReadIniSection(const char* section, char* buffer, std::uint32_t si
 
 namespace {
 
+// WritePrivateProfileSectionA rewrites the whole file; one that runs out of disk part way
+// leaves the file cut after the first part of its new text, whatever it held before.
 bool WriteSection(sim::Machine& machine, const std::string& path, const char* section,
                   const char* block) {
-    if (machine.CallFails("WriteIniSection", path) || section == nullptr || block == nullptr)
+    const bool fails = machine.CallFails("WriteIniSection", path);
+    if ((fails && !machine.FailingHalfWritten()) || section == nullptr || block == nullptr)
         return false;
     std::vector<std::string> entries;
     for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1)
@@ -158,7 +161,8 @@ bool WriteSection(sim::Machine& machine, const std::string& path, const char* se
         writeSection();
     sim::Machine::InnerCalls inner(machine);
     auto stream = StreamFile::Open(path, "wb");
-    return stream && stream.Write(rebuilt.data(), rebuilt.size()) == rebuilt.size();
+    const std::size_t size = fails ? rebuilt.size() / 2 : rebuilt.size();
+    return stream && stream.Write(rebuilt.data(), size) == rebuilt.size();
 }
 
 } // namespace

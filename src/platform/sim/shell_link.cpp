@@ -20,6 +20,7 @@ constexpr HResult kEAccessDenied = static_cast<HResult>(0x80070005u);
 constexpr HResult kSFalse = 1;
 constexpr HResult kEFileNotFound = static_cast<HResult>(0x80070002u);
 constexpr HResult kESharingViolation = static_cast<HResult>(0x80070020u);
+constexpr HResult kEDiskFull = static_cast<HResult>(0x80070070u);
 
 // A shortcut file of the simulated shell: a section header and the target's line.
 constexpr char kShortcutHeader[] = "[shortcut]\r\n";
@@ -124,10 +125,13 @@ HResult ShellLink::SetWorkingDirectory(const std::string& folder) {
     return kSOk;
 }
 
+// IPersistFile::Save writes the shortcut file anew; one that runs out of disk part way leaves
+// the file cut short, which Load then refuses, and fails with the disk-full error.
 HResult ShellLink::Save(const std::wstring& path, bool /*remember*/) {
     auto& machine = sim::Machine::Active();
     const std::string ansi = WideToAnsi(path);
-    if (machine.CallFails("ShellLink::Save", ansi))
+    const bool fails = machine.CallFails("ShellLink::Save", ansi);
+    if (fails && !machine.FailingHalfWritten())
         return kEAccessDenied;
     if (impl_ == nullptr || !impl_->persistFile)
         return kEFail;
@@ -143,6 +147,10 @@ HResult ShellLink::Save(const std::wstring& path, bool /*remember*/) {
         return kEAccessDenied;
     const std::string contents =
         kShortcutHeader + std::string(kTargetKey) + impl_->shortcut.target + "\r\n";
+    if (fails) {
+        file.Write(contents.data(), contents.size() / 2);
+        return kEDiskFull;
+    }
     file.Write(contents.data(), contents.size());
     impl_->shortcut.path = ansi;
     machine.system.shortcuts.push_back(impl_->shortcut);
