@@ -29,6 +29,20 @@ class Oracle {
     // After the healing run and the restart: where the command, run once without faults,
     // must leave the machine.
     Findings Healed(const World& world) const;
+    // The status a run without faults ends with on the machine as it is now: 7 while a file
+    // the manifest installs is held open and nothing can wait for the next start of Windows,
+    // else 0.
+    int FaultFreeStatus(const World& world) const;
+    // Whether a file is one of those, which a run after the restart (that let go of it) replaces.
+    bool Unreplaceable(const std::string& folded) const {
+        return unreplaceable_.count(folded) != 0;
+    }
+    // What an installation that ran to its end (0 or 7) reports: every file the manifest
+    // installs that is not in its new version, nor put there at the next start, is listed as
+    // failed (or the manifest is, when a line of it could not be read); and the program group
+    // it chose, all users' or the user's, holds a shortcut to each of its files that is there
+    // or is listed as not made.
+    Findings Reported(const World& world, const RunEnd& end) const;
     // What a user learns from pvcheck after a run: an installation that lacks a file the
     // manifest installs is not called healthy, and what an uninstall left of the product is
     // named as residue.
@@ -60,6 +74,12 @@ class Oracle {
     std::map<std::string, std::string> bystanders_; // folded path -> bytes
     std::vector<std::string> renameEntries_, delayedMoves_;
     std::map<std::string, ImageType> imageTypes_;
+    // The Programs folders a group may lie in (folded): all users', the user's, and the
+    // drive's root where such a folder reads as empty.
+    std::set<std::string> programsFolders_;
+    // Those held open at the start by another program, by folded path, where a user without
+    // administrator rights can stage nothing for the next start of Windows.
+    std::set<std::string> unreplaceable_;
 };
 
 } // namespace sweep
