@@ -402,7 +402,10 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
                               path + ", status " + std::to_string(end.status));
     }
 
-    // The group the run chose, as its install log names it for the uninstaller.
+    // The group the run chose, as its install log names it for the uninstaller (a log the run
+    // could not write is an earlier one, and says so).
+    if (failed.count(folder + "\\" + machine.Lower(kInstallLogName)) != 0)
+        return findings;
     std::string group;
     std::istringstream log(machine.FileText(folder + "\\" + kInstallLogName));
     for (std::string line; std::getline(log, line);) {
@@ -428,8 +431,10 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
     for (const Shortcut& shortcut : shortcuts) {
         const std::string target = folder + "\\" + shortcut.target;
         const std::string path = group + "\\" + shortcut.name;
+        // A shortcut to a file the run reports as not installed may be missing with it.
         if (!group.empty() && (machine.IsFile(target) || staged.count(target) != 0) &&
-            !machine.IsFile(path) && notMade.count(path) == 0)
+            !machine.IsFile(path) && notMade.count(path) == 0 && failed.count(target) == 0 &&
+            !manifestUnread)
             findings.emplace_back("the program group is complete or its missing shortcuts listed",
                                   path + ", status " + std::to_string(end.status));
     }
@@ -454,6 +459,16 @@ Oracle::Findings Oracle::PvcheckTells(World& world) const {
         const std::string folder =
             world.LastInstallFolder().empty() ? machine.Lower(kInstall) : world.LastInstallFolder();
         const HealthReport health = CheckInstallation(folder);
+        // A file in use that stayed old while its new version waits beside it is named.
+        for (const auto& path : unreplaceable_) {
+            const auto old = before_.find(path);
+            bool named = false;
+            for (const Problem& problem : health.problems)
+                named = named || machine.Lower(problem.subject) == path;
+            if (StartsWith(path, folder + "\\") && machine.IsFile(path + ".new") &&
+                machine.FileText(path) == old->second && !named)
+                findings.emplace_back("pvcheck names a file in use it could not replace", path);
+        }
         if (!health.Healthy())
             return findings;
         std::set<std::string> pending;

@@ -127,6 +127,8 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
                 {0, false, "nothing outside the footprint changes", change.Describe()});
         for (const auto& [invariant, detail] : oracle.AfterRun(world, false))
             result.violations.push_back({0, false, invariant, detail});
+        for (const auto& [invariant, detail] : oracle.PvcheckTells(world))
+            result.violations.push_back({0, false, invariant, detail});
         simrun::RestartWindows(machine);
         for (const auto& [invariant, detail] : oracle.Healed(world))
             result.violations.push_back({0, false, invariant, detail});
