@@ -161,6 +161,13 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
             programsFolders_.insert(machine.Lower(*folder));
     }
     programsFolders_.insert("");
+    for (const auto& programs : programsFolders_) {
+        for (const char* name : {kProductKeyName, kTypedGroup}) {
+            const std::string group = programs + "\\" + machine.Lower(name);
+            if (!programs.empty() && machine.IsFolder(group))
+                groupsAtStart_.insert(group);
+        }
+    }
     renameEntries_ = OthersRenameEntries(machine);
     delayedMoves_ = OthersDelayedMoves(machine);
     for (const char* extension : kImageExtensions)
@@ -406,12 +413,7 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
     // could not write is an earlier one, and says so).
     if (failed.count(folder + "\\" + machine.Lower(kInstallLogName)) != 0)
         return findings;
-    std::string group;
-    std::istringstream log(machine.FileText(folder + "\\" + kInstallLogName));
-    for (std::string line; std::getline(log, line);) {
-        if (HasPrefix(line, kMadeDirPrefix))
-            group = machine.Lower(Trimmed(line.substr(std::string(kMadeDirPrefix).size())));
-    }
+    const std::string group = LoggedGroup(world);
     const std::size_t slash = group.rfind('\\');
     const std::string name = slash == std::string::npos ? "" : group.substr(slash + 1);
     if (!group.empty() &&
@@ -442,6 +444,30 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
         findings.emplace_back("a file in use that cannot be staged makes the status 7",
                               "status " + std::to_string(end.status));
     return findings;
+}
+
+std::string Oracle::LoggedGroup(const World& world) const {
+    const sim::Machine& machine = world.machine;
+    std::string group;
+    std::istringstream log(machine.FileText(world.LastInstallFolder() + "\\" + kInstallLogName));
+    for (std::string line; std::getline(log, line);) {
+        if (HasPrefix(line, kMadeDirPrefix))
+            group = machine.Lower(Trimmed(line.substr(std::string(kMadeDirPrefix).size())));
+    }
+    return group;
+}
+
+std::vector<std::string> Oracle::GroupsLeft(const World& world) const {
+    std::vector<std::string> left;
+    for (const auto& programs : programsFolders_) {
+        for (const char* name : {kProductKeyName, kTypedGroup}) {
+            const std::string group = programs + "\\" + world.machine.Lower(name);
+            if (!programs.empty() && world.machine.IsFolder(group) &&
+                groupsAtStart_.count(group) == 0)
+                left.push_back(group);
+        }
+    }
+    return left;
 }
 
 Oracle::Findings Oracle::PvcheckTells(World& world) const {

@@ -43,6 +43,9 @@ class Oracle {
     // it chose, all users' or the user's, holds a shortcut to each of its files that is there
     // or is listed as not made.
     Findings Reported(const World& world, const RunEnd& end) const;
+    // After an uninstall: the product's program groups, all users' or the user's, that are
+    // there now and were not before the command ran.
+    std::vector<std::string> GroupsLeft(const World& world) const;
     // What a user learns from pvcheck after a run: an installation that lacks a file the
     // manifest installs is not called healthy, and what an uninstall left of the product is
     // named as residue.
@@ -56,6 +59,9 @@ class Oracle {
     };
 
     bool ProductOwned(const std::string& folded) const;
+    // The program group that the install log in the last install folder names (folded), or
+    // empty.
+    std::string LoggedGroup(const World& world) const;
     std::vector<std::string> OthersRenameEntries(const sim::Machine& machine) const;
     std::vector<std::string> OthersDelayedMoves(const sim::Machine& machine) const;
     ImageType ReadImageType(const sim::Machine& machine, const char* extension) const;
@@ -77,6 +83,7 @@ class Oracle {
     // The Programs folders a group may lie in (folded): all users', the user's, and the
     // drive's root where such a folder reads as empty.
     std::set<std::string> programsFolders_;
+    std::set<std::string> groupsAtStart_;
     // Those held open at the start by another program, by folded path, where a user without
     // administrator rights can stage nothing for the next start of Windows.
     std::set<std::string> unreplaceable_;

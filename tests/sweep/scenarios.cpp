@@ -120,6 +120,15 @@ void BaseMachine(World& world) {
 
 // ---- The scenarios' commands ----
 
+RunEnd UninstallFrom(World& world, const std::string& folder) {
+    world.machine.system.messageBoxAnswers.clear();
+    world.machine.system.messageBoxAnswers.push_back(platform::kIdYes); // "completely uninstall?"
+    RunEnd end = world.RunProgram(folder + "\\" + kUninstallerName, {});
+    if (end.replaced)
+        end = world.RunOverlaidProgram();
+    return end;
+}
+
 RunEnd UnattendedInstall(World& world) {
     return world.RunProgram(std::string(kPackage) + "\\setup.exe", {"-s", "-autostart"});
 }
@@ -193,12 +202,7 @@ RunEnd Wizard(World& world) {
 }
 
 RunEnd Uninstall(World& world) {
-    world.machine.system.messageBoxAnswers.clear();
-    world.machine.system.messageBoxAnswers.push_back(platform::kIdYes); // "completely uninstall?"
-    RunEnd end = world.RunProgram(kUninstaller, {});
-    if (end.replaced)
-        end = world.RunOverlaidProgram();
-    return end;
+    return UninstallFrom(world, kInstall);
 }
 
 // ---- Preparing the machine ----

@@ -156,7 +156,19 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
     if (!EndedAsWithoutFaults(heal, oracle, world))
         throw std::runtime_error(label + ": the second run " + heal.Describe());
     simrun::RestartWindows(machine);
-    return sim::Snapshot::Of(machine);
+    const sim::Snapshot healed = sim::Snapshot::Of(machine);
+    // Whichever group the installation took this way, its uninstall takes it away again.
+    if (!scenario.uninstall) {
+        const RunEnd removed = UninstallFrom(world, world.LastInstallFolder());
+        if (!removed.EndedWell())
+            result.violations.push_back({0, false,
+                                         "the uninstall after " + variant->name + " ends well",
+                                         removed.Describe()});
+        for (const auto& group : oracle.GroupsLeft(world))
+            result.violations.push_back(
+                {0, false, "the uninstall removes the group the installation made", group});
+    }
+    return healed;
 }
 
 Reference MakeReference(const Scenario& scenario, Sabotage sabotage, ScenarioResult& result) {
