@@ -338,6 +338,9 @@ TEST_F(SetupProgram, AUserWithoutAdministratorRightsGetsNoAllUsersShortcutsAndIs
         const Outcome outcome = RunOn(fresh, "C:\\Source\\setup.exe", c.arguments);
         EXPECT_EQ(outcome.exitStatus, 0) << c.currentUser;
         EXPECT_TRUE(fresh.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
+        // Nothing machine-wide is his to write.
+        EXPECT_EQ(fresh.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6"),
+                  nullptr);
 
         const std::string group =
             std::string(c.currentUser ? kUserPrograms : kCommonPrograms) + "\\Pictorva 6";
