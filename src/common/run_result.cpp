@@ -55,7 +55,9 @@ std::string RunResultJson(const RunResult& result) {
                        ",\n  \"restartNeeded\": " + Bool(result.restartNeeded) +
                        ",\n  \"installed\": " + PathList(result.installed) +
                        ",\n  \"staged\": " + PathList(result.staged) +
-                       ",\n  \"failed\": " + PathList(result.failed) + ",\n  \"messages\": [";
+                       ",\n  \"failed\": " + PathList(result.failed) +
+                       ",\n  \"shortcutsNotMade\": " + PathList(result.shortcutsNotMade) +
+                       ",\n  \"messages\": [";
     for (std::size_t i = 0; i < result.messages.size(); ++i) {
         const ShownMessage& message = result.messages[i];
         json += std::string(i == 0 ? "\n    " : ",\n    ") +
@@ -135,6 +137,7 @@ void EndRun(int status) {
         result.installed = record.installed;
         result.staged = record.staged;
         result.failed = record.failed;
+        result.shortcutsNotMade = record.shortcutsNotMade;
         result.messages = record.messages;
         WriteRunResult(record.resultFile, result);
     }

@@ -25,6 +25,7 @@ struct RunResult {
     std::vector<std::string> installed;
     std::vector<std::string> staged;
     std::vector<std::string> failed;
+    std::vector<std::string> shortcutsNotMade;
     std::vector<ShownMessage> messages;
 };
 
@@ -53,6 +54,9 @@ struct RunRecord {
     std::vector<std::string> installed;
     std::vector<std::string> staged;
     std::vector<std::string> failed;
+    // An installation's shortcuts to an available file that could not be made, those of a
+    // program group that could not be made included.
+    std::vector<std::string> shortcutsNotMade;
     std::vector<ShownMessage> messages;
     bool ended = false;
 };

@@ -91,7 +91,9 @@ void CopyEntry(const std::string& entry) {
 // side-by-side store) holds the module, which every program finds wherever it is started;
 // where Windows lacks that restriction, hiding the copy keeps it out of the answer. *hidden is
 // the name the copy still has when it could not get its own back (the next run's check gives
-// it back), else empty.
+// it back), else empty. A copy that cannot be hidden (a package on a medium that cannot be
+// written) would answer for Windows, and its code would run in the setup: Windows is then
+// taken to lack the module, and it is installed.
 bool WindowsHasModule(const std::string& entry, std::string* hidden) {
     std::string name = entry;
     const std::size_t arrow = FindChar(entry, '>');
@@ -100,9 +102,10 @@ bool WindowsHasModule(const std::string& entry, std::string* hidden) {
     std::string path = theSetupState.sourceDir;
     AppendSeparator(path);
     path += name;
-    platform::MoveFileTo(path, path + kHiddenModuleSuffix);
-    platform::ScopedModule module = platform::ScopedModule::Load(name);
     hidden->clear();
+    if (!platform::MoveFileTo(path, path + kHiddenModuleSuffix) && platform::PathExists(path))
+        return false;
+    platform::ScopedModule module = platform::ScopedModule::Load(name);
     if (!platform::MoveFileTo(path + kHiddenModuleSuffix, path) &&
         platform::PathExists(path + kHiddenModuleSuffix))
         *hidden = name + kHiddenModuleSuffix;
@@ -119,6 +122,12 @@ bool RunningUnderWow64() {
 void CopyManifestFiles(const std::string& manifestPath) {
     const bool wow64 = RunningUnderWow64();
     LogReader manifest(manifestPath);
+    // A manifest that cannot be opened installs nothing: the run must not pass for whole.
+    if (!manifest.IsOpen()) {
+        platform::TraceNote("manifest unreadable: " + manifestPath);
+        RecordFileOutcome(manifestPath, FileOutcome::Failed);
+        return;
+    }
     for (std::string line; manifest.Next(line);) {
         if (HasPrefix(line, kFileCopyPrefix)) {
             CopyEntry(line.substr(std::strlen(kFileCopyPrefix)));
@@ -158,9 +167,16 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     platform::FoundEntry entry;
     platform::FileSearch search = platform::FileSearch::Start(searchPath, &entry);
     const std::vector<std::string> bundled = BundleFilesMatching(searchPath);
+    // A search that failed, at its start or on its way, leaves the package's files of the
+    // pattern unknown, and not installed: the pattern is recorded as failed.
+    const auto searchFailed = [&] {
+        RecordFileOutcome(destination + "\\" + pattern, FileOutcome::Failed);
+    };
     if (!search && bundled.empty()) {
         // A name without wildcards names a file of the package, which is missing.
-        if (!HasWildcard(pattern))
+        if (search.Failed())
+            searchFailed();
+        else if (!HasWildcard(pattern))
             RecordFileOutcome(destination + "\\" + pattern, FileOutcome::SourceMissing);
         return 0;
     }
@@ -207,6 +223,8 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
             place(entry.name);
         } while (search.Next(&entry));
     }
+    if (search.Failed())
+        searchFailed();
     for (const std::string& name : bundled)
         place(name);
     return copied;

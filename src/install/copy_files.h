@@ -10,9 +10,10 @@ bool RunningUnderWow64();
 // "File Copy x64: " ones only on 64-bit Windows, "File Copy ind: " ones only when Windows
 // cannot load a module of that name from elsewhere; "Make Dir: " folders are made under the
 // install folder. A line whose name or target leaves the source or install folder (rooted, a
-// drive, a ".." step) is passed over. Failures are passed over. A missing manifest copies
-// nothing; a manifest line that cannot be read ends the walk with the manifest recorded as
-// failed in the run's result, for the files it names from there on were not installed.
+// drive, a ".." step) is passed over. Failures are passed over. A manifest that is missing or
+// cannot be opened copies nothing, and one whose line cannot be read ends the walk there:
+// either way the manifest is recorded as failed in the run's result, for the files it names
+// from there on were not installed.
 void CopyManifestFiles(const std::string& manifestPath);
 
 // Installs every file of source that matches pattern (which may start with a subfolder part)

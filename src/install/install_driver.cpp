@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
+#include "platform/trace.h"
 #include "records/log_format.h"
 #include "records/remove_logged.h"
 #include "res/resource.h"
@@ -38,16 +39,25 @@ std::string LinkName(unsigned stringId) {
     return "\\" + platform::LoadResourceString(stringId) + ".lnk";
 }
 
-// A file of the installation that is there, or is put there at the next start of Windows.
+// A file of the installation that is there, or is put there at the next start of Windows. What
+// this run put in place or staged is known without a look, which a failed call would answer no.
 bool Available(const std::string& path) {
-    return platform::PathExists(path) || ListsPath(theRunRecord.staged, path);
+    return ListsPath(theRunRecord.installed, path) || ListsPath(theRunRecord.staged, path) ||
+           platform::PathExists(path);
 }
 
-// A shortcut only to a target that is available: none leads to a missing program.
+// A shortcut only to a target that is available: none leads to a missing program. One that
+// cannot be made (in a folder that is not there or not the user's) is reported, so that a run
+// without its shortcuts does not pass for a whole one.
 void ShortcutIfAvailable(const std::string& target, const std::string& linkPath,
-                         const std::optional<std::string>& workingDirectory) {
-    if (Available(target))
-        CreateShortcut(target, linkPath, workingDirectory);
+                         const std::optional<std::string>& workingDirectory,
+                         bool folderThere = true) {
+    if (!Available(target))
+        return;
+    if (folderThere && platform::Succeeded(CreateShortcut(target, linkPath, workingDirectory)))
+        return;
+    theRunRecord.shortcutsNotMade.push_back(linkPath);
+    platform::TraceNote("shortcut not made, FAILED: " + linkPath);
 }
 
 // The size of what this run installed, in KiB rounded up (a staged file by its staged copy).
@@ -109,13 +119,15 @@ void PerformInstall() {
         CreateFolderChain(programs + "\\", state.groupName);
         const std::string group = programs + "\\" + state.groupName;
         AppendLogLine(installLog, kMadeDirPrefix + group);
-        if (platform::PathExists(group)) {
-            ShortcutIfAvailable(product, group + LinkName(IDS_PRODUCT_NAME), kProductWorkingFolder);
-            ShortcutIfAvailable(help, group + LinkName(IDS_HELP_SHORTCUT), std::nullopt);
-            ShortcutIfAvailable(readme, group + LinkName(IDS_README_SHORTCUT), std::nullopt);
-            ShortcutIfAvailable(uninstaller, group + LinkName(IDS_UNINSTALL_SHORTCUT),
-                                std::nullopt);
-        }
+        const bool made = platform::PathExists(group);
+        if (!made)
+            platform::TraceNote("program group not made, FAILED: " + group);
+        ShortcutIfAvailable(product, group + LinkName(IDS_PRODUCT_NAME), kProductWorkingFolder,
+                            made);
+        ShortcutIfAvailable(help, group + LinkName(IDS_HELP_SHORTCUT), std::nullopt, made);
+        ShortcutIfAvailable(readme, group + LinkName(IDS_README_SHORTCUT), std::nullopt, made);
+        ShortcutIfAvailable(uninstaller, group + LinkName(IDS_UNINSTALL_SHORTCUT), std::nullopt,
+                            made);
     }
     if (state.desktopIcon) {
         ShortcutIfAvailable(product,

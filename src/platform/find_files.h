@@ -60,20 +60,28 @@ class FileSearch {
   public:
     FileSearch() = default;
 
-    // FindFirstFileA: an invalid search when nothing matches; otherwise entry is the first.
+    // FindFirstFileA: an invalid search when nothing matches or the search fails; otherwise
+    // entry is the first.
     static FileSearch Start(const std::string& pattern, FoundEntry* entry);
 
     bool IsValid() const { return static_cast<bool>(handle_); }
     explicit operator bool() const { return IsValid(); }
 
-    // FindNextFileA: false when no entry is left.
+    // FindNextFileA: false when no entry is left, or when the search fails.
     bool Next(FoundEntry* entry);
+
+    // Whether Start or the last Next found nothing because the search failed, with an error
+    // other than that nothing (more) matches or the folder is not there: the entries it did
+    // not return are unknown.
+    bool Failed() const { return failed_; }
 
     void Close() { handle_.Reset(); }
 
   private:
-    explicit FileSearch(std::uintptr_t handle) : handle_(handle) {}
+    explicit FileSearch(std::uintptr_t handle, bool failed = false)
+        : handle_(handle), failed_(failed) {}
     ScopedHandle<ClosedBy<std::uintptr_t, EndFileSearch>> handle_;
+    bool failed_ = false;
 };
 
 } // namespace platform

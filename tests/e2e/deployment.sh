@@ -9,6 +9,8 @@
 #   restart is needed, pvcheck says 4; after the restart pvcheck says 0;
 # - the uninstall through its temporary copy, whose result file appears when it is done; the
 #   uninstall entry is gone;
+# - all users' Start menu and desktop unchangeable, as for a user without administrator
+#   rights: status 0, the shortcuts not made listed in the result and marked FAILED in the trace;
 # - -currentuser: the current user's shortcuts and "AllUsers" = "A".
 #
 #   deployment.sh PACKAGE_DIR PVCHECK_EXE HOLD_FILE_EXE
@@ -121,6 +123,32 @@ expect_result "uninstall: version" 'r["version"]' 6.20.00
 expect_result "uninstall: folder" 'r["folder"]' "$folder"
 expect_result "uninstall: nothing left behind" 'len(r["failed"])' 0
 reg_key_exists "$uninstall" && fail "uninstall: the uninstall entry is still there"
+
+echo "--- all users' Start menu and desktop that cannot be changed"
+# What a user without administrator rights meets (Wine runs every program as an
+# administrator): the files are installed, and every shortcut not made is told.
+common_desktop="$(reg_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' 'Common Desktop')"
+make_unchangeable "$(unix_path "$common_programs")" || fail "the immutable flag cannot be set"
+make_unchangeable "$(unix_path "$common_desktop")" || fail "the immutable flag cannot be set"
+rm -f "$(unix_path "$result")"
+run 'C:\Package\setup.exe' -install -s -result "$result" -log 'C:\Logs\noshortcuts.txt'
+chattr -i "$(unix_path "$common_programs")" "$(unix_path "$common_desktop")"
+expect_equal "no shortcuts: exit status" "$status" 0
+expect_result "no shortcuts: nothing failed" 'len(r["failed"])' 0
+expect_result "no shortcuts: those not made" '"|".join(r["shortcutsNotMade"])' \
+  "$(printf '%s|' "$common_programs\Pictorva 6\Pictorva 6.lnk" \
+    "$common_programs\Pictorva 6\Pictorva 6 Help.lnk" \
+    "$common_programs\Pictorva 6\Read about Pictorva 6.lnk" \
+    "$common_programs\Pictorva 6\Uninstall Pictorva 6.lnk" \
+    "$common_desktop\Pictorva 6.lnk" | sed 's/|$//')"
+expect_no_path "$common_programs\Pictorva 6"
+trace="$(tr -d '\r' <"$prefix/drive_c/Logs/noshortcuts.txt")"
+grep -qF "program group not made, FAILED: $common_programs\Pictorva 6" <<<"$trace" ||
+  fail "no shortcuts: the trace does not name the group as not made"
+grep -qF "shortcut not made, FAILED: $common_desktop\Pictorva 6.lnk" <<<"$trace" ||
+  fail "no shortcuts: the trace does not name the desktop shortcut as not made"
+run "$folder\\PictrvUnInst.exe" -s -wait
+expect_equal "no shortcuts: uninstalled" "$status" 0
 
 echo "--- for the current user"
 run 'C:\Package\setup.exe' -install -s -currentuser

@@ -66,13 +66,29 @@ TEST_F(FindFilesContract, AnExactNameFindsThatEntryAsStored) {
 }
 
 TEST_F(FindFilesContract, NothingMatchingGivesNoSearch) {
+    // Nothing found is an answer, not a failed search.
     WriteBytes(InFolder("a.txt"), "x");
     FoundEntry entry;
-    EXPECT_FALSE(FileSearch::Start(InFolder("*.chm"), &entry).IsValid());
-    EXPECT_FALSE(FileSearch::Start(InFolder("missing"), &entry).IsValid());
-    EXPECT_FALSE(FileSearch::Start(InFolder("NoFolder\\*.*"), &entry).IsValid());
+    for (const char* pattern : {"*.chm", "missing", "NoFolder\\*.*"}) {
+        const FileSearch search = FileSearch::Start(InFolder(pattern), &entry);
+        EXPECT_FALSE(search.IsValid()) << pattern;
+        EXPECT_FALSE(search.Failed()) << pattern;
+    }
     // A folder's path with a separator but no name after it is no pattern.
     EXPECT_FALSE(FileSearch::Start(Folder() + "\\", &entry).IsValid());
+}
+
+TEST_F(FindFilesContract, TheEndOfAListingIsNoFailure) {
+    WriteBytes(InFolder("a.txt"), "x");
+    WriteBytes(InFolder("b.txt"), "x");
+    FoundEntry entry;
+    FileSearch search = FileSearch::Start(InFolder("*.txt"), &entry);
+    ASSERT_TRUE(search.IsValid());
+    int found = 1;
+    while (search.Next(&entry))
+        ++found;
+    EXPECT_EQ(found, 2);
+    EXPECT_FALSE(search.Failed());
 }
 
 TEST_F(FindFilesContract, APatternMayReachIntoASubfolder) {

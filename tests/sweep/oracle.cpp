@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "common/product_registry.h"
+#include "common/registry_strings.h"
+#include "common/run_result.h"
 #include "places.h"
 #include "platform/delayed_move.h"
 #include "pvcheck/health.h"
@@ -147,6 +149,32 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
                              StartsWith(path, machine.Lower(kBrowsed) + "\\");
         if (guarded && !file.folder && !ProductOwned(path))
             bystanders_[path] = file.data;
+    }
+    // A file held open can only be staged, and a user without administrator rights on NT may
+    // write neither the pending operations nor WININIT.INI: no run replaces it.
+    const bool staging =
+        machine.system.family != sim::WindowsFamily::NT || machine.userIsAdministrator;
+    for (const auto& [path, bytes] : before_) {
+        const sim::FsNode* node = machine.Find(path);
+        for (const auto& folder : folders_) {
+            if (!staging && install_ && node != nullptr && node->hold != sim::Hold::None &&
+                StartsWith(path, folder + "\\") &&
+                expected_.count(path.substr(folder.size() + 1)) != 0)
+                unreplaceable_.insert(path);
+        }
+    }
+    for (const auto& [root, value] : {std::make_pair(platform::kLocalMachine, "Common Programs"),
+                                      std::make_pair(kCurrentUser, "Programs")}) {
+        if (auto folder = machine.GetRegString(root, kShellFoldersKey, value))
+            programsFolders_.insert(machine.Lower(*folder));
+    }
+    programsFolders_.insert("");
+    for (const auto& programs : programsFolders_) {
+        for (const char* name : {kProductKeyName, kTypedGroup}) {
+            const std::string group = programs + "\\" + machine.Lower(name);
+            if (!programs.empty() && machine.IsFolder(group))
+                groupsAtStart_.insert(group);
+        }
     }
     renameEntries_ = OthersRenameEntries(machine);
     delayedMoves_ = OthersDelayedMoves(machine);
@@ -304,6 +332,11 @@ Oracle::Findings Oracle::Healed(const World& world) const {
         const std::string folder = world.LastInstallFolder();
         for (const auto& [name, bytes] : expected_) {
             auto file = now.files.find(folder + "\\" + name);
+            // A file no run can replace stays in its earlier version, usable.
+            const auto old = before_.find(folder + "\\" + name);
+            if (unreplaceable_.count(folder + "\\" + name) != 0 && file != now.files.end() &&
+                old != before_.end() && file->second.data == old->second)
+                continue;
             if (file == now.files.end() || file->second.data != bytes)
                 findings.emplace_back(
                     "the healed installation is complete",
@@ -336,6 +369,122 @@ Oracle::Findings Oracle::Healed(const World& world) const {
     return findings;
 }
 
+int Oracle::FaultFreeStatus(const World& world) const {
+    for (const auto& path : unreplaceable_) {
+        const sim::FsNode* node = world.machine.Find(path);
+        if (node != nullptr && node->hold != sim::Hold::None)
+            return 7;
+    }
+    return 0;
+}
+
+Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
+    Findings findings;
+    if (!install_ || end.kind != RunEnd::Kind::Returned || (end.status != 0 && end.status != 7))
+        return findings;
+    const sim::Machine& machine = world.machine;
+    std::set<std::string> failed;
+    for (const auto& path : theRunRecord.failed)
+        failed.insert(machine.Lower(path));
+    const std::string folder = world.LastInstallFolder();
+    if (failed.count(folder + "\\" + machine.Lower(kInstallLogName)) != 0 &&
+        !machine.IsFile(folder + "\\" + kInstallLogName))
+        return findings; // nothing names the installation, and it says so
+    const PendingList pending = [&] {
+        sim::Machine::InnerCalls inner(const_cast<sim::Machine&>(machine));
+        return ReadPendingOperations();
+    }();
+    // Staged: the next start of Windows gives the file a new one's name.
+    std::set<std::string> staged;
+    for (const auto& operation : pending.operations) {
+        if (!operation.IsDeletion() && machine.IsFile(operation.path))
+            staged.insert(machine.Lower(operation.newPath));
+    }
+    const bool manifestUnread =
+        failed.count(machine.Lower(kPackage) + "\\" + machine.Lower(kInstallLogName)) != 0;
+    for (const auto& [name, bytes] : expected_) {
+        const std::string path = folder + "\\" + name;
+        const auto versions = versions_.find(name);
+        const sim::FsNode* node = machine.Find(path);
+        const bool isNew = node != nullptr && !node->folder && versions != versions_.end() &&
+                           versions->second.count(*node->data) != 0;
+        // A wildcard line whose search failed is listed by its pattern.
+        bool pattern = false;
+        for (const auto& listed : failed) {
+            const std::size_t slash = listed.rfind('\\');
+            pattern = pattern || (listed.find_first_of("*?") != std::string::npos &&
+                                  slash != std::string::npos && path.size() > slash &&
+                                  path.compare(0, slash + 1, listed, 0, slash + 1) == 0 &&
+                                  Matches(listed.substr(slash + 1), path.substr(slash + 1)));
+        }
+        if (isNew || staged.count(path) != 0 || failed.count(path) != 0 || manifestUnread ||
+            pattern)
+            continue;
+        findings.emplace_back("every product file not installed is listed as failed",
+                              path + ", status " + std::to_string(end.status));
+    }
+
+    // The group the run chose, as its install log names it for the uninstaller (a log the run
+    // could not write is an earlier one, and says so).
+    if (failed.count(folder + "\\" + machine.Lower(kInstallLogName)) != 0)
+        return findings;
+    const std::string group = LoggedGroup(world);
+    const std::size_t slash = group.rfind('\\');
+    const std::string name = slash == std::string::npos ? "" : group.substr(slash + 1);
+    if (!group.empty() &&
+        (programsFolders_.count(group.substr(0, slash)) == 0 ||
+         (name != machine.Lower(kProductKeyName) && name != machine.Lower(kTypedGroup))))
+        findings.emplace_back("the program group is all users' or the user's", group);
+    std::set<std::string> notMade;
+    for (const auto& path : theRunRecord.shortcutsNotMade)
+        notMade.insert(machine.Lower(path));
+    struct Shortcut {
+        const char *name, *target;
+    };
+    const Shortcut shortcuts[] = {{"pictorva 6.lnk", "pictrv6.exe"},
+                                  {"pictorva 6 help.lnk", "pictrv6man.chm"},
+                                  {"read about pictorva 6.lnk", "readme.txt"},
+                                  {"uninstall pictorva 6.lnk", "pictrvuninst.exe"}};
+    for (const Shortcut& shortcut : shortcuts) {
+        const std::string target = folder + "\\" + shortcut.target;
+        const std::string path = group + "\\" + shortcut.name;
+        // A shortcut to a file the run reports as not installed may be missing with it.
+        if (!group.empty() && (machine.IsFile(target) || staged.count(target) != 0) &&
+            !machine.IsFile(path) && notMade.count(path) == 0 && failed.count(target) == 0 &&
+            !manifestUnread)
+            findings.emplace_back("the program group is complete or its missing shortcuts listed",
+                                  path + ", status " + std::to_string(end.status));
+    }
+    if (FaultFreeStatus(world) == 7 && end.status != 7)
+        findings.emplace_back("a file in use that cannot be staged makes the status 7",
+                              "status " + std::to_string(end.status));
+    return findings;
+}
+
+std::string Oracle::LoggedGroup(const World& world) const {
+    const sim::Machine& machine = world.machine;
+    std::string group;
+    std::istringstream log(machine.FileText(world.LastInstallFolder() + "\\" + kInstallLogName));
+    for (std::string line; std::getline(log, line);) {
+        if (HasPrefix(line, kMadeDirPrefix))
+            group = machine.Lower(Trimmed(line.substr(std::string(kMadeDirPrefix).size())));
+    }
+    return group;
+}
+
+std::vector<std::string> Oracle::GroupsLeft(const World& world) const {
+    std::vector<std::string> left;
+    for (const auto& programs : programsFolders_) {
+        for (const char* name : {kProductKeyName, kTypedGroup}) {
+            const std::string group = programs + "\\" + world.machine.Lower(name);
+            if (!programs.empty() && world.machine.IsFolder(group) &&
+                groupsAtStart_.count(group) == 0)
+                left.push_back(group);
+        }
+    }
+    return left;
+}
+
 Oracle::Findings Oracle::PvcheckTells(World& world) const {
     sim::Machine& machine = world.machine;
     Findings findings;
@@ -351,6 +500,18 @@ Oracle::Findings Oracle::PvcheckTells(World& world) const {
         const std::string folder =
             world.LastInstallFolder().empty() ? machine.Lower(kInstall) : world.LastInstallFolder();
         const HealthReport health = CheckInstallation(folder);
+        // A file in use that stayed old while its new version waits beside it is named, where
+        // the install log that pvcheck reads was written whole (else the run said it was not).
+        const bool logWhole = !ListsPath(theRunRecord.failed, folder + "\\" + kInstallLogName);
+        for (const auto& path : logWhole ? unreplaceable_ : std::set<std::string>()) {
+            const auto old = before_.find(path);
+            bool named = false;
+            for (const Problem& problem : health.problems)
+                named = named || machine.Lower(problem.subject) == path;
+            if (StartsWith(path, folder + "\\") && machine.IsFile(path + ".new") &&
+                machine.FileText(path) == old->second && !named)
+                findings.emplace_back("pvcheck names a file in use it could not replace", path);
+        }
         if (!health.Healthy())
             return findings;
         std::set<std::string> pending;

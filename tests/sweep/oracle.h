@@ -29,6 +29,23 @@ class Oracle {
     // After the healing run and the restart: where the command, run once without faults,
     // must leave the machine.
     Findings Healed(const World& world) const;
+    // The status a run without faults ends with on the machine as it is now: 7 while a file
+    // the manifest installs is held open and nothing can wait for the next start of Windows,
+    // else 0.
+    int FaultFreeStatus(const World& world) const;
+    // Whether a file is one of those, which a run after the restart (that let go of it) replaces.
+    bool Unreplaceable(const std::string& folded) const {
+        return unreplaceable_.count(folded) != 0;
+    }
+    // What an installation that ran to its end (0 or 7) reports: every file the manifest
+    // installs that is not in its new version, nor put there at the next start, is listed as
+    // failed (or the manifest is, when a line of it could not be read); and the program group
+    // it chose, all users' or the user's, holds a shortcut to each of its files that is there
+    // or is listed as not made.
+    Findings Reported(const World& world, const RunEnd& end) const;
+    // After an uninstall: the product's program groups, all users' or the user's, that are
+    // there now and were not before the command ran.
+    std::vector<std::string> GroupsLeft(const World& world) const;
     // What a user learns from pvcheck after a run: an installation that lacks a file the
     // manifest installs is not called healthy, and what an uninstall left of the product is
     // named as residue.
@@ -45,6 +62,9 @@ class Oracle {
     };
 
     bool ProductOwned(const std::string& folded) const;
+    // The program group that the install log in the last install folder names (folded), or
+    // empty.
+    std::string LoggedGroup(const World& world) const;
     std::vector<std::string> OthersRenameEntries(const sim::Machine& machine,
                                                  const char* name = "WININIT.INI") const;
     std::vector<std::string> OthersDelayedMoves(const sim::Machine& machine) const;
@@ -65,6 +85,13 @@ class Oracle {
     std::map<std::string, std::string> shortcuts_;  // every shortcut file at the start
     std::vector<std::string> renameEntries_, delayedMoves_;
     std::map<std::string, ImageType> imageTypes_;
+    // The Programs folders a group may lie in (folded): all users', the user's, and the
+    // drive's root where such a folder reads as empty.
+    std::set<std::string> programsFolders_;
+    std::set<std::string> groupsAtStart_;
+    // Those held open at the start by another program, by folded path, where a user without
+    // administrator rights can stage nothing for the next start of Windows.
+    std::set<std::string> unreplaceable_;
 };
 
 } // namespace sweep

@@ -3,6 +3,8 @@
 // the checks. The product's own names come from the program's headers.
 #pragma once
 
+#include <string>
+
 #include "sweep.h"
 
 namespace sweep {
@@ -30,5 +32,8 @@ void BaseMachine(World& world);
 
 // The unattended installation from kPackage, with the start-up shortcut.
 RunEnd UnattendedInstall(World& world);
+
+// The uninstaller of the installation in folder, confirmed, and its temporary copy.
+RunEnd UninstallFrom(World& world, const std::string& folder);
 
 } // namespace sweep

@@ -120,6 +120,15 @@ void BaseMachine(World& world) {
 
 // ---- The scenarios' commands ----
 
+RunEnd UninstallFrom(World& world, const std::string& folder) {
+    world.machine.system.messageBoxAnswers.clear();
+    world.machine.system.messageBoxAnswers.push_back(platform::kIdYes); // "completely uninstall?"
+    RunEnd end = world.RunProgram(folder + "\\" + kUninstallerName, {});
+    if (end.replaced)
+        end = world.RunOverlaidProgram();
+    return end;
+}
+
 RunEnd UnattendedInstall(World& world) {
     return world.RunProgram(std::string(kPackage) + "\\setup.exe", {"-s", "-autostart"});
 }
@@ -193,12 +202,7 @@ RunEnd Wizard(World& world) {
 }
 
 RunEnd Uninstall(World& world) {
-    world.machine.system.messageBoxAnswers.clear();
-    world.machine.system.messageBoxAnswers.push_back(platform::kIdYes); // "completely uninstall?"
-    RunEnd end = world.RunProgram(kUninstaller, {});
-    if (end.replaced)
-        end = world.RunOverlaidProgram();
-    return end;
+    return UninstallFrom(world, kInstall);
 }
 
 // ---- Preparing the machine ----
@@ -219,7 +223,12 @@ void PrepareUpgrade(World& world) {
     old.files["Filters\\Emboss.pvf"] = "Emboss\r\n";
     old.files[kInstallLogName] += "File Copy: PvLegacy.dll\r\n";
     simrun::PlacePackage(machine, kOldPackage, old);
+    // Where the users have no administrator rights, an administrator installed the earlier
+    // version for them.
+    const bool user = !machine.userIsAdministrator;
+    machine.userIsAdministrator = true;
     const RunEnd earlier = world.RunProgram(std::string(kOldPackage) + "\\setup.exe", {"-s"});
+    machine.userIsAdministrator = !user;
     if (earlier.kind != RunEnd::Kind::Returned || earlier.status != 0)
         throw std::runtime_error("the earlier installation failed: " + earlier.Describe());
     for (const char* name : kUserFiles)
@@ -370,8 +379,9 @@ const std::vector<Scenario>& Scenarios() {
             scenario.machine = MachineKind::Nt32;
             all.push_back(scenario);
         }
-        // A user without administrator rights: the machine's keys and folders are not his.
-        for (Scenario scenario : {newInstall, uninstall}) {
+        // A user without administrator rights: the machine's keys and folders are not his, and
+        // nothing of his waits for the next start of Windows.
+        for (Scenario scenario : {newInstall, uninstall, upgrade}) {
             scenario.name += "_user";
             scenario.machine = MachineKind::Xp64User;
             all.push_back(scenario);

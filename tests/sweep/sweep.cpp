@@ -35,6 +35,12 @@ struct Reference {
     std::set<std::string> installed;
 };
 
+// Ended by itself with the status a run without faults has on this machine.
+bool EndedAsWithoutFaults(const RunEnd& end, const Oracle& oracle, const World& world) {
+    return (end.kind == RunEnd::Kind::Returned || end.kind == RunEnd::Kind::Exited) &&
+           end.status == oracle.FaultFreeStatus(world);
+}
+
 bool Is(const sim::Machine& machine, const std::string& path, const std::string& expected) {
     return machine.Lower(path) == machine.Lower(expected);
 }
@@ -121,37 +127,59 @@ sim::Snapshot HealedEnd(const Scenario& scenario, const Variant* variant, Refere
             machine.StopFailing(call);
     }
     const std::string label = scenario.name + (variant ? " (" + variant->name + ")" : "");
-    if (!end.EndedWell())
+    if (!EndedAsWithoutFaults(end, oracle, world))
         throw std::runtime_error(label + ": the run without faults " + end.Describe());
     if (variant == nullptr) {
+        for (const auto& [invariant, detail] : oracle.Reported(world, end))
+            result.violations.push_back({0, false, invariant, detail});
         for (const auto& change :
              footprint.Outside(sim::Compare(before, sim::Snapshot::Of(machine))))
             result.violations.push_back(
                 {0, false, "nothing outside the footprint changes", change.Describe()});
         for (const auto& [invariant, detail] : oracle.AfterRun(world, false))
             result.violations.push_back({0, false, invariant, detail});
+        for (const auto& [invariant, detail] : oracle.PvcheckTells(world))
+            result.violations.push_back({0, false, invariant, detail});
         simrun::RestartWindows(machine);
         for (const auto& [invariant, detail] : oracle.Healed(world))
             result.violations.push_back({0, false, invariant, detail});
         const sim::Snapshot restarted = sim::Snapshot::Of(machine);
         // The same command once more must end where the first left the machine: else
-        // healing could not be judged at all.
+        // healing could not be judged at all. Only a file the first could not replace, which
+        // the restart let go of, is the second's to install.
+        const int status = oracle.FaultFreeStatus(world);
         const RunEnd again = scenario.command(world);
         simrun::RestartWindows(machine);
-        if (again.kind != RunEnd::Kind::NotStarted && !again.EndedWell())
+        if (again.kind != RunEnd::Kind::NotStarted &&
+            !((again.kind == RunEnd::Kind::Returned || again.kind == RunEnd::Kind::Exited) &&
+              again.status == status))
             result.violations.push_back(
                 {0, false, "a second run without faults changes nothing", again.Describe()});
         for (const auto& change :
-             WithoutWinInit(machine, sim::Compare(restarted, sim::Snapshot::Of(machine))))
-            result.violations.push_back(
-                {0, false, "a second run without faults changes nothing", change.Describe()});
+             WithoutWinInit(machine, sim::Compare(restarted, sim::Snapshot::Of(machine)))) {
+            if (!(change.kind == Kind::Changed && oracle.Unreplaceable(machine.Lower(change.path))))
+                result.violations.push_back(
+                    {0, false, "a second run without faults changes nothing", change.Describe()});
+        }
         return restarted;
     }
     const RunEnd heal = scenario.command(world);
-    if (!heal.EndedWell())
+    if (!EndedAsWithoutFaults(heal, oracle, world))
         throw std::runtime_error(label + ": the second run " + heal.Describe());
     simrun::RestartWindows(machine);
-    return sim::Snapshot::Of(machine);
+    const sim::Snapshot healed = sim::Snapshot::Of(machine);
+    // Whichever group the installation took this way, its uninstall takes it away again.
+    if (!scenario.uninstall) {
+        const RunEnd removed = UninstallFrom(world, world.LastInstallFolder());
+        if (!removed.EndedWell())
+            result.violations.push_back({0, false,
+                                         "the uninstall after " + variant->name + " ends well",
+                                         removed.Describe()});
+        for (const auto& group : oracle.GroupsLeft(world))
+            result.violations.push_back(
+                {0, false, "the uninstall removes the group the installation made", group});
+    }
+    return healed;
 }
 
 Reference MakeReference(const Scenario& scenario, Sabotage sabotage, ScenarioResult& result) {
@@ -386,6 +414,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
         }
     };
     judge(oracle.AfterRun(world, false));
+    judge(oracle.Reported(world, end));
     judge(oracle.PvcheckTells(world));
     if (scenario.restartAfter) {
         simrun::RestartWindows(machine);
@@ -399,8 +428,10 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
         const RunEnd install = UnattendedInstall(world);
         heal = install.EndedWell() ? scenario.command(world) : install;
     }
-    if (!heal.EndedWell())
+    if (!EndedAsWithoutFaults(heal, oracle, world))
         violation("a run without faults afterwards heals", "it " + heal.Describe());
+    for (const auto& [invariant, detail] : oracle.Reported(world, heal))
+        violation(invariant.c_str(), detail);
     simrun::RestartWindows(machine);
     for (const auto& [invariant, detail] : oracle.Healed(world))
         violation(invariant.c_str(), detail);

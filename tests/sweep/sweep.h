@@ -117,8 +117,8 @@ struct Scenario {
 };
 
 // The scenarios: new install, upgrade, wizard, uninstall, restart after the upgrade on XP, and
-// all but the wizard on 98 and on 32-bit XP too; new install and uninstall by a user without
-// administrator rights.
+// all but the wizard on 98 and on 32-bit XP too; new install, upgrade and uninstall by a user
+// without administrator rights.
 const std::vector<Scenario>& Scenarios();
 
 // The part of the machine that the program is allowed to change.

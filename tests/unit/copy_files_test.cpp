@@ -67,13 +67,16 @@ TEST_F(CopyFilesTest, SharedModulesOnlyWhereWindowsLacksThem) {
     }
 }
 
-TEST_F(CopyFilesTest, AModuleThatCannotBeHiddenIsFoundBesideTheSetup) {
+TEST_F(CopyFilesTest, AModuleThatCannotBeHiddenIsInstalledUnloaded) {
+    // Its copy beside the setup would answer for Windows: it is neither loaded nor taken for
+    // Windows' own, and the product gets its module.
     machine.AddFile(Src("mfc42.dll"), "ours");
     machine.FailCalls("MoveFileTo", Src("mfc42.dll"));
     WriteManifest({"File Copy ind: mfc42.dll"});
     Run();
-    EXPECT_FALSE(machine.IsFile(Dst("mfc42.dll")));
+    EXPECT_EQ(machine.FileText(Dst("mfc42.dll")), "ours");
     EXPECT_EQ(machine.List(kSource), (Strings{"mfc42.dll", "PictrvUnInst.log"}));
+    EXPECT_TRUE(machine.system.loadedModules.empty());
 }
 
 TEST_F(CopyFilesTest, AModuleThatStaysHiddenIsInstalledAllTheSame) {
@@ -167,6 +170,31 @@ TEST_F(CopyFilesTest, AFileMissingFromThePackageIsRecordedFailed) {
     EXPECT_EQ(theRunRecord.failed, (Strings{Dst("gone.dll"), Dst("kept.dat")}));
 }
 
+TEST_F(CopyFilesTest, AWildcardWhoseSearchFailsIsRecordedFailed) {
+    // The package's matches are unknown from the failure on: the pattern is failed, and the
+    // run does not pass for whole. Before it, what was found is installed.
+    struct Case {
+        const char* call;
+        Strings installed;
+    };
+    const Case cases[] = {
+        {"FileSearch::Start", {}},
+        {"FileSearch::Next", {Dst("a.pvf")}},
+    };
+    for (const Case& c : cases) {
+        sim::Machine nested;
+        nested.programPath = Src("setup.exe");
+        nested.AddFile(Src("a.pvf"), "a");
+        nested.AddFile(Src("b.pvf"), "b");
+        nested.AddFile(Src("PictrvUnInst.log"), "File Copy: *.pvf\r\n");
+        theRunRecord = RunRecord();
+        nested.FailCalls(c.call);
+        Run();
+        EXPECT_EQ(theRunRecord.installed, c.installed) << c.call;
+        EXPECT_EQ(theRunRecord.failed, Strings{Dst("*.pvf")}) << c.call;
+    }
+}
+
 TEST_F(CopyFilesTest, FoldersMatchingAWildcardAreNotCopiedNorDisturbed) {
     machine.AddFile(Src("Data\\inner.txt"), "source");
     machine.AddFile(Src("z.txt"), "z");
@@ -207,6 +235,18 @@ TEST_F(CopyFilesTest, AMissingManifestCopiesNothing) {
     machine.AddFile(Src("a.dll"), "a");
     Run();
     EXPECT_FALSE(machine.IsFolder(kInstall));
+    EXPECT_EQ(theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
+}
+
+TEST_F(CopyFilesTest, AManifestThatCannotBeOpenedIsRecordedFailed) {
+    // Nothing is installed, and the run does not pass for a whole one.
+    machine.AddFile(Src("a.dll"), "a");
+    WriteManifest({"File Copy: a.dll"});
+    machine.FailCalls("StreamFile::Open", Src("PictrvUnInst.log"));
+    Run();
+    EXPECT_FALSE(machine.IsFolder(kInstall));
+    EXPECT_TRUE(theRunRecord.installed.empty());
+    EXPECT_EQ(theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
 }
 
 TEST_F(CopyFilesTest, TheWow64AnswerIsFalseWhereWindowsCannotGiveIt) {

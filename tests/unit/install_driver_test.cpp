@@ -353,12 +353,27 @@ TEST_F(InstallDriverTest, WithoutAProgramsFolderTheGroupLiesAtTheDrivesRoot) {
 }
 
 TEST_F(InstallDriverTest, AGroupFolderThatCannotBeMadeGetsNoShortcuts) {
+    // Its four shortcuts are reported as not made.
     machine.FailCalls("CreateFolder", group);
     theSetupState.desktopIcon = 1;
     PerformInstall();
     EXPECT_EQ(ShortcutPaths(), (Strings{"C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"}));
     const Strings log = Lines(Dst("PictrvUnInst.log"));
     EXPECT_EQ(log[manifest.size() + 1], "Made Dir: " + group);
+    EXPECT_EQ(
+        theRunRecord.shortcutsNotMade,
+        (Strings{group + "\\Pictorva 6.lnk", group + "\\Pictorva 6 Help.lnk",
+                 group + "\\Read about Pictorva 6.lnk", group + "\\Uninstall Pictorva 6.lnk"}));
+}
+
+TEST_F(InstallDriverTest, AFileThisRunInstalledIsLinkedWithoutALookThatMayFail) {
+    // A look at the installed product that fails does not take its shortcuts away.
+    machine.FailCalls("PathExists", Dst("Pictrv6.exe"));
+    theSetupState.desktopIcon = 1;
+    PerformInstall();
+    EXPECT_TRUE(machine.IsFile(group + "\\Pictorva 6.lnk"));
+    EXPECT_TRUE(machine.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"));
+    EXPECT_TRUE(theRunRecord.shortcutsNotMade.empty());
 }
 
 TEST_F(InstallDriverTest, SettingsFilesBesideThePackage) {

@@ -325,6 +325,27 @@ TEST_F(PvcheckTest, FilesReplacedAtTheNextStartAreNamedAsSuch) {
         << result.output;
 }
 
+TEST_F(PvcheckTest, AFileInUseThatNothingReplacesIsNamed) {
+    // Without the right to schedule the replacement, its new version waits beside the file in
+    // use and the old one stays: pvcheck names the file, and it is healthy again once a later
+    // run has put the new one in place.
+    machine.userIsAdministrator = false;
+    machine.Find(kInstall)->writers = sim::Writers::Everyone; // the administrator made it his
+    machine.Find(Dst("readme.txt"))->hold = sim::Hold::Exclusive;
+    machine.AddFile(Src("readme.txt"), "newer readme");
+    InstallFile("readme.txt", kSource, kInstall);
+    ASSERT_TRUE(machine.IsFile(Dst("readme.txt.new")));
+    EXPECT_EQ(Problems(),
+              Strings{Dst("readme.txt") + ": not replaced: its new version waits beside it as "
+                                          ".new, and nothing puts it in place"});
+    EXPECT_EQ(Check().status, kStatusProblems);
+
+    machine.Find(Dst("readme.txt"))->hold = sim::Hold::None;
+    InstallFile("readme.txt", kSource, kInstall);
+    platform::RemoveFile(Dst("readme.txt.new"));
+    EXPECT_EQ(Check().status, 0) << Check().output;
+}
+
 TEST_F(PvcheckTest, HealthyOnceWindowsRestartsOnlyWhileFilesWaitAndNothingElseIsWrong) {
     // A product staged in a new version: the uninstall entry shows the staged version, and
     // the verdict waits for the restart; a file only moved aside needs none; the restart

@@ -310,6 +310,77 @@ TEST_F(SetupProgram, APackageFileNotInstalledEndsWithStatusSeven) {
     }
 }
 
+TEST_F(SetupProgram, AUserWithoutAdministratorRightsGetsNoAllUsersShortcutsAndIsToldSo) {
+    // Unattended and new, the installation is for all users, whose Programs folder and desktop
+    // such a user may read but not change: the files are installed (status 0), and each
+    // shortcut not made is FAILED in the trace and listed in the result. With -currentuser the
+    // group and shortcuts are the user's own.
+    struct Case {
+        std::vector<std::string> arguments;
+        bool currentUser;
+    };
+    const Case cases[] = {
+        {{"-install", "-s", "-log", "C:\\Logs\\trace.txt", "-result", "C:\\Logs\\result.json"},
+         false},
+        {{"-install", "-s", "-currentuser", "-log", "C:\\Logs\\trace.txt", "-result",
+          "C:\\Logs\\result.json"},
+         true},
+    };
+    for (const Case& c : cases) {
+        sim::Machine fresh;
+        simrun::WindowsPreset windows = Windows();
+        windows.administrator = false;
+        simrun::ShapeWindows(fresh, windows);
+        // The administrator made the install folder the users' own; the logs' folder is theirs.
+        fresh.AddFolder("C:\\Program Files\\Pictorva 6").writers = sim::Writers::Everyone;
+        fresh.AddFolder("C:\\Logs");
+        PlaceSmallPackage(fresh);
+        const Outcome outcome = RunOn(fresh, "C:\\Source\\setup.exe", c.arguments);
+        EXPECT_EQ(outcome.exitStatus, 0) << c.currentUser;
+        EXPECT_TRUE(fresh.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
+        // Nothing machine-wide is his to write.
+        EXPECT_EQ(fresh.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6"),
+                  nullptr);
+
+        const std::string group =
+            std::string(c.currentUser ? kUserPrograms : kCommonPrograms) + "\\Pictorva 6";
+        const std::string desktop =
+            c.currentUser ? "C:\\Users\\Ann\\Desktop" : "C:\\Users\\Public\\Desktop";
+        // The shortcuts to the two files this package has.
+        const std::vector<std::string> shortcuts = {group + "\\Pictorva 6.lnk",
+                                                    group + "\\Read about Pictorva 6.lnk",
+                                                    desktop + "\\Pictorva 6.lnk"};
+        const std::string trace = fresh.FileText("C:\\Logs\\trace.txt");
+        const std::string result = fresh.FileText("C:\\Logs\\result.json");
+        for (const auto& shortcut : shortcuts) {
+            EXPECT_EQ(fresh.IsFile(shortcut), c.currentUser) << shortcut;
+            EXPECT_EQ(trace.find("shortcut not made, FAILED: " + shortcut) != std::string::npos,
+                      !c.currentUser)
+                << shortcut;
+        }
+        EXPECT_EQ(fresh.IsFolder(group), c.currentUser);
+        EXPECT_EQ(trace.find("program group not made, FAILED: " + group + "\r\n") !=
+                      std::string::npos,
+                  !c.currentUser)
+            << trace;
+        std::string listed = "  \"shortcutsNotMade\": []";
+        if (!c.currentUser) {
+            listed = "  \"shortcutsNotMade\": [";
+            for (std::size_t i = 0; i < shortcuts.size(); ++i) {
+                std::string escaped;
+                for (char ch : shortcuts[i])
+                    escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+                listed += std::string(i == 0 ? "\n" : ",\n") + "    \"" + escaped + "\"";
+            }
+            listed += "\n  ]";
+        }
+        EXPECT_NE(result.find(listed + ",\n"), std::string::npos) << result;
+        EXPECT_NE(result.find("\"allUsers\": " + std::string(c.currentUser ? "false" : "true")),
+                  std::string::npos)
+            << result;
+    }
+}
+
 TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
     // One JSON object, whole, however the run ends: installed, in part, refused as damaged.
     // Its file is never read as a switch, wherever it stands. (These machines name no
@@ -341,6 +412,7 @@ TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
 )" + installed +
              R"(  "staged": [],
   "failed": [],
+  "shortcutsNotMade": [],
   "messages": []
 }
 )"},
@@ -362,6 +434,7 @@ TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
   "failed": [
     "C:\\Program Files\\Pictorva 6\\readme.txt"
   ],
+  "shortcutsNotMade": [],
   "messages": []
 }
 )"},
@@ -378,6 +451,7 @@ TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
   "installed": [],
   "staged": [],
   "failed": [],
+  "shortcutsNotMade": [],
   "messages": [
     {"text": "This setup files are damaged, installation aborted.\n\nPlease download the product again from http://www.quillmark.example and re-try the setup.", "answer": "OK"}
   ]
@@ -431,6 +505,7 @@ TEST_F(SetupProgram, TheUninstallsResultIsWrittenByItsCopyWhenDone) {
   "installed": [],
   "staged": [],
   "failed": [],
+  "shortcutsNotMade": [],
   "messages": [
     {"text": "Pictorva 6 has been completely uninstalled from this computer.", "answer": "OK"}
   ]

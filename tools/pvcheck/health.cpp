@@ -182,6 +182,12 @@ class HealthCheck {
         const bool after = files_.ThereAfter(path);
         if (now && !after)
             Problem("deleted at the next start of Windows", path);
+        else if (now && files_.ThereNow(path + ".new") &&
+                 StagedReplacement(operations_, files_, path).empty())
+            // The install staged its new version beside a file in use, and could not have
+            // Windows put it in place (a user without the right to): the old one stays.
+            Problem("not replaced", path,
+                    "its new version waits beside it as .new, and nothing puts it in place");
         else if (!now && after)
             report_.pendingReplacements.push_back(path);
         else if (!now)

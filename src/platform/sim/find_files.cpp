@@ -75,12 +75,13 @@ std::vector<FoundEntry> MatchingEntries(sim::Machine& machine, const std::string
 FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
     auto& machine = sim::Machine::Active();
     std::vector<FoundEntry> entries;
-    if (!machine.CallFails("FileSearch::Start", pattern))
+    const bool failed = machine.CallFails("FileSearch::Start", pattern);
+    if (!failed)
         entries = MatchingEntries(machine, pattern);
     machine.FileCallReturned({"FileSearch::Start", pattern, "", !entries.empty(),
                               entries.empty() ? sim::kErrorFileNotFound : 0u, 0});
     if (entries.empty())
-        return FileSearch();
+        return FileSearch(0, failed);
     *entry = entries.front();
     entries.erase(entries.begin());
     const std::uintptr_t handle = nextSearch++;
@@ -91,7 +92,8 @@ FileSearch FileSearch::Start(const std::string& pattern, FoundEntry* entry) {
 bool FileSearch::Next(FoundEntry* entry) {
     auto search = openSearches.find(handle_.get());
     const std::string pattern = search == openSearches.end() ? "" : search->second.pattern;
-    if (sim::Machine::Active().CallFails("FileSearch::Next", pattern))
+    failed_ = sim::Machine::Active().CallFails("FileSearch::Next", pattern);
+    if (failed_)
         return false;
     if (search == openSearches.end() || search->second.entries.empty())
         return false;
