@@ -159,6 +159,14 @@ void CopyManifestFiles(const std::string& manifestPath) {
     }
 }
 
+void AppendInstallLogLine(const std::string& installLog, const std::string& line) {
+    if (AppendLogLine(installLog, line))
+        return;
+    platform::TraceNote("install log line not written, FAILED: " + line);
+    if (!ListsPath(theRunRecord.failed, installLog))
+        theRunRecord.failed.push_back(installLog);
+}
+
 int CopyMatchingFiles(const std::string& pattern, const std::string& destination,
                       const std::string& source) {
     std::string searchPath = source;

@@ -24,3 +24,7 @@ void CopyManifestFiles(const std::string& manifestPath);
 // the source lacks as failed). Returns the number of files put in place.
 int CopyMatchingFiles(const std::string& pattern, const std::string& destination,
                       const std::string& source);
+
+// Appends a line to the install log. A line it cannot take whole (a full disk cuts it short)
+// is one the uninstall will not act on: the install log is then recorded as failed.
+void AppendInstallLogLine(const std::string& installLog, const std::string& line);

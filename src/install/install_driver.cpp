@@ -97,7 +97,7 @@ void PerformInstall() {
     CopyManifestFiles(manifest);
 
     CopyMatchingFiles(kInstallLogName, state.installDir, state.sourceDir);
-    AppendLogLine(installLog, "");
+    AppendInstallLogLine(installLog, "");
 
     std::string programs;
     if (state.allUsers) {
@@ -118,7 +118,7 @@ void PerformInstall() {
     if (Available(product) || Available(help) || Available(readme) || Available(uninstaller)) {
         CreateFolderChain(programs + "\\", state.groupName);
         const std::string group = programs + "\\" + state.groupName;
-        AppendLogLine(installLog, kMadeDirPrefix + group);
+        AppendInstallLogLine(installLog, kMadeDirPrefix + group);
         const bool made = platform::PathExists(group);
         if (!made)
             platform::TraceNote("program group not made, FAILED: " + group);

@@ -4,6 +4,7 @@
 #include "common/app_message_box.h"
 #include "common/process_start.h"
 #include "common/setup_state.h"
+#include "install/copy_files.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "records/log_format.h"
@@ -50,7 +51,7 @@ platform::HResult CreateShortcut(const std::string& target, const std::string& l
     // A save that runs out of disk part way leaves a shortcut file cut short: it is the
     // product's all the same, recorded so that the uninstall removes it and pvcheck checks it.
     if (platform::Succeeded(result) || platform::PathExists(linkPath))
-        AppendLogLine(theSetupState.installDir + "\\" + kInstallLogName,
-                      kShellLinkPrefix + linkPath);
+        AppendInstallLogLine(theSetupState.installDir + "\\" + kInstallLogName,
+                             kShellLinkPrefix + linkPath);
     return result;
 }

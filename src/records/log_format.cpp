@@ -103,8 +103,7 @@ bool IsShortcutPath(const std::string& path) {
            EqualsIgnoringCase(extension, ".url");
 }
 
-void AppendLogLine(const std::string& path, const std::string& text) {
+bool AppendLogLine(const std::string& path, const std::string& text) {
     auto file = platform::StreamFile::Open(path, "a");
-    if (file)
-        file.PutText(text + "\n");
+    return file && file.PutText(text + "\n");
 }

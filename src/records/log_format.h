@@ -92,6 +92,6 @@ std::string EntryInstalledName(const std::string& entry);
 bool IsShortcutPath(const std::string& path);
 
 // Appends text and a line end (CR LF) to the file in text mode, creating the file when it is
-// missing; opened, written and closed for this one line. A file that cannot be opened drops
-// the line silently.
-void AppendLogLine(const std::string& path, const std::string& text);
+// missing; opened, written and closed for this one line. False when the file cannot be opened
+// or the write fails: the line is dropped, or cut short by a full disk.
+bool AppendLogLine(const std::string& path, const std::string& text);

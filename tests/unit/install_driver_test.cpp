@@ -250,6 +250,18 @@ TEST_F(InstallDriverTest, WhatIsNotInPlaceIsNeitherLinkedNorRegistered) {
     }
 }
 
+TEST_F(InstallDriverTest, ALineTheInstallLogCannotTakeMakesTheLogFailed) {
+    // A full disk cuts the install log's own lines short from the group's "Made Dir: " on (the
+    // shortcuts' "Shell Link: " lines too): the uninstall would not act on them, so the run
+    // does not pass for whole. The log is listed once; the files stay listed as installed.
+    machine.FailCalls("StreamFile::PutText", Dst("PictrvUnInst.log"), 1,
+                      sim::FailureMode::HalfWritten);
+    PerformInstall();
+    EXPECT_EQ(theRunRecord.failed, Strings{Dst("PictrvUnInst.log")});
+    EXPECT_TRUE(ListsPath(theRunRecord.installed, Dst("Pictrv6.exe")));
+    EXPECT_TRUE(machine.IsFile(group + "\\Pictorva 6.lnk"));
+}
+
 TEST_F(InstallDriverTest, ANewInstallationRemovesNothingFirst) {
     machine.AddFile(Dst("old.dll"), "kept");
     machine.AddFile(Dst("install.log"), "Shell Link: C:\\Users\\Ann\\Desktop\\keep.lnk\r\n");
