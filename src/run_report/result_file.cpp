@@ -40,11 +40,22 @@ std::string AnswerName(int answer) {
     }
 }
 
-std::string PathList(const std::vector<std::string>& paths, AnsiToUtf16 toUtf16) {
-    std::string json = "[";
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        json += std::string(i == 0 ? "\n    " : ",\n    ") + JsonString(paths[i], toUtf16);
-    return json + (paths.empty() ? "]" : "\n  ]");
+// Appends one field: its name, then the text of its value as JSON has it.
+void AppendField(std::string& json, const char* name, const std::string& value) {
+    json += json.size() == 1 ? "\n  \"" : ",\n  \"";
+    json += name;
+    json += "\": ";
+    json += value;
+}
+
+void AppendPathList(std::string& json, const char* name, const std::vector<std::string>& paths,
+                    AnsiToUtf16 toUtf16) {
+    AppendField(json, name, "[");
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        json += i == 0 ? "\n    " : ",\n    ";
+        json += JsonString(paths[i], toUtf16);
+    }
+    json += paths.empty() ? "]" : "\n  ]";
 }
 
 const char* Bool(bool value) {
@@ -92,23 +103,27 @@ std::string JsonString(const std::string& text, AnsiToUtf16 toUtf16) {
 }
 
 std::string RunResultJson(const RunResult& result, AnsiToUtf16 toUtf16) {
-    std::string json = "{\n  \"run\": " + JsonString(result.run, toUtf16) +
-                       ",\n  \"status\": " + std::to_string(result.status) +
-                       ",\n  \"version\": " + JsonString(result.version, toUtf16) +
-                       ",\n  \"folder\": " + JsonString(result.folder, toUtf16) +
-                       ",\n  \"allUsers\": " + Bool(result.allUsers) +
-                       ",\n  \"restartNeeded\": " + Bool(result.restartNeeded) +
-                       ",\n  \"installed\": " + PathList(result.installed, toUtf16) +
-                       ",\n  \"staged\": " + PathList(result.staged, toUtf16) +
-                       ",\n  \"failed\": " + PathList(result.failed, toUtf16) +
-                       ",\n  \"messages\": [";
+    std::string json = "{";
+    AppendField(json, "run", JsonString(result.run, toUtf16));
+    AppendField(json, "status", std::to_string(result.status));
+    AppendField(json, "version", JsonString(result.version, toUtf16));
+    AppendField(json, "folder", JsonString(result.folder, toUtf16));
+    AppendField(json, "allUsers", Bool(result.allUsers));
+    AppendField(json, "restartNeeded", Bool(result.restartNeeded));
+    AppendPathList(json, "installed", result.installed, toUtf16);
+    AppendPathList(json, "staged", result.staged, toUtf16);
+    AppendPathList(json, "failed", result.failed, toUtf16);
+    AppendField(json, "messages", "[");
     for (std::size_t i = 0; i < result.messages.size(); ++i) {
         const ShownMessage& message = result.messages[i];
-        json += std::string(i == 0 ? "\n    " : ",\n    ") +
-                "{\"text\": " + JsonString(message.text, toUtf16) +
-                ", \"answer\": " + JsonString(AnswerName(message.answer), toUtf16) + "}";
+        json += i == 0 ? "\n    {\"text\": " : ",\n    {\"text\": ";
+        json += JsonString(message.text, toUtf16);
+        json += ", \"answer\": ";
+        json += JsonString(AnswerName(message.answer), toUtf16);
+        json += "}";
     }
-    return json + (result.messages.empty() ? "]" : "\n  ]") + "\n}\n";
+    json += result.messages.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    return json;
 }
 
 bool WriteResultFile(std::string folder, const std::string& path, const RunResult& result,

@@ -269,15 +269,15 @@ UnpackResult UnpackFile(HANDLE bundleFile, const bundle::IndexEntry& entry,
     const std::string path = folder + "\\" + entry.name;
     ScopedWin32Handle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    const auto failed = [failure, &path](const char* call) {
+    const auto failed = [failure, &path](const char* call, const char* result) {
         failure->error = GetLastError();
         if (failure->error == 0)
             failure->error = ERROR_WRITE_FAULT;
-        failure->call = FailedCall(call, Quoted(path), "FALSE", failure->error);
+        failure->call = FailedCall(call, Quoted(path), result, failure->error);
         return UnpackResult::WriteFailed;
     };
     if (!out)
-        return failed("CreateFileA");
+        return failed("CreateFileA", "INVALID_HANDLE_VALUE");
     const bundle::FileResult result = bundle::ReadFileBytes(
         [bundleFile](std::uint64_t offset, void* buffer, std::size_t bytes) {
             return ReadAt(bundleFile, offset, buffer, static_cast<DWORD>(bytes));
@@ -293,7 +293,7 @@ UnpackResult UnpackFile(HANDLE bundleFile, const bundle::IndexEntry& entry,
             return true;
         });
     if (result == bundle::FileResult::OutFailed)
-        return failed("WriteFile");
+        return failed("WriteFile", "FALSE");
     if (result == bundle::FileResult::Damaged)
         return UnpackResult::Damaged;
     // After the last write, so that the write does not date the file again. A time that
@@ -305,7 +305,7 @@ UnpackResult UnpackFile(HANDLE bundleFile, const bundle::IndexEntry& entry,
         SetFileTime(out.get(), nullptr, nullptr, &time);
     }
     if (!CloseHandle(out.Release()))
-        return failed("CloseHandle");
+        return failed("CloseHandle", "FALSE");
     if (entry.attributes != 0)
         SetFileAttributesA(path.c_str(), entry.attributes);
     return UnpackResult::Done;
