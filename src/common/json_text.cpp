@@ -1,63 +1,12 @@
 #include "common/json_text.h"
 
-#include <cstdint>
-#include <cstdio>
-
 #include "platform/shell_link.h"
+#include "run_report/result_file.h"
 
-namespace {
-
-// UTF-8 of one code point.
-void AppendUtf8(std::string& out, std::uint32_t point) {
-    if (point < 0x80) {
-        out += static_cast<char>(point);
-    } else if (point < 0x800) {
-        out += static_cast<char>(0xC0 | (point >> 6));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else if (point < 0x10000) {
-        out += static_cast<char>(0xE0 | (point >> 12));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (point >> 18));
-        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (point & 0x3F));
-    }
+bool AnsiToUtf16(const std::string& text, std::wstring* wide) {
+    return platform::AnsiToWide(text, text.size() + 1, wide);
 }
 
-} // namespace
-
 std::string JsonString(const std::string& text) {
-    std::wstring wide;
-    if (!platform::AnsiToWide(text, text.size() + 1, &wide))
-        wide.assign(text.begin(), text.end());
-    std::string out = "\"";
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        std::uint32_t unit = static_cast<std::uint16_t>(wide[i]);
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < wide.size()) {
-            const std::uint32_t low = static_cast<std::uint16_t>(wide[i + 1]);
-            if (low >= 0xDC00 && low < 0xE000) {
-                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (unit == '"' || unit == '\\') {
-            out += '\\';
-            out += static_cast<char>(unit);
-        } else if (unit == '\n') {
-            out += "\\n";
-        } else if (unit == '\r') {
-            out += "\\r";
-        } else if (unit == '\t') {
-            out += "\\t";
-        } else if (unit < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(unit));
-            out += escape;
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    return out + "\"";
+    return run_report::JsonString(text, AnsiToUtf16);
 }

@@ -18,72 +18,30 @@ namespace {
 
 const ProcessStart freshRecord([] { theRunRecord = RunRecord(); });
 
-std::string AnswerName(int answer) {
-    switch (answer) {
-    case 1:
-        return "OK";
-    case 2:
-        return "Cancel";
-    case 6:
-        return "Yes";
-    case 7:
-        return "No";
-    default:
-        return answer <= 0 ? "none" : std::to_string(answer);
-    }
+// The whole-file write's calls, through the platform layer (and so in the trace).
+std::string MakeTemporaryResult(const std::string& folder) {
+    return platform::CreateTempFile(folder, "res");
 }
 
-std::string PathList(const std::vector<std::string>& paths) {
-    std::string json = "[";
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        json += std::string(i == 0 ? "\n    " : ",\n    ") + JsonString(paths[i]);
-    return json + (paths.empty() ? "]" : "\n  ]");
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    platform::StreamFile file = platform::StreamFile::Open(path, "wb");
+    return file && file.Write(bytes.data(), bytes.size()) == bytes.size();
 }
 
-const char* Bool(bool value) {
-    return value ? "true" : "false";
+void RemoveTemporary(const std::string& path) {
+    platform::RemoveFile(path);
 }
 
 } // namespace
 
 std::string RunResultJson(const RunResult& result) {
-    std::string json = "{\n  \"run\": " + JsonString(result.run) +
-                       ",\n  \"status\": " + std::to_string(result.status) +
-                       ",\n  \"version\": " + JsonString(result.version) +
-                       ",\n  \"folder\": " + JsonString(result.folder) +
-                       ",\n  \"allUsers\": " + Bool(result.allUsers) +
-                       ",\n  \"restartNeeded\": " + Bool(result.restartNeeded) +
-                       ",\n  \"installed\": " + PathList(result.installed) +
-                       ",\n  \"staged\": " + PathList(result.staged) +
-                       ",\n  \"failed\": " + PathList(result.failed) +
-                       ",\n  \"shortcutsNotMade\": " + PathList(result.shortcutsNotMade) +
-                       ",\n  \"messages\": [";
-    for (std::size_t i = 0; i < result.messages.size(); ++i) {
-        const ShownMessage& message = result.messages[i];
-        json += std::string(i == 0 ? "\n    " : ",\n    ") +
-                "{\"text\": " + JsonString(message.text) +
-                ", \"answer\": " + JsonString(AnswerName(message.answer)) + "}";
-    }
-    return json + (result.messages.empty() ? "]" : "\n  ]") + "\n}\n";
+    return run_report::RunResultJson(result, AnsiToUtf16);
 }
 
 bool WriteRunResult(const std::string& path, const RunResult& result) {
-    std::string folder = ParentFolder(path);
-    if (folder.empty() || EndsWithChar(folder, ':'))
-        folder += '\\';
-    const std::string temporary = platform::CreateTempFile(folder, "res");
-    if (temporary.empty())
-        return false;
-    const std::string json = RunResultJson(result);
-    bool written = false;
-    {
-        platform::StreamFile file = platform::StreamFile::Open(temporary, "wb");
-        written = file && file.Write(json.data(), json.size()) == json.size();
-    }
-    if (written && platform::MoveFileReplacing(temporary, path))
-        return true;
-    platform::RemoveFile(temporary);
-    return false;
+    return run_report::WriteResultFile(
+        ParentFolder(path), path, result, AnsiToUtf16,
+        {MakeTemporaryResult, WriteBytes, platform::MoveFileReplacing, RemoveTemporary});
 }
 
 std::string TakeResultFile(std::vector<std::string>& arguments) {

@@ -1,33 +1,13 @@
 // What a run did, for the tool that started it: the files it put in place, staged for the
 // next start of Windows or could not install, the boxes it showed with their answers, and at
-// its end one JSON object in the file named after "-result", written whole. The bundle's
-// extractor writes its own through the same writer.
+// its end one JSON object in the file named after "-result", written whole (the object and
+// the whole-file write are run_report's, which the bundle's extractor writes through too).
 #pragma once
 
 #include <string>
 #include <vector>
 
-inline constexpr char kResultSwitch[] = "-result";
-
-struct ShownMessage {
-    std::string text;
-    int answer = 0; // the button chosen, as MessageBoxA returns it; 0 or less: none shown
-};
-
-// The run's result as the file holds it.
-struct RunResult {
-    std::string run; // "install", "uninstall"
-    int status = 0;
-    std::string version; // as the uninstall entry shows it ("6.20.00"); empty when unknown
-    std::string folder;
-    bool allUsers = false;
-    bool restartNeeded = false;
-    std::vector<std::string> installed;
-    std::vector<std::string> staged;
-    std::vector<std::string> failed;
-    std::vector<std::string> shortcutsNotMade;
-    std::vector<ShownMessage> messages;
-};
+#include "run_report/result_file.h"
 
 // The one JSON object of a result, ending with a line feed. Texts are taken in the ANSI code
 // page and written as UTF-8.

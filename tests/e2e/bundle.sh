@@ -4,12 +4,15 @@
 # osslsigncode and with Windows' WinVerifyTrust once the test root is trusted, shows the
 # product's version and icon and asks for the execution level chosen. With one byte changed
 # in the program, the package or the trailer, or cut short, it refuses with status 1 and
-# writes nothing: silently under -s, with its message box otherwise; with a temporary folder
-# it cannot write to, status 3. Whole, it installs the package unattended with its own
-# arguments passed on, every file dated as in the package folder, the uninstaller still
-# signed, the settings file placed beside it installed, and nothing left in the temporary
-# folder; the files, dates and install log are those an install from the package folder
-# gives. While it runs, the temporary folder holds only what setup.exe needs to start (seen
+# installs nothing: silently under -s, with its message box otherwise; with a temporary folder
+# it cannot write to, status 3; with a setup.exe that cannot be started, status 8. Each of
+# its own failures leaves the trace of -log (the failure named, then the run's end) and the
+# result file of -result (its status, the box and its answer) as setup.exe writes them. Whole,
+# it installs the package unattended with its own arguments passed on, every file dated as in
+# the package folder, the uninstaller still signed, the settings file placed beside it
+# installed, and nothing left in the temporary folder; the files, dates and install log are
+# those an install from the package folder gives, and the trace and result those of the
+# setup alone. While it runs, the temporary folder holds only what setup.exe needs to start (seen
 # while the setup asks about a running copy of the product), and the setup's trace shows every
 # other file read from the bundle and nothing written into the temporary folder. It imports
 # only libraries that Windows takes from its system folder. Run under xvfb-run: the message
@@ -137,17 +140,45 @@ nothing_installed() {
   expect_equal "$1: the temporary folder" "$(temp_listing)" "$before"
 }
 
-# A bundle that must refuse under -s: no box, the status at once, nothing written.
-# refused_silently NAME WINDOWS_PATH STATUS
+# What the bundle leaves of a failure of its own, as setup.exe leaves a run's: the result file
+# (the status, nothing installed, the boxes shown) and the trace (its command line, the
+# failure named, and the end with the status and the count of failed calls).
+# own_ending NAME STATUS RESULT_WINDOWS_PATH TRACE_WINDOWS_PATH [BOX_ANSWER]
+reports="$prefix/drive_c/Reports"
+mkdir -p "$reports"
+own_ending() {
+  local name="$1" expected="$2" result="$3" trace_file="$4" answer="${5:-}" lines failed
+  expect_equal "$name: the result file" \
+    "$(json_value "$result" '[r["run"], r["status"], r["version"], r["folder"], r["allUsers"], r["restartNeeded"], r["installed"], r["staged"], r["failed"], [m["answer"] for m in r["messages"]]]')" \
+    "[\"install\", $expected, \"\", \"\", false, false, [], [], [], [${answer:+\"$answer\"}]]"
+  if [ -f "$(unix_path "$trace_file")" ]; then
+    lines="$(tr -d '\r' <"$(unix_path "$trace_file")" | sed 's/^[0-9:.]* \[[0-9]*\] //')"
+    failed="$(grep -c ', FAILED error ' <<<"$lines")"
+    expect_equal "$name: the trace's first line" "$(head -n 1 <<<"$lines" | grep -c '^trace of .*Downloads.* -result ')" 1
+    grep -q 'FAILED' <<<"$(sed -n '2p' <<<"$lines")" || fail "$name: the trace names no failure: $lines"
+    expect_equal "$name: the trace's last line" "$(tail -n 1 <<<"$lines")" \
+      "end of run: status $expected, $failed failed call$([ "$failed" = 1 ] || echo s)"
+    expect_equal "$name: the trace's lines" "$(wc -l <<<"$lines")" 3
+  else
+    fail "$name: no trace"
+  fi
+  expect_equal "$name: the report folder" "$(ls "$reports" | grep -v -e '\.json$' -e '\.txt$')" ""
+}
+
+# A bundle that must refuse under -s: no box, the status at once, nothing installed, and its
+# own trace and result. refused_silently NAME WINDOWS_PATH STATUS
+reported=0
 refused_silently() {
   local name="$1" path="$2" expected="$3"
-  E2E_TIMEOUT=120 run "$path" -s
+  reported=$((reported + 1))
+  E2E_TIMEOUT=120 run "$path" -s -log "C:\\Reports\\$reported.txt" -result "C:\\Reports\\$reported.json"
   expect_equal "$name, silent: exit status" "$status" "$expected"
   if xdotool search --name '^Pictorva Setup$' >/dev/null 2>&1; then
     fail "$name: a box was shown under -s"
     answer_box Return
   fi
   nothing_installed "$name"
+  own_ending "$name" "$expected" "C:\\Reports\\$reported.json" "C:\\Reports\\$reported.txt"
 }
 
 size="$(stat -c %s "$bundle")"
@@ -180,23 +211,47 @@ open(sys.argv[2], "wb").write(data)
 PY
 refused_silently "a trailer that understates the files" 'C:\Downloads\understated.exe' 1
 
-# Without -s the same refusal is told in a box, answered here.
-expect_box_and_status "cut short, not silent" 1 'C:\Downloads\cut.exe'
+# Without -s the same refusal is told in a box, answered here, and the result has it.
+expect_box_and_status "cut short, not silent" 1 'C:\Downloads\cut.exe' \
+  -log 'C:\Reports\boxed.txt' -result 'C:\Reports\boxed.json'
+own_ending "cut short, not silent" 1 'C:\Reports\boxed.json' 'C:\Reports\boxed.txt' OK
+expect_equal "cut short, not silent: the box in the result" \
+  "$(json_value 'C:\Reports\boxed.json' 'r["messages"][0]["text"].split("\n")[0]')" \
+  "This setup file is damaged or incomplete: Pictorva 6 cannot be installed from it."
 
 # Wine gives a program the user's TEMP and TMP from the registry.
 user_temp="$(reg_value 'HKCU\Environment' TEMP)"
 wine64 reg add 'HKCU\Environment' /v TEMP /d 'C:\NoSuchFolder' /f >/dev/null
 wine64 reg add 'HKCU\Environment' /v TMP /d 'C:\NoSuchFolder' /f >/dev/null
 refused_silently no-temporary-folder 'C:\Downloads\Pictorva6Setup.exe' 3
+grep -qF 'CreateDirectoryA("C:\NoSuchFolder\PictorvaSetup.' "$(unix_path "C:\\Reports\\$reported.txt")" ||
+  fail "no-temporary-folder: the trace does not name the folder it could not make"
 expect_no_path 'C:\NoSuchFolder'
 wine64 reg add 'HKCU\Environment' /v TEMP /d "$user_temp" /f >/dev/null
 wine64 reg add 'HKCU\Environment' /v TMP /d "$user_temp" /f >/dev/null
 
+# A bundle whose setup.exe is no program: unpacked, it cannot be started.
+mkdir -p "$prefix/no-program"
+cp -a "$release/." "$prefix/no-program/"
+printf 'not a program\r\n' >"$prefix/no-program/setup.exe"
+if "$pvpack" bundle "$prefix/no-program" -o "$downloads/no-program.exe" --extractor "$extractor" \
+  --compression zlib >"$prefix/pvpack.out" 2>&1; then
+  refused_silently "a setup.exe that cannot start" 'C:\Downloads\no-program.exe' 8
+  grep -qF 'CreateProcessA("C:\' "$(unix_path "C:\\Reports\\$reported.txt")" ||
+    fail "a setup.exe that cannot start: the trace does not name CreateProcessA"
+else
+  fail "pvpack bundle of a package whose setup.exe is no program: $(cat "$prefix/pvpack.out")"
+fi
+
 # The whole signed bundle, with a settings file beside it.
 printf '[Options]\r\nZoom=100\r\n' >"$downloads/Pictrv6.ini"
 mkdir -p "$prefix/drive_c/My Apps"
-run 'C:\Downloads\Pictorva6Setup.exe' -s -instdir 'C:\My Apps\' -nodeskico
+run 'C:\Downloads\Pictorva6Setup.exe' -s -instdir 'C:\My Apps\' -nodeskico -result 'C:\Reports\installed.json'
 expect_equal "install: exit status" "$status" 0
+# The setup's own result: the bundle adds nothing to it.
+expect_equal "install: the result file" \
+  "$(json_value 'C:\Reports\installed.json' '[r["run"], r["status"], r["folder"], "C:\\My Apps\\Pictrv6.exe" in r["installed"], r["failed"]]')" \
+  '["install", 0, "C:\\My Apps", true, []]'
 folder='C:\My Apps'
 for file in Pictrv6.exe PictrvUnInst.exe readme.txt PvCodec.dll 'Filters\Blur.pvf' \
   'Palettes\Default.pal' PictrvUnInst.log; do
@@ -263,6 +318,12 @@ fi
 wait_for_end "$setup"
 expect_equal "over the running product: exit status" "$status" 0
 trace="$prefix/drive_c/trace.txt"
+# The setup's trace alone: it began it and ended it, the bundle wrote no line of its own.
+traced_lines="$(tr -d '\r' <"$trace" | sed 's/^[0-9:.]* \[[0-9]*\] //')"
+expect_equal "the traced install: processes begun and ended" \
+  "$(grep -c '^trace of ' <<<"$traced_lines") $(grep -c '^end of run: ' <<<"$traced_lines")" "1 1"
+head -n 1 <<<"$traced_lines" | grep -q '^trace of "[^"]*\\PictorvaSetup\.[0-9a-f.]*\\setup\.exe" ' ||
+  fail "the traced install: the trace begins otherwise than with the unpacked setup.exe"
 # What the setup wrote into the temporary folder (nothing), and copied from there (what the
 # extractor unpacked, and of that only what the manifest names).
 written_in_temp="$({ grep -F 'GENERIC_WRITE' "$trace" | grep -iF "CreateFileA(\"$windows_temp\\"

@@ -3,7 +3,7 @@
 # install ends as an untraced one does, and its trace names every file copied into the
 # install folder, every registry value written with its data and every shortcut saved, each
 # call with its result. The traced uninstall's temporary copy continues the same file, in a
-# process of its own. A run that stops in a message box has its trace on disk up to the box;
+# process of its own, after the uninstaller's end line. A run that stops in a message box has its trace on disk up to the box;
 # a box that cannot be shown is a failed call there. A trace that cannot be written changes
 # nothing; the argument after "-log" is never taken for a switch. Run under xvfb-run: the
 # box needs a display.
@@ -63,6 +63,14 @@ expect_equal "traced uninstall: exit status" "$status" 0
 wait_for_uninstall "$folder" || fail "the uninstall did not finish"
 lines="$(tr -d '\r' <"$trace")"
 expect_line "the uninstaller hands over" '_execv('
+# The uninstaller's own last line ends its part: it ended with 0 as it handed over.
+uninstaller_pid="$(grep -F '_execv(' <<<"$lines" | sed -n 's/^[0-9:.]* \[\([0-9]*\)\].*/\1/p')"
+uninstaller_last="$(grep -F "[$uninstaller_pid] " <<<"$lines" | tail -n 1 | sed 's/^[0-9:.]* \[[0-9]*\] //')"
+if grep -qx 'end of run: status 0, [0-9]* failed calls\?' <<<"$uninstaller_last"; then
+  echo "ok: the uninstaller's last line: $uninstaller_last"
+else
+  fail "the uninstaller's last line: $uninstaller_last"
+fi
 copy_line="$(grep -F 'trace of' <<<"$lines" | grep -F -- '-delself')"
 [ -n "$copy_line" ] || fail "the temporary copy did not continue the trace"
 copy_pid="$(sed -n 's/^[0-9:.]* \[\([0-9]*\)\].*/\1/p' <<<"$copy_line")"

@@ -169,7 +169,10 @@ TEST(Trace, TheUninstallersCopyContinuesTheSameFile) {
     ASSERT_NE(deletesUninstaller, lines.end());
     EXPECT_EQ(processes[static_cast<std::size_t>(deletesUninstaller - lines.begin())],
               processes[copyAt]);
-    // The copy's end is the run's.
+    // The uninstaller's trace ends as it hands over, with the status it ends with; the
+    // copy's end is the run's.
+    EXPECT_EQ(lines[copyAt - 1], "end of run: status 0, 0 failed calls");
+    EXPECT_EQ(processes[copyAt - 1], processes[0]);
     EXPECT_EQ(lines.back(), "end of run: status 0, 0 failed calls");
     EXPECT_EQ(processes.back(), processes[copyAt]);
 }

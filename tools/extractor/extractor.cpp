@@ -6,7 +6,9 @@
 // that the setup reads every other file straight from the bundle, waits, holding its file
 // open so that no one changes it after the check, removes the folder whatever the result, and
 // ends with the setup's exit status, or with a status of its own when it could not get that
-// far. It calls only what Windows 95, 98 and Me have, as setup.exe does.
+// far. A run that ends on a failure of its own leaves what setup.exe would leave: the lines of
+// "-log" and the object of "-result", in the setup's formats; once the setup has run, the
+// setup's are the run's. It calls only what Windows 95, 98 and Me have, as setup.exe does.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,9 +16,13 @@
 #include <vector>
 
 #include "bundle_format.h"
+#include "platform/trace.h"
 #include "platform/win32/scoped_win32.h"
 #include "platform/win32/system_library.h"
+#include "platform/win32/trace_file.h"
 #include "platform/win32/windows_api.h"
+#include "run_report/result_file.h"
+#include "run_report/trace_lines.h"
 
 namespace {
 
@@ -37,22 +43,50 @@ constexpr DWORD kProgressDelay = 500;
 constexpr int kRemovalTries = 50;
 constexpr DWORD kRemovalPause = 100;
 
-bool IsSilent() {
-    for (int i = 1; i < __argc; ++i) {
-        if (lstrcmpiA(__argv[i], "-s") == 0 || lstrcmpiA(__argv[i], "/s") == 0)
-            return true;
-    }
-    return false;
-}
-
-// How a run ends: its status, and what a person is told when the run is not silent.
-struct Ending {
-    int status = 0;
-    std::string message; // empty: the setup spoke for itself
+// What the command line asks of the run's end: a box or none, and the files for the
+// administrator's tools. "-log" and "-result" take their file as setup.exe takes it, which is
+// then never read as a switch.
+struct RunOptions {
+    bool silent = false;
+    std::string traceFile;
+    std::string resultFile;
 };
 
-Ending Damaged() {
-    return {kDamagedStatus, kDamagedText};
+RunOptions ReadOptions() {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < __argc; ++i)
+        arguments.emplace_back(__argv[i] != nullptr ? __argv[i] : "");
+    RunOptions options;
+    options.traceFile = platform::TakeTraceFile(arguments);
+    options.resultFile = platform::TakeSwitchWithValue(arguments, kResultSwitch);
+    for (const std::string& argument : arguments) {
+        if (lstrcmpiA(argument.c_str(), "-s") == 0 || lstrcmpiA(argument.c_str(), "/s") == 0)
+            options.silent = true;
+    }
+    return options;
+}
+
+// How a run ends: its status, what a person is told when the run is not silent, and, for a
+// failure of its own, the trace's line naming it.
+struct Ending {
+    int status = 0;
+    std::string message; // empty: the setup ran and spoke for itself
+    std::string failure;
+    unsigned long failedCalls = 0; // 1 when the line is a Windows call's failure
+};
+
+std::string Quoted(const std::string& text) {
+    return run_report::QuotedText(text.c_str(), SIZE_MAX);
+}
+
+// A Windows call's failure as the setup's trace shows one.
+std::string FailedCall(const char* name, const std::string& arguments, const char* result,
+                       DWORD error) {
+    return run_report::CallLine(name, arguments, result, run_report::CallEnd::Failed, error);
+}
+
+Ending Damaged(const std::string& bundle) {
+    return {kDamagedStatus, kDamagedText, "bundle damaged, FAILED: " + bundle};
 }
 
 std::string SystemErrorText(DWORD error) {
@@ -67,12 +101,14 @@ std::string SystemErrorText(DWORD error) {
     return result;
 }
 
-Ending TemporaryFolderProblem(const std::string& folder, const std::string& why) {
+Ending TemporaryFolderProblem(const std::string& folder, const std::string& why,
+                              const std::string& failure, unsigned long failedCalls) {
     return {kTemporaryFolderStatus,
             "Pictorva Setup could not unpack its files into the temporary folder\n" + folder +
                 "\n\n" + why +
                 "\n\nFree some space there, or set the TEMP variable to a folder you can write "
-                "to, and run the setup again."};
+                "to, and run the setup again.",
+            failure, failedCalls};
 }
 
 using platform::win32::ScopedWin32Handle;
@@ -218,22 +254,30 @@ class ProgressWindow {
 
 enum class UnpackResult { Done, Damaged, WriteFailed };
 
+// A write into the temporary folder that failed: its Windows error, and the call as the
+// trace shows it.
+struct WriteFailure {
+    DWORD error = 0;
+    std::string call;
+};
+
 // Writes one file of the index into the folder, with its date and marks from the package;
-// the first failure keeps its Windows error.
+// the first failure is kept.
 UnpackResult UnpackFile(HANDLE bundleFile, const bundle::IndexEntry& entry,
                         const std::string& folder, ProgressWindow& progress, std::uint64_t* written,
-                        DWORD* error) {
+                        WriteFailure* failure) {
     const std::string path = folder + "\\" + entry.name;
     ScopedWin32Handle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    const auto failed = [error] {
-        *error = GetLastError();
-        if (*error == 0)
-            *error = ERROR_WRITE_FAULT;
+    const auto failed = [failure, &path](const char* call, const char* result) {
+        failure->error = GetLastError();
+        if (failure->error == 0)
+            failure->error = ERROR_WRITE_FAULT;
+        failure->call = FailedCall(call, Quoted(path), result, failure->error);
         return UnpackResult::WriteFailed;
     };
     if (!out)
-        return failed();
+        return failed("CreateFileA", "INVALID_HANDLE_VALUE");
     const bundle::FileResult result = bundle::ReadFileBytes(
         [bundleFile](std::uint64_t offset, void* buffer, std::size_t bytes) {
             return ReadAt(bundleFile, offset, buffer, static_cast<DWORD>(bytes));
@@ -249,7 +293,7 @@ UnpackResult UnpackFile(HANDLE bundleFile, const bundle::IndexEntry& entry,
             return true;
         });
     if (result == bundle::FileResult::OutFailed)
-        return failed();
+        return failed("WriteFile", "FALSE");
     if (result == bundle::FileResult::Damaged)
         return UnpackResult::Damaged;
     // After the last write, so that the write does not date the file again. A time that
@@ -261,7 +305,7 @@ UnpackResult UnpackFile(HANDLE bundleFile, const bundle::IndexEntry& entry,
         SetFileTime(out.get(), nullptr, nullptr, &time);
     }
     if (!CloseHandle(out.Release()))
-        return failed();
+        return failed("CloseHandle", "FALSE");
     if (entry.attributes != 0)
         SetFileAttributesA(path.c_str(), entry.attributes);
     return UnpackResult::Done;
@@ -282,11 +326,12 @@ std::vector<const bundle::IndexEntry*> StartFiles(const std::vector<bundle::Inde
 }
 
 UnpackResult Unpack(HANDLE file, const std::vector<const bundle::IndexEntry*>& files,
-                    std::uint64_t total, const std::string& folder, bool silent, DWORD* error) {
+                    std::uint64_t total, const std::string& folder, bool silent,
+                    WriteFailure* failure) {
     ProgressWindow progress(!silent, total);
     std::uint64_t written = 0;
     for (const bundle::IndexEntry* entry : files) {
-        const UnpackResult result = UnpackFile(file, *entry, folder, progress, &written, error);
+        const UnpackResult result = UnpackFile(file, *entry, folder, progress, &written, failure);
         if (result != UnpackResult::Done)
             return result;
     }
@@ -295,11 +340,17 @@ UnpackResult Unpack(HANDLE file, const std::vector<const bundle::IndexEntry*>& f
 
 // ---- The folder of its own ----
 
-std::string TemporaryFolder() {
+// The temporary folder without its last backslash; empty text, and the failed call in failure,
+// when Windows names none that fits.
+std::string TemporaryFolder(WriteFailure* failure) {
     char path[MAX_PATH + 1];
     const DWORD length = GetTempPathA(sizeof path, path);
-    if (length == 0 || length >= sizeof path)
+    if (length == 0 || length >= sizeof path) {
+        failure->error = length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+        failure->call = FailedCall("GetTempPathA", std::to_string(sizeof path),
+                                   std::to_string(length).c_str(), failure->error);
         return std::string();
+    }
     std::string folder(path, length);
     if (!folder.empty() && folder.back() == '\\')
         folder.pop_back();
@@ -307,7 +358,7 @@ std::string TemporaryFolder() {
 }
 
 // A new folder under the temporary folder that no one else has: created, never reused.
-bool MakeOwnFolder(const std::string& temporary, std::string* folder, DWORD* error) {
+bool MakeOwnFolder(const std::string& temporary, std::string* folder, WriteFailure* failure) {
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         char name[64];
         std::snprintf(name, sizeof name, "\\PictorvaSetup.%lx.%u",
@@ -315,8 +366,10 @@ bool MakeOwnFolder(const std::string& temporary, std::string* folder, DWORD* err
         *folder = temporary + name;
         if (CreateDirectoryA(folder->c_str(), nullptr))
             return true;
-        *error = GetLastError();
-        if (*error != ERROR_ALREADY_EXISTS)
+        failure->error = GetLastError();
+        failure->call =
+            FailedCall("CreateDirectoryA", Quoted(*folder) + ", NULL", "FALSE", failure->error);
+        if (failure->error != ERROR_ALREADY_EXISTS)
             return false;
     }
     return false;
@@ -365,9 +418,11 @@ std::string OwnPath() {
 }
 
 struct SetupRun {
-    bool started = false;
-    DWORD status = 0; // the setup's exit status
-    DWORD error = 0;  // why it could not be started
+    bool created = false; // the setup ran: its trace and result are the run's
+    bool ended = false;   // and its exit status is known
+    DWORD status = 0;     // the setup's exit status
+    DWORD error = 0;      // why it could not be started or its status read
+    std::string failure;  // the failed call, as the trace shows it
 };
 
 // Runs setup.exe from the folder with this program's own arguments, passed on as they came,
@@ -389,13 +444,18 @@ SetupRun RunSetup(const std::string& folder) {
     if (!CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &process)) {
         run.error = GetLastError();
+        run.failure = FailedCall("CreateProcessA",
+                                 Quoted(program) + ", " + Quoted(commandLine) +
+                                     ", NULL, NULL, FALSE, 0, NULL, " + Quoted(folder),
+                                 "FALSE", run.error);
         return run;
     }
+    run.created = true;
     ScopedWin32Handle processHandle(process.hProcess);
     ScopedWin32Handle threadHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
-    run.started = GetExitCodeProcess(process.hProcess, &run.status) != 0;
-    if (!run.started)
+    run.ended = GetExitCodeProcess(process.hProcess, &run.status) != 0;
+    if (!run.ended)
         run.error = GetLastError();
     return run;
 }
@@ -403,37 +463,52 @@ SetupRun RunSetup(const std::string& folder) {
 // Everything from the check of its own file to the setup's end.
 Ending RunBundle(bool silent) {
     const std::string self = OwnPath();
+    if (self.empty()) {
+        const DWORD error = GetLastError();
+        return {kDamagedStatus, kDamagedText, FailedCall("GetModuleFileNameA", "NULL", "0", error),
+                1};
+    }
     // Held open until the setup has ended: others may read the bundle meanwhile, and no one
     // may change it after its check, since the setup reads the package's files from it.
     ScopedWin32Handle file(CreateFileA(self.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        return {kDamagedStatus, kDamagedText,
+                FailedCall("CreateFileA",
+                           Quoted(self) + ", GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING",
+                           "INVALID_HANDLE_VALUE", error),
+                1};
+    }
     bundle::Trailer trailer;
     std::vector<bundle::IndexEntry> index;
-    if (self.empty() || !file || !CheckOwnFile(file.get(), &trailer, &index))
-        return Damaged();
+    if (!CheckOwnFile(file.get(), &trailer, &index))
+        return Damaged(self);
     std::uint64_t startBytes = 0;
     const std::vector<const bundle::IndexEntry*> startFiles = StartFiles(index, &startBytes);
 
-    const std::string temporary = TemporaryFolder();
+    WriteFailure failure;
+    const std::string temporary = TemporaryFolder(&failure);
     std::uint64_t available = 0;
-    if (!temporary.empty() && FreeSpace(temporary, &available) && available < startBytes)
-        return TemporaryFolderProblem(temporary, "It has " + std::to_string(available / 1024) +
-                                                     " KB free, and the setup files need " +
-                                                     std::to_string(startBytes / 1024 + 1) +
-                                                     " KB.");
+    if (!temporary.empty() && FreeSpace(temporary, &available) && available < startBytes) {
+        const std::string room = std::to_string(available / 1024) + " KB free, and the setup " +
+                                 "files need " + std::to_string(startBytes / 1024 + 1) + " KB";
+        return TemporaryFolderProblem(temporary, "It has " + room + ".",
+                                      "too little room (" + room + "), FAILED: " + temporary, 0);
+    }
     std::string folder;
-    DWORD error = 0;
-    if (temporary.empty() || !MakeOwnFolder(temporary, &folder, &error))
+    if (temporary.empty() || !MakeOwnFolder(temporary, &folder, &failure))
         return TemporaryFolderProblem(temporary.empty() ? "(none)" : temporary,
-                                      SystemErrorText(error));
+                                      SystemErrorText(failure.error), failure.call, 1);
 
     const UnpackResult unpacked =
-        Unpack(file.get(), startFiles, startBytes, folder, silent, &error);
+        Unpack(file.get(), startFiles, startBytes, folder, silent, &failure);
     if (unpacked != UnpackResult::Done) {
         RemoveOwnFolder(folder);
         return unpacked == UnpackResult::Damaged
-                   ? Damaged()
-                   : TemporaryFolderProblem(temporary, SystemErrorText(error));
+                   ? Damaged(self)
+                   : TemporaryFolderProblem(temporary, SystemErrorText(failure.error), failure.call,
+                                            1);
     }
 
     // Settings files placed beside the bundle are found through this name, and the package's
@@ -443,19 +518,96 @@ Ending RunBundle(bool silent) {
     const SetupRun run = RunSetup(folder);
     file.Reset();
     RemoveOwnFolder(folder);
-    if (!run.started)
+    if (!run.ended)
         return {kSetupNotStartedStatus,
                 "Pictorva Setup could not run the setup program it unpacked:\n" +
-                    SystemErrorText(run.error)};
-    return {static_cast<int>(run.status), std::string()};
+                    SystemErrorText(run.error),
+                run.created ? std::string() : run.failure, run.created ? 0ul : 1ul};
+    return {static_cast<int>(run.status), std::string(), std::string(), 0};
+}
+
+// ---- What the run leaves for the administrator's tools ----
+
+// The whole-file write's calls on Windows, as setup.exe makes them through its platform layer.
+std::string MakeTemporaryResult(const std::string& folder) {
+    char path[MAX_PATH] = {};
+    return GetTempFileNameA(folder.c_str(), "res", 0, path) != 0 ? path : std::string();
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    ScopedWin32Handle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return out &&
+           WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                     nullptr) &&
+           written == bytes.size() && CloseHandle(out.Release());
+}
+
+// MoveFileExA does not work on Windows 95, 98 and Me, and is looked up rather than imported:
+// there, as for setup.exe, the result is passed over rather than written in two steps.
+bool ReplaceWith(const std::string& from, const std::string& to) {
+    using MoveFileExFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+    const auto moveFileEx = platform::win32::LibraryFunction<MoveFileExFunction>(
+        GetModuleHandleA("kernel32.dll"), "MoveFileExA");
+    return moveFileEx != nullptr &&
+           moveFileEx(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+void RemoveTemporary(const std::string& path) {
+    DeleteFileA(path.c_str());
+}
+
+bool AnsiToUtf16(const std::string& text, std::wstring* wide) {
+    std::vector<wchar_t> buffer(text.size() + 1);
+    const int units = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer.data(),
+                                          static_cast<int>(buffer.size()));
+    if (units <= 0)
+        return false;
+    wide->assign(buffer.data(), static_cast<std::size_t>(units - 1));
+    return true;
+}
+
+// The result of a run that ended before the setup ran, as setup.exe writes one: the box
+// shown with its answer, nothing installed; passed over when it cannot be written.
+void WriteOwnResult(const std::string& path, const Ending& ending, bool shown, int answer) {
+    char full[MAX_PATH] = {};
+    char* name = nullptr;
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, &name);
+    if (length == 0 || length >= sizeof full || name == nullptr)
+        return;
+    RunResult result;
+    result.run = "install";
+    result.status = ending.status;
+    if (shown)
+        result.messages.push_back({ending.message, answer});
+    run_report::WriteResultFile(std::string(full, name), full, result, AnsiToUtf16,
+                                {MakeTemporaryResult, WriteBytes, ReplaceWith, RemoveTemporary});
 }
 
 // The one place where a run ends. Under -s nothing is shown, whatever the outcome: the
-// status tells. (A result file for the administrator's tools belongs here too.)
-int Finish(const Ending& ending, bool silent) {
-    if (!silent && !ending.message.empty())
-        MessageBoxA(nullptr, ending.message.c_str(), kCaption,
-                    MB_OK | MB_ICONHAND | MB_SETFOREGROUND);
+// status tells. A failure of its own (one with its trace line) is traced and told in the
+// result file, its lines before the box, so that a run waiting at the box has them on disk, as
+// the setup's do; once the setup has run, its trace and result are the run's.
+int Finish(const Ending& ending, const RunOptions& options) {
+    const bool own = !ending.failure.empty();
+    std::string tracePath;
+    ScopedWin32Handle trace(own && !options.traceFile.empty()
+                                ? platform::win32::OpenTraceFile(options.traceFile, &tracePath)
+                                : INVALID_HANDLE_VALUE);
+    if (trace) {
+        platform::win32::WriteTraceLine(trace.get(), run_report::TraceHeader(GetCommandLineA()));
+        platform::win32::WriteTraceLine(trace.get(), ending.failure);
+    }
+    const bool shown = !options.silent && !ending.message.empty();
+    const int answer = shown ? MessageBoxA(nullptr, ending.message.c_str(), kCaption,
+                                           MB_OK | MB_ICONHAND | MB_SETFOREGROUND)
+                             : 0;
+    if (own && !options.resultFile.empty())
+        WriteOwnResult(options.resultFile, ending, shown, answer);
+    if (trace)
+        platform::win32::WriteTraceLine(
+            trace.get(), run_report::EndOfRunLine(ending.status, ending.failedCalls));
     return ending.status;
 }
 
@@ -464,6 +616,6 @@ int Finish(const Ending& ending, bool silent) {
 // The process starts at WindowsProgramStart, which has restricted the library search: it runs
 // from download folders, and no library is looked for beside it.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    const bool silent = IsSilent();
-    return Finish(RunBundle(silent), silent);
+    const RunOptions options = ReadOptions();
+    return Finish(RunBundle(options.silent), options);
 }

@@ -10,6 +10,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_end.h"
+#include "platform/trace.h"
 
 namespace platform {
 
@@ -87,6 +88,9 @@ int ExecOverlay(const std::string& program, const std::vector<std::string>& argu
     const std::uint32_t child = processes.StartChild(processes.current);
     processes.images[child] = program;
     machine.runs.started.push_back({commandLine, machine.currentDirectory, program, true, child});
+    // Replaced, the process ends with 0 and none of its clean-up: its trace ends here.
+    EndTrace(0);
+    FinishTrace();
     throw sim::ProgramEnded{0, true};
 }
 

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/processes.h"
+#include "run_report/trace_lines.h"
 
 namespace platform {
 namespace {
@@ -46,7 +47,8 @@ void StartTrace(const std::string& path) {
     if (path.empty() || machine.system.traceFiles.count(process) != 0)
         return;
     const auto resolved = machine.Resolve(path);
-    if (!resolved || !Append(machine, resolved->Text(), "trace of " + machine.programPath))
+    if (!resolved ||
+        !Append(machine, resolved->Text(), run_report::TraceHeader(machine.programPath)))
         return;
     const bool observing = !machine.system.traceFiles.empty();
     machine.system.traceFiles[process] = resolved->Text();
@@ -87,9 +89,7 @@ void FinishTrace() {
     if (traced == machine.system.traceFiles.end() || ended == machine.system.traceEnds.end())
         return;
     const unsigned long failed = machine.system.tracedFailures[process];
-    Append(machine, traced->second,
-           "end of run: status " + std::to_string(ended->second) + ", " + std::to_string(failed) +
-               " failed call" + (failed == 1 ? "" : "s"));
+    Append(machine, traced->second, run_report::EndOfRunLine(ended->second, failed));
     machine.system.traceEnds.erase(ended);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <process.h>
 
+#include "platform/trace.h"
 #include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 
@@ -100,8 +101,12 @@ int ExecOverlay(const std::string& program, const std::vector<std::string>& argu
         shown += (shown.empty() ? "" : " ") + argument;
     }
     argv.push_back(nullptr);
-    // The new process replaces this one: its line is written before the call.
+    // The new process replaces this one: its line is written before the call, and so is the
+    // trace's end, since a process the call replaces ends with 0 and none of its clean-up. A
+    // call that fails ends the process later, with an end line of its own after this one.
     trace::Leaving("_execv", {program, shown});
+    EndTrace(0);
+    FinishTrace();
     const intptr_t result = _execv(program.c_str(), argv.data());
     trace::Call("_execv", {program, shown}, trace::Result::Runtime(result, true));
     return static_cast<int>(result);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/win32/call_trace.h"
+#include "platform/win32/trace_file.h"
+#include "run_report/trace_lines.h"
 
 namespace platform {
 namespace {
@@ -33,32 +35,21 @@ TraceState& State() {
 }
 
 void WriteLine(TraceState& state, const std::string& text) {
-    SYSTEMTIME now = {};
-    GetLocalTime(&now);
-    char stamp[48];
-    std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u [%lu] ", now.wHour, now.wMinute,
-                  now.wSecond, now.wMilliseconds, GetCurrentProcessId());
-    const std::string line = stamp + text + "\r\n";
-    DWORD written = 0;
-    WriteFile(state.file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    win32::WriteTraceLine(state.file, text);
 }
 
 void Open(TraceState& state, const std::string& path) {
     state.decided = true;
     if (path.empty())
         return;
-    char full[MAX_PATH] = {};
-    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    const std::string fullPath = length > 0 && length < MAX_PATH ? full : path;
+    std::string fullPath;
     // Shared for writing: the uninstaller's temporary copy appends to the same file.
-    HANDLE file = CreateFileA(fullPath.c_str(), FILE_APPEND_DATA,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = win32::OpenTraceFile(path, &fullPath);
     if (file == INVALID_HANDLE_VALUE)
         return;
     state.file = file;
     state.path = fullPath;
-    WriteLine(state, std::string("trace of ") + GetCommandLineA());
+    WriteLine(state, run_report::TraceHeader(GetCommandLineA()));
 }
 
 // The trace, once the program's command line has been read; null when the run is not traced.
@@ -76,24 +67,7 @@ TraceState* Active() {
 }
 
 std::string Quoted(const char* text, std::size_t size) {
-    std::string quoted = "\"";
-    for (std::size_t i = 0; size == SIZE_MAX ? text[i] != '\0' : i < size; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\r')
-            quoted += "\\r";
-        else if (c == '\n')
-            quoted += "\\n";
-        else if (c == '\t')
-            quoted += "\\t";
-        else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            quoted += escape;
-        } else {
-            quoted += static_cast<char>(c);
-        }
-    }
-    return quoted + "\"";
+    return run_report::QuotedText(text, size);
 }
 
 std::string HexText(unsigned long long value) {
@@ -172,9 +146,7 @@ void FinishTrace() {
         return;
     state->ended = false;
     const DWORD error = GetLastError();
-    WriteLine(*state, "end of run: status " + std::to_string(state->status) + ", " +
-                          std::to_string(state->failedCalls) + " failed call" +
-                          (state->failedCalls == 1 ? "" : "s"));
+    WriteLine(*state, run_report::EndOfRunLine(state->status, state->failedCalls));
     SetLastError(error);
 }
 
@@ -353,18 +325,17 @@ void Call(const char* name, std::initializer_list<Arg> arguments, const Result& 
     if (state == nullptr)
         return;
     const DWORD error = GetLastError();
-    std::string line = std::string(name) + "(" + Joined(arguments) + ")";
-    if (!result.text_.empty())
-        line += " = " + result.text_;
+    run_report::CallEnd end = run_report::CallEnd::Succeeded;
     if (result.failed_ && result.lookup_ && NotThere(result.error_)) {
-        line += ", not there, error " + std::to_string(result.error_);
+        end = run_report::CallEnd::NotThere;
     } else if (result.failed_ && result.making_ && result.error_ == ERROR_ALREADY_EXISTS) {
-        line += ", already there, error " + std::to_string(result.error_);
+        end = run_report::CallEnd::AlreadyThere;
     } else if (result.failed_) {
-        line += ", FAILED error " + std::to_string(result.error_);
+        end = run_report::CallEnd::Failed;
         ++state->failedCalls;
     }
-    WriteLine(*state, line);
+    WriteLine(*state,
+              run_report::CallLine(name, Joined(arguments), result.text_, end, result.error_));
     SetLastError(error);
 }
 
