@@ -84,6 +84,9 @@ class ProbeFrame : public CSetupDlg {
 int main() {
     theSetupState.groupName = "Pictorva 6";
     theSetupState.installDir = "C:\\Probe\\Pictorva 6";
+    // The package is the probe's folder, whose manifest installs nothing: no file fails, so no
+    // box stops the walk.
+    theSetupState.sourceDir = "C:\\Probe";
     theSetupState.productVersion.major = 6;
     theSetupState.productVersion.minor = 7;
     theSetupState.productVersion.build = 1;

@@ -16,6 +16,8 @@ mkdir -p "$prefix/drive_c/Probe"
 cp "$1" "$prefix/drive_c/Probe/wizard_probe.exe"
 cd "$prefix/drive_c/Probe" || exit 2
 printf 'The licence.\r\n' > agreement.txt
+# The package the probe installs: a manifest that installs nothing.
+printf '; nothing to install\r\n' > PictrvUnInst.log
 wine wizard_probe.exe > "$prefix/out.txt" 2>&1 </dev/null
 status=$?
 wine_release_desktop
