@@ -42,6 +42,31 @@ void ShowReadyItem(const CWnd& page, int id, int command, const std::string* tex
     item->ShowWindow(command);
 }
 
+// A string-table format with the text put in for its one "%s", however long the text.
+std::string WithText(unsigned stringId, const std::string& text) {
+    const std::string format = platform::LoadResourceString(stringId);
+    std::vector<char> buffer(format.size() + text.size() + 1);
+    std::snprintf(buffer.data(), buffer.size(), format.c_str(), text.c_str());
+    return buffer.data();
+}
+
+// What the finished page says. An installation in part first shows the box that names the
+// files not installed (the first ten, and how many more), so the user knows before Finish.
+std::string FinishedText() {
+    const std::vector<std::string>& failed = theRunRecord.failed;
+    if (failed.empty())
+        return platform::LoadResourceString(IDS_INSTALLED);
+    constexpr std::size_t kNamedFiles = 10;
+    std::string names;
+    for (std::size_t i = 0; i < failed.size() && i < kNamedFiles; ++i)
+        names += failed[i] + "\n";
+    if (failed.size() > kNamedFiles)
+        names += "... and " + std::to_string(failed.size() - kNamedFiles) + " more\n";
+    AfxMessageBox(WithText(IDS_FILES_NOT_INSTALLED, names),
+                  platform::kMbOk | platform::kMbIconExclamation);
+    return WithText(IDS_INSTALLED_IN_PART, std::to_string(failed.size()));
+}
+
 } // namespace
 
 CSetupDlg::CSetupDlg(CWnd* parent) : CDialog(IDD_SETUP_FRAME, parent) {}
@@ -149,36 +174,6 @@ void CSetupDlg::ShowCreatedPage() {
     m_currentPage->SetWindowPos(&CWnd::wndTop, picture.right + 4, picture.top, 0, 0,
                                 SWP_NOSIZE | SWP_SHOWWINDOW);
 }
-
-namespace {
-
-// A string-table format with one argument put in, however long the argument.
-template <typename Argument>
-std::string Formatted(unsigned stringId, const std::string& room, Argument argument) {
-    const std::string format = platform::LoadResourceString(stringId);
-    std::vector<char> text(format.size() + room.size() + 32);
-    std::snprintf(text.data(), text.size(), format.c_str(), argument);
-    return text.data();
-}
-
-// What the finished page says. An installation in part first shows the box that names the
-// files not installed (the first ten, and how many more), so the user knows before Finish.
-std::string FinishedText() {
-    const std::vector<std::string>& failed = theRunRecord.failed;
-    if (failed.empty())
-        return platform::LoadResourceString(IDS_INSTALLED);
-    constexpr std::size_t kNamedFiles = 10;
-    std::string names;
-    for (std::size_t i = 0; i < failed.size() && i < kNamedFiles; ++i)
-        names += failed[i] + "\n";
-    if (failed.size() > kNamedFiles)
-        names += "... and " + std::to_string(failed.size() - kNamedFiles) + " more\n";
-    AfxMessageBox(Formatted(IDS_FILES_NOT_INSTALLED, names, names.c_str()),
-                  platform::kMbOk | platform::kMbIconExclamation);
-    return Formatted(IDS_INSTALLED_IN_PART, std::string(), static_cast<int>(failed.size()));
-}
-
-} // namespace
 
 void CSetupDlg::RunInstallation() {
     ShowReadyItem(*m_currentPage, IDC_READY_TEXT, SW_HIDE);
