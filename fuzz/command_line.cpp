@@ -16,7 +16,7 @@
 
 #include "common/product_registry.h"
 #include "common/work_lock.h"
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "instances/instance_manager.h"
 #include "platform/message_box.h"
 #include "platform/sim/machine.h"
@@ -26,7 +26,7 @@
 #include "records/log_format.h"
 #include "simrun/package.h"
 #include "simrun/program_run.h"
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 namespace {
 

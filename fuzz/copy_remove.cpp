@@ -21,7 +21,7 @@
 #include "app/program.h"
 #include "common/product_registry.h"
 #include "common/setup_state.h"
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "install/copy_files.h"
 #include "platform/delayed_move.h"
 #include "platform/profile.h"
@@ -31,7 +31,7 @@
 #include "records/log_format.h"
 #include "records/remove_logged.h"
 #include "simrun/package.h"
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "instances/instance_manager.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/processes.h"

@@ -6,7 +6,7 @@
 // their rules under code pages 1252 and 932.
 #include <cstring>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
 

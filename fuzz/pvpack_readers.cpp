@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "common/ansi_text.h"
-#include "fuzz_support.h"
-#include "lint.h"
-#include "manifest_lines.h"
-#include "package_folder.h"
+#include "fuzz/fuzz_support.h"
+#include "pvpack/lint.h"
+#include "pvpack/manifest_lines.h"
+#include "pvpack/package_folder.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
 

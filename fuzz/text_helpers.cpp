@@ -10,7 +10,7 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/codepage.h"
 #include "platform/sim/machine.h"
 

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/profile.h"
 #include "platform/sim/machine.h"
 #include "records/deferred_operations.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "instances/instance_manager.h"
-#include "product_windows.h"
+#include "product/product_windows.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/command_line.h"
-#include "app/discovery.h"
+#include "records/discovery.h"
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
@@ -81,9 +81,9 @@ int RunInstallMainFlow() {
     state.groupName = "Pictorva 6";
 
     if (!state.newInstall) {
-        ReadFileVersion(state.installDir + "\\" + kProductExecutableName);
-        const ProductVersion installed = state.productVersion;
-        ReadFileVersion(state.sourceDir + "\\" + kProductExecutableName);
+        const ProductVersion installed =
+            ReadFileVersion(state.installDir + "\\" + kProductExecutableName);
+        state.productVersion = ReadFileVersion(state.sourceDir + "\\" + kProductExecutableName);
         if (state.silent || PackedVersion(installed) < PackedVersion(state.productVersion))
             state.upgradeInstall = 1;
         else if (!ConfirmInstallOver(installed))
@@ -92,7 +92,7 @@ int RunInstallMainFlow() {
             ReadRegistryString(platform::kLocalMachine, kProductKey, kAllUsersValue) == "B" ? 1 : 0;
         ReadEarlierProgramGroup();
     } else {
-        ReadFileVersion(state.sourceDir + "\\" + kProductExecutableName);
+        state.productVersion = ReadFileVersion(state.sourceDir + "\\" + kProductExecutableName);
     }
 
     if (state.productVersion.major == 0 ||

@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "bundle_format.h"
+#include "bundle/bundle_format.h"
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
 #include "common/folder_names.h"

@@ -1,11 +1,11 @@
-#include "oracle.h"
+#include "tests/sweep/oracle.h"
 
 #include <sstream>
 
 #include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
-#include "places.h"
+#include "tests/sweep/places.h"
 #include "platform/delayed_move.h"
 #include "pvcheck/health.h"
 #include "pvcheck/residue.h"

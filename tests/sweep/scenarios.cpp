@@ -1,6 +1,6 @@
 // The scenarios: the machine each is given, the command it runs, and the footprint that the
 // product may change.
-#include "places.h"
+#include "tests/sweep/places.h"
 
 #include <map>
 #include <stdexcept>
@@ -15,7 +15,7 @@
 #include "platform/sim/ui_model.h"
 #include "records/log_format.h"
 #include "simrun/package.h"
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 namespace sweep {
 

@@ -1,7 +1,7 @@
 // The sweep itself: the fault-free reference of a scenario, every faulted run and its checks,
 // and the outcomes that the program's documented behaviour explains.
-#include "oracle.h"
-#include "places.h"
+#include "tests/sweep/oracle.h"
+#include "tests/sweep/places.h"
 
 #include <algorithm>
 #include <set>

@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "sweep.h"
+#include "tests/sweep/sweep.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The scenarios' machine and the runs of the program on it, through simrun's runner.
-#include "sweep.h"
+#include "tests/sweep/sweep.h"
 
 #include <cstring>
 

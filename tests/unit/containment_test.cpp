@@ -2,7 +2,7 @@
 // install folder may make it: installing, upgrading and uninstalling pass over such lines,
 // shell-link lines delete only shortcut files, and the climb of a made folder stops below
 // the shell's own folders.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <map>
 

@@ -1,5 +1,5 @@
 // Copying what the file manifest names into the install folder.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "common/run_result.h"
 #include "install/copy_files.h"

@@ -1,6 +1,6 @@
 // The operations deferred to the next start of Windows, as the setup writes them: on Windows
 // 95, 98 and Me into the "rename" section of WININIT.INI.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <tuple>
 

@@ -1,7 +1,7 @@
 // Finding an earlier installation, the default destination, the setup's folder and versions.
 #include <gtest/gtest.h>
 
-#include "app/discovery.h"
+#include "records/discovery.h"
 #include "app/program.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/program_image.h"
@@ -75,20 +75,16 @@ TEST_F(Discovery, SetupFolderIsTheProgramsFolder) {
 TEST_F(Discovery, VersionOfAProductExecutable) {
     machine.AddFile("C:\\Src\\Pictrv6.exe", sim::ProgramImage(6, 70, 1, 3));
     machine.AddFile("C:\\Src\\Plain.exe", sim::ProgramImageWithoutVersion());
-    theSetupState.productVersion = {9, 9, 9, 9};
-
-    ReadFileVersion("C:\\Src\\Pictrv6.exe");
-    const ProductVersion& v = theSetupState.productVersion;
+    const ProductVersion v = ReadFileVersion("C:\\Src\\Pictrv6.exe");
     EXPECT_EQ(v.major, 6u);
     EXPECT_EQ(v.minor, 70u);
     EXPECT_EQ(v.build, 1u);
     EXPECT_EQ(v.revision, 3u);
 
     for (const char* path : {"C:\\Src\\Plain.exe", "C:\\Src\\Missing.exe"}) {
-        theSetupState.productVersion = {9, 9, 9, 9};
-        ReadFileVersion(path);
-        EXPECT_EQ(PackedVersion(theSetupState.productVersion), 0u) << path;
-        EXPECT_EQ(theSetupState.productVersion.major, 0u) << path;
+        const ProductVersion none = ReadFileVersion(path);
+        EXPECT_EQ(PackedVersion(none), 0u) << path;
+        EXPECT_EQ(none.major, 0u) << path;
     }
 }
 

@@ -15,7 +15,7 @@
 #include "platform/delayed_move.h"
 #include "platform/registry.h"
 #include "platform/sim/machine.h"
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 class EngineTest : public ::testing::Test {
   protected:

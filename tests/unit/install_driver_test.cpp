@@ -1,5 +1,5 @@
 // One installation from start to end on a typical machine.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "install/install_driver.h"
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Putting one file in place, over files that are read-only, hidden or in use, and the
 // operations deferred to the next start of Windows.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <functional>
 

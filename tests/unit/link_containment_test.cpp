@@ -2,7 +2,7 @@
 // profile's shell folders is never followed out of what the product owns, and a folder or a
 // shortcut is judged by what it is, however a log spells it. Every case runs with links as
 // Windows has them and as Wine 8 has them (a file link shown as its target, deleted through).
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <map>
 

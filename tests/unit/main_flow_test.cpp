@@ -1,6 +1,6 @@
 // Install mode's own steps: the install switches, the earlier program group, the web page
 // opened afterwards and the product started.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "app/command_line.h"
 #include "app/main_flow.h"

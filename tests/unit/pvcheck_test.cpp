@@ -1,7 +1,7 @@
 // pvcheck on the simulated machine: a real installation made by the install driver, then
 // damaged, replaced at restart, uninstalled; what pvcheck finds, and that it never changes
 // anything on the machine.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <functional>
 #include <sstream>

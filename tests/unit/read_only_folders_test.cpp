@@ -1,7 +1,7 @@
 // Read-only folders of the product. Windows refuses to remove a read-only folder, so the
 // wildcard delete that empties a folder clears that folder's own marks (its "." entry) and
 // leaves the folder above it (its "..") alone.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "platform/files.h"
 #include "records/log_format.h"

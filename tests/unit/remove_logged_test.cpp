@@ -1,5 +1,5 @@
 // Removing the shortcuts, files and folders that a log records.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "platform/delayed_move.h"
 #include "platform/files.h"

@@ -1,5 +1,5 @@
 // The uninstaller's hand-over to a temporary copy of itself, and the copy's run.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "platform/message_box.h"
 #include "platform/sim/program_end.h"

@@ -1,6 +1,6 @@
 // The program from its command line: the run it chooses, what it asks, the running copies it
 // ends, and where it hands over.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <functional>
 

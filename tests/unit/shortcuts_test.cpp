@@ -1,5 +1,5 @@
 // Making one shortcut and recording it in the install log.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "install/shortcuts.h"
 #include "platform/message_box.h"

@@ -1,5 +1,5 @@
 // Uninstalling an installation from start to end on the simulated machine.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // as the current folder, and a simulated user whose actions the test queues.
 #pragma once
 
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <string>
 #include <vector>

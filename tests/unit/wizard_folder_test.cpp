@@ -1,6 +1,6 @@
 // The install type and folder page: the folder browser, what a chosen folder becomes, the
 // hint, and the install type stored when the page is left.
-#include "wizard_fixture.h"
+#include "tests/unit/wizard_fixture.h"
 
 #include "platform/ui.h"
 

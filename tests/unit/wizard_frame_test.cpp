@@ -1,6 +1,6 @@
 // The wizard frame: page order, Back, the buttons and caption of each page, the installation
 // on the ready page, Finish and Cancel, driven as a user drives it.
-#include "wizard_fixture.h"
+#include "tests/unit/wizard_fixture.h"
 
 #include <functional>
 #include <tuple>

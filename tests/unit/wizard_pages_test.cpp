@@ -1,5 +1,5 @@
 // The welcome, agreement, group and ready pages as the user sees and leaves them.
-#include "wizard_fixture.h"
+#include "tests/unit/wizard_fixture.h"
 
 #include <tuple>
 

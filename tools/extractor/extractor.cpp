@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle_format.h"
+#include "bundle/bundle_format.h"
 #include "platform/trace.h"
 #include "platform/win32/scoped_win32.h"
 #include "platform/win32/system_library.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "app/discovery.h"
+#include "records/discovery.h"
 #include "common/ansi_text.h"
 #include "common/maker.h"
 #include "common/product_registry.h"

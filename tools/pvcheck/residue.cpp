@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/discovery.h"
+#include "records/discovery.h"
 #include "common/ansi_text.h"
 #include "common/product_registry.h"
 #include "common/registry_strings.h"

@@ -1,4 +1,4 @@
-#include "lint.h"
+#include "pvpack/lint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,12 +6,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/discovery.h"
-#include "app/program.h"
+#include "records/discovery.h"
 #include "common/ansi_text.h"
 #include "common/product_registry.h"
 #include "common/setup_state.h"
-#include "manifest_lines.h"
+#include "pvpack/manifest_lines.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
@@ -233,8 +232,7 @@ void Linter::CheckPackageFiles() {
             "there is no Pictrv6.exe: the setup stops with its damaged-setup message and "
             "status 1");
     } else {
-        ReadFileVersion(root_ + "\\" + kProduct);
-        const ProductVersion& version = theSetupState.productVersion;
+        const ProductVersion version = ReadFileVersion(root_ + "\\" + kProduct);
         if (version.major == 0)
             Add(kProduct, 0, Severity::Error, "no-version",
                 version.minor + version.build + version.revision == 0
@@ -242,7 +240,6 @@ void Linter::CheckPackageFiles() {
                       "damaged-setup message and status 1"
                     : "Pictrv6.exe's version has the major number 0, which the setup takes "
                       "for none: it stops with its damaged-setup message and status 1");
-        StartProcessState();
     }
     if (!platform::PathExists(root_ + "\\" + kManifest))
         Add(kManifest, 0, Severity::Error, "no-manifest",

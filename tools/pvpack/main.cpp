@@ -9,10 +9,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bundle.h"
-#include "json.h"
-#include "lint.h"
-#include "plan.h"
+#include "pvpack/bundle.h"
+#include "pvpack/json.h"
+#include "pvpack/lint.h"
+#include "pvpack/plan.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "manifest_lines.h"
+#include "pvpack/manifest_lines.h"
 
-#include "file_calls.h"
+#include "pvpack/file_calls.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
 

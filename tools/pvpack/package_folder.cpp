@@ -1,4 +1,4 @@
-#include "package_folder.h"
+#include "pvpack/package_folder.h"
 
 #include <algorithm>
 #include <cstdint>

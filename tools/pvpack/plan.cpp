@@ -1,4 +1,4 @@
-#include "plan.h"
+#include "pvpack/plan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,13 +7,13 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/discovery.h"
+#include "records/discovery.h"
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
 #include "common/product_registry.h"
 #include "common/setup_state.h"
-#include "file_calls.h"
-#include "manifest_lines.h"
+#include "pvpack/file_calls.h"
+#include "pvpack/manifest_lines.h"
 #include "platform/find_files.h"
 #include "platform/registry.h"
 #include "platform/sim/processes.h"

@@ -18,9 +18,8 @@ std::string DefaultProgramFilesFolder();
 // The folder that holds the running setup program, without a trailing backslash.
 std::string SetupProgramFolder();
 
-// Sets theSetupState.productVersion to the file version of the file at path, or to 0.0.0.0
-// when it has none.
-void ReadFileVersion(const std::string& path);
+// The file version of the file at path, or 0.0.0.0 when it has none.
+ProductVersion ReadFileVersion(const std::string& path);
 
 // major * 1000000 + minor * 10000 + build * 100 + revision, wrapping like the 32-bit unsigned
 // arithmetic versions are compared in (so 5.100.0.0 and 6.0.0.0 compare equal).

@@ -1,4 +1,4 @@
-#include "app/discovery.h"
+#include "records/discovery.h"
 
 #include "common/ansi_text.h"
 #include "common/product_registry.h"
@@ -49,17 +49,17 @@ std::string SetupProgramFolder() {
     return last == std::string::npos ? std::string() : program.substr(0, last);
 }
 
-void ReadFileVersion(const std::string& path) {
-    ProductVersion& version = theSetupState.productVersion;
-    version = ProductVersion();
+ProductVersion ReadFileVersion(const std::string& path) {
+    ProductVersion version;
     std::uint32_t most = 0;
     std::uint32_t least = 0;
     if (!platform::ReadFixedFileVersion(path, &most, &least))
-        return;
+        return version;
     version.major = most >> 16;
     version.minor = most & 0xFFFF;
     version.build = least >> 16;
     version.revision = least & 0xFFFF;
+    return version;
 }
 
 std::uint32_t PackedVersion(const ProductVersion& version) {

@@ -1,4 +1,4 @@
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 #include <vector>
 
