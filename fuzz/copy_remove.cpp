@@ -92,8 +92,8 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, st
 
     // The package.
     simrun::Package package;
-    package.files[kInstallLogName] = manifest;
-    package.files[kProductExecutableName] = "new product";
+    package.files[records::kInstallLogName] = manifest;
+    package.files[common::kProductExecutableName] = "new product";
     package.files["PvCodec.dll"] = "codec";
     package.files["agreement.txt"] = "agreement";
     package.files["Help\\Guide.chm"] = "new guide";
@@ -105,10 +105,11 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, st
 
     // The earlier installation, its program group and shortcuts.
     if (flags & kNoInstallFolder) {
-        *logPath = In(places.tempFolder, kInstallLogName);
+        *logPath = In(places.tempFolder, records::kInstallLogName);
     } else {
-        *logPath = In(kInstall, kInstallLogName);
-        auto& product = machine.AddFile(In(kInstall, kProductExecutableName), "old product");
+        *logPath = In(kInstall, records::kInstallLogName);
+        auto& product =
+            machine.AddFile(In(kInstall, common::kProductExecutableName), "old product");
         if (flags & kProductRunning)
             product.hold = sim::Hold::RunningImage;
         if (links & kHelpLinked) {
@@ -135,16 +136,16 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, st
     if (links & kGroupLinked) {
         machine.AddFolderLink(group, documents);
     } else {
-        machine.AddFile(group + kProductShortcut, "link");
+        machine.AddFile(group + common::kProductShortcut, "link");
         machine.AddFile(In(group, "Uninstall Pictorva 6.lnk"), "link");
         machine.AddFile(In(group, "Pictorva 6 Help.lnk"), "link", 0x21);
     }
-    machine.AddFile(places.allUsers.programs + "\\Pictorva 6" + kProductShortcut, "link");
+    machine.AddFile(places.allUsers.programs + "\\Pictorva 6" + common::kProductShortcut, "link");
     if (links & kDesktopLinked)
-        machine.AddFileLink(places.user.desktop + kProductShortcut, thesis);
+        machine.AddFileLink(places.user.desktop + common::kProductShortcut, thesis);
     else
-        machine.AddFile(places.user.desktop + kProductShortcut, "link");
-    machine.AddFile(places.user.startup + kProductShortcut, "link");
+        machine.AddFile(places.user.desktop + common::kProductShortcut, "link");
+    machine.AddFile(places.user.startup + common::kProductShortcut, "link");
 
     // Everything else on the machine, which must stay.
     machine.AddFile(thesis, "thesis", 0x21);
@@ -189,7 +190,7 @@ void CheckDeferredOperations(sim::Machine& machine, const std::string& install,
     // A block is never longer than the file's text and its two zero bytes.
     std::vector<char> block(machine.FileText(winInit).size() + 16);
     const auto used = platform::ReadIniSection(
-        "rename", block.data(), static_cast<std::uint32_t>(block.size()), kWinInitFile);
+        "rename", block.data(), static_cast<std::uint32_t>(block.size()), records::kWinInitFile);
     for (const std::string& entry : fuzz::Split(std::string(block.data(), used), '\0')) {
         if (entry.empty())
             continue;
@@ -303,11 +304,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string logPath;
     const simrun::WindowsPlaces places =
         BuildMachine(machine, flags, links, manifest, log, &logPath);
-    const std::string winInit = In(places.windowsFolder, kWinInitFile);
-    StartProcessState();
-    theSetupState.sourceDir = kSource;
-    theSetupState.installDir = std::string(kInstall) + ((flags & kTrailingSeparator) ? "\\" : "");
-    const std::string manifestPath = In(kSource, kInstallLogName);
+    const std::string winInit = In(places.windowsFolder, records::kWinInitFile);
+    app::StartProcessState();
+    common::theSetupState.sourceDir = kSource;
+    common::theSetupState.installDir =
+        std::string(kInstall) + ((flags & kTrailingSeparator) ? "\\" : "");
+    const std::string manifestPath = In(kSource, records::kInstallLogName);
 
     const sim::Snapshot before = sim::Snapshot::Of(machine);
     if (fault.size() > 1 && fault[0] == '#')
@@ -318,11 +320,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // An upgrade: the earlier shortcuts and group go, then the files the new manifest drops,
     // then the copies. Then an uninstall by the log.
-    RemoveLinksAndMadeFolders(logPath);
-    RemoveListedFiles(manifestPath, theSetupState.installDir, kFileDelPrefix);
-    CopyManifestFiles(manifestPath);
-    RemoveLinksAndMadeFolders(logPath);
-    RemoveListedFiles(logPath, theSetupState.installDir);
+    records::RemoveLinksAndMadeFolders(logPath);
+    records::RemoveListedFiles(manifestPath, common::theSetupState.installDir,
+                               records::kFileDelPrefix);
+    install::CopyManifestFiles(manifestPath);
+    records::RemoveLinksAndMadeFolders(logPath);
+    records::RemoveListedFiles(logPath, common::theSetupState.installDir);
     machine.StopCountdown();
 
     const std::string install = fuzz::Canonical(machine, kInstall);

@@ -23,6 +23,8 @@
 #include "uninstall/installation_check.h"
 #include "uninstall/self_removal.h"
 
+namespace app {
+
 namespace {
 
 constexpr unsigned kOneCopyOpen = 1;
@@ -50,14 +52,14 @@ constexpr int kStatusInPart = 7;
 // A box of the start-up routine, recorded for the run's result.
 int AskUser(const std::string& text, const std::string& caption, unsigned type) {
     const int answer = platform::ShowMessageBox(text, caption, type);
-    RecordMessage(text, answer);
+    common::RecordMessage(text, answer);
     return answer;
 }
 
 // "-wait", a whole argument anywhere, exactly as written.
 bool HasWaitSwitch(const std::vector<std::string>& arguments) {
     for (const auto& argument : arguments) {
-        if (argument == kWaitSwitch)
+        if (argument == uninstall::kWaitSwitch)
             return true;
     }
     return false;
@@ -69,7 +71,7 @@ bool RunsTheProduct(std::uint32_t processId) {
     const auto image = platform::ProcessImagePath(processId);
     if (!image)
         return false;
-    return EqualsIgnoringCase(FileNameOf(*image), kProductExecutableName);
+    return common::EqualsIgnoringCase(common::FileNameOf(*image), common::kProductExecutableName);
 }
 
 bool Silenced(const std::vector<std::string>& arguments, std::size_t from) {
@@ -85,18 +87,18 @@ bool Silenced(const std::vector<std::string>& arguments, std::size_t from) {
 int CSetupApp::InitInstance() {
     SetProgramArguments(m_argc, m_argv);
     const int result = Dispatch();
-    EndRun(exitStatus_);
+    common::EndRun(exitStatus_);
     return result;
 }
 
 int CSetupApp::Dispatch() {
     const std::vector<std::string>& arguments = ProgramArguments();
 
-    theSetupState.silent = Silenced(arguments, 0) ? 1 : 0;
+    common::theSetupState.silent = Silenced(arguments, 0) ? 1 : 0;
     const bool waitForCopy = HasWaitSwitch(arguments);
     if (arguments.size() >= 2 && arguments[0] == "-delself") {
-        theRunRecord.run = "uninstall";
-        RunSelfRemoval(arguments[1], waitForCopy);
+        common::theRunRecord.run = "uninstall";
+        uninstall::RunSelfRemoval(arguments[1], waitForCopy);
     }
 
     std::string caption = platform::LoadResourceString(kCaption);
@@ -106,25 +108,25 @@ int CSetupApp::Dispatch() {
     bool installMode = !arguments.empty() && SwitchEquals(arguments[0], "-install");
     if (!installMode) {
         const std::string program = platform::LowerCase(platform::ModuleFileName());
-        installMode = FindText(program, "setup.exe") != std::string::npos;
+        installMode = common::FindText(program, "setup.exe") != std::string::npos;
     }
-    theRunRecord.run = installMode ? "install" : "uninstall";
+    common::theRunRecord.run = installMode ? "install" : "uninstall";
 
     // Nothing is shown or changed before the work is this run's.
-    if (TakeWork() == WorkLock::StillTaken) {
-        exitStatus_ = kStatusOtherRunAtWork;
+    if (common::TakeWork() == common::WorkLock::StillTaken) {
+        exitStatus_ = common::kStatusOtherRunAtWork;
         return 0;
     }
     if (!installMode) {
-        const std::string folder = DriveAndFolder(platform::ModuleFileName());
-        if (!IsRemovableInstallation(folder)) {
-            TellNotAnInstallation(folder);
-            exitStatus_ = kStatusNotAnInstallation;
+        const std::string folder = common::DriveAndFolder(platform::ModuleFileName());
+        if (!uninstall::IsRemovableInstallation(folder)) {
+            uninstall::TellNotAnInstallation(folder);
+            exitStatus_ = uninstall::kStatusNotAnInstallation;
             return 0;
         }
     }
 
-    if (!installMode && !theSetupState.silent &&
+    if (!installMode && !common::theSetupState.silent &&
         AskUser(platform::LoadResourceString(kConfirmUninstall), caption,
                 kYesNoExclamationNoDefault) != platform::kIdYes) {
         exitStatus_ = kStatusAbandoned;
@@ -133,7 +135,7 @@ int CSetupApp::Dispatch() {
 
     // A run stopped while it rewrote WININIT.INI kept the file whole beside it, where the next
     // start of Windows does not look.
-    TidyWinInit();
+    records::TidyWinInit();
 
     const std::vector<std::uint32_t> copies = ListedProductCopies();
     const int otherCopies = static_cast<int>(copies.size());
@@ -160,17 +162,17 @@ int CSetupApp::Dispatch() {
     if (installMode) {
         const int result = RunInstallMainFlow();
         // A product file neither put in place nor staged makes the installation a partial one.
-        exitStatus_ = result != 0                   ? kStatusAbandoned
-                      : theRunRecord.failed.empty() ? 0
-                                                    : kStatusInPart;
+        exitStatus_ = result != 0                           ? kStatusAbandoned
+                      : common::theRunRecord.failed.empty() ? 0
+                                                            : kStatusInPart;
         return result;
     }
     if (waitForCopy) {
-        const auto status = RunTemporaryCopyToItsEnd();
+        const auto status = uninstall::RunTemporaryCopyToItsEnd();
         exitStatus_ = status ? *status : kStatusNoHandOver;
         return 0;
     }
-    RelaunchFromTemp();
+    uninstall::RelaunchFromTemp();
     exitStatus_ = kStatusNoHandOver; // the copy would have replaced this process
     return 0;
 }
@@ -194,10 +196,12 @@ std::vector<std::uint32_t> CSetupApp::ListedProductCopies() {
 // Asks each copy's main window to close, then ends the process.
 void CSetupApp::EndRunningCopies(const std::vector<std::uint32_t>& copies) {
     for (std::uint32_t processId : copies) {
-        const platform::WindowHandle window = FindInstanceWindow(processId);
+        const platform::WindowHandle window = instances::FindInstanceWindow(processId);
         if (window != 0)
             platform::PostWindowMessage(window, kCloseMessage, kCloseFromSetup, 0);
         platform::Wait(kCloseWait);
         platform::TerminateProcessById(processId);
     }
 }
+
+} // namespace app

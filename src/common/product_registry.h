@@ -3,6 +3,8 @@
 // the uninstall removes and the health check reads.
 #pragma once
 
+namespace common {
+
 // The maker's and the product's key names; the product's key is SOFTWARE\maker\product.
 inline constexpr char kMakerKeyName[] = "Quillmark";
 inline constexpr char kProductKeyName[] = "Pictorva 6";
@@ -47,3 +49,5 @@ inline constexpr const char* kImageExtensions[] = {".bmp",  ".dib", ".gif", ".jp
 // whatever group the user chose.
 inline constexpr char kProductShortcut[] = "\\Pictorva 6.lnk";
 inline constexpr char kProductGroup[] = "\\Pictorva 6\\";
+
+} // namespace common

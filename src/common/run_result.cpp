@@ -12,6 +12,8 @@
 #include "platform/process_control.h"
 #include "platform/trace.h"
 
+namespace common {
+
 RunRecord theRunRecord;
 
 namespace {
@@ -101,3 +103,5 @@ void EndRun(int status) {
     }
     platform::EndTrace(status);
 }
+
+} // namespace common

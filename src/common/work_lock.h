@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace common {
+
 inline constexpr char kWorkMutexName[] = "Quillmark.Pictorva6.SetupAtWork";
 // Exists while the work is handed over to a temporary copy; followed by ".", and the copy's
 // file name in small letters, it names the copy it is handed to.
@@ -47,3 +49,5 @@ struct WorkHeldUntilTheEnd {
     WorkHeldUntilTheEnd& operator=(const WorkHeldUntilTheEnd&) = delete;
     ~WorkHeldUntilTheEnd() { LetGoOfWork(); }
 };
+
+} // namespace common

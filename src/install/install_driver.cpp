@@ -22,6 +22,8 @@
 #include "records/remove_logged.h"
 #include "res/resource.h"
 
+namespace install {
+
 namespace {
 
 constexpr char kProductWorkingFolder[] = "%APPDATA%";
@@ -30,9 +32,10 @@ constexpr std::size_t kMinProgramsFolderLength = 4;
 
 // A shell folder of all users or of the current user.
 std::string ShellFolder(const char* allUsersValue, const char* userValue) {
-    if (theSetupState.allUsers)
-        return ReadRegistryString(platform::kLocalMachine, kShellFoldersKey, allUsersValue);
-    return ReadRegistryString(platform::kCurrentUser, kShellFoldersKey, userValue);
+    if (common::theSetupState.allUsers)
+        return common::ReadRegistryString(platform::kLocalMachine, common::kShellFoldersKey,
+                                          allUsersValue);
+    return common::ReadRegistryString(platform::kCurrentUser, common::kShellFoldersKey, userValue);
 }
 
 std::string LinkName(unsigned stringId) {
@@ -42,8 +45,8 @@ std::string LinkName(unsigned stringId) {
 // A file of the installation that is there, or is put there at the next start of Windows. What
 // this run put in place or staged is known without a look, which a failed call would answer no.
 bool Available(const std::string& path) {
-    return ListsPath(theRunRecord.installed, path) || ListsPath(theRunRecord.staged, path) ||
-           platform::PathExists(path);
+    return common::ListsPath(common::theRunRecord.installed, path) ||
+           common::ListsPath(common::theRunRecord.staged, path) || platform::PathExists(path);
 }
 
 // A shortcut only to a target that is available: none leads to a missing program. One that
@@ -56,7 +59,7 @@ void ShortcutIfAvailable(const std::string& target, const std::string& linkPath,
         return;
     if (folderThere && platform::Succeeded(CreateShortcut(target, linkPath, workingDirectory)))
         return;
-    theRunRecord.shortcutsNotMade.push_back(linkPath);
+    common::theRunRecord.shortcutsNotMade.push_back(linkPath);
     platform::TraceNote("shortcut not made, FAILED: " + linkPath);
 }
 
@@ -71,9 +74,9 @@ std::uint32_t InstalledKib() {
                 bytes += static_cast<unsigned long long>(size);
         }
     };
-    for (const std::string& path : theRunRecord.installed)
+    for (const std::string& path : common::theRunRecord.installed)
         add(path);
-    for (const std::string& path : theRunRecord.staged)
+    for (const std::string& path : common::theRunRecord.staged)
         add(path + ".new");
     return static_cast<std::uint32_t>((bytes + 1023) / 1024);
 }
@@ -81,44 +84,46 @@ std::uint32_t InstalledKib() {
 } // namespace
 
 void PerformInstall() {
-    SetupState& state = theSetupState;
-    const std::string manifest = state.sourceDir + "\\" + kInstallLogName;
-    const std::string installLog = state.installDir + "\\" + kInstallLogName;
+    common::SetupState& state = common::theSetupState;
+    const std::string manifest = state.sourceDir + "\\" + records::kInstallLogName;
+    const std::string installLog = state.installDir + "\\" + records::kInstallLogName;
 
     // The package's files are read from the bundle that started the setup, if one did.
     const PackageBundle bundle(state.sourceDir);
 
     if (!state.newInstall) {
-        RemoveLinksAndMadeFolders(state.installDir + "\\" + kEarlierLogName);
-        RemoveLinksAndMadeFolders(installLog);
-        RemoveListedFiles(manifest, state.installDir, kFileDelPrefix);
+        records::RemoveLinksAndMadeFolders(state.installDir + "\\" + records::kEarlierLogName);
+        records::RemoveLinksAndMadeFolders(installLog);
+        records::RemoveListedFiles(manifest, state.installDir, records::kFileDelPrefix);
     }
 
     CopyManifestFiles(manifest);
 
-    CopyMatchingFiles(kInstallLogName, state.installDir, state.sourceDir);
+    CopyMatchingFiles(records::kInstallLogName, state.installDir, state.sourceDir);
     AppendInstallLogLine(installLog, "");
 
     std::string programs;
     if (state.allUsers) {
-        programs = ReadRegistryString(platform::kLocalMachine, kShellFoldersKey, "Common Programs");
+        programs = common::ReadRegistryString(platform::kLocalMachine, common::kShellFoldersKey,
+                                              "Common Programs");
         if (programs.size() < kMinProgramsFolderLength)
             state.allUsers = 0;
     }
     if (!state.allUsers)
-        programs = ReadRegistryString(platform::kCurrentUser, kShellFoldersKey, "Programs");
+        programs = common::ReadRegistryString(platform::kCurrentUser, common::kShellFoldersKey,
+                                              "Programs");
 
-    const std::string product = state.installDir + "\\" + kProductExecutableName;
-    const std::string uninstaller = state.installDir + "\\" + kUninstallerName;
+    const std::string product = state.installDir + "\\" + common::kProductExecutableName;
+    const std::string uninstaller = state.installDir + "\\" + common::kUninstallerName;
     const std::string help = state.installDir + "\\Pictrv6Man.chm";
     const std::string readme = state.installDir + "\\readme.txt";
 
-    NormalizeFolderName(state.groupName);
+    common::NormalizeFolderName(state.groupName);
     // No program group without a file for its shortcuts.
     if (Available(product) || Available(help) || Available(readme) || Available(uninstaller)) {
-        CreateFolderChain(programs + "\\", state.groupName);
+        common::CreateFolderChain(programs + "\\", state.groupName);
         const std::string group = programs + "\\" + state.groupName;
-        AppendInstallLogLine(installLog, kMadeDirPrefix + group);
+        AppendInstallLogLine(installLog, records::kMadeDirPrefix + group);
         const bool made = platform::PathExists(group);
         if (!made)
             platform::TraceNote("program group not made, FAILED: " + group);
@@ -145,37 +150,45 @@ void PerformInstall() {
     // and the version once this run put its product executable in place or staged it.
     const auto hklm = platform::kLocalMachine;
     if (Available(installLog)) {
-        WriteRegistryString(hklm, kProductKey, kAllUsersValue, state.allUsers ? "B" : "A");
-        WriteRegistryString(hklm, kProductKey, kPathValue, state.installDir);
+        common::WriteRegistryString(hklm, common::kProductKey, common::kAllUsersValue,
+                                    state.allUsers ? "B" : "A");
+        common::WriteRegistryString(hklm, common::kProductKey, common::kPathValue,
+                                    state.installDir);
     }
     if (Available(product))
-        WriteRegistryString(hklm, kAppPathsKey, nullptr, product);
+        common::WriteRegistryString(hklm, common::kAppPathsKey, nullptr, product);
     if (Available(uninstaller)) {
-        WriteRegistryString(hklm, kUninstallKey, "Contact", kSupportContact);
-        WriteRegistryString(hklm, kUninstallKey, "DisplayName",
-                            platform::LoadResourceString(IDS_PRODUCT_NAME));
-        if (ListsPath(theRunRecord.installed, product) || ListsPath(theRunRecord.staged, product))
-            WriteRegistryString(hklm, kUninstallKey, "DisplayVersion",
-                                DisplayVersionText(state.productVersion));
-        WriteRegistryString(hklm, kUninstallKey, "Publisher", kPublisher);
-        WriteRegistryString(hklm, kUninstallKey, "UninstallString", uninstaller);
-        WriteRegistryString(hklm, kUninstallKey, "URLInfoAbout", kMakerHomePage);
-        WriteRegistryString(hklm, kUninstallKey, "QuietUninstallString",
-                            "\"" + uninstaller + "\" -s");
-        WriteRegistryString(hklm, kUninstallKey, "InstallLocation", state.installDir);
+        common::WriteRegistryString(hklm, common::kUninstallKey, "Contact",
+                                    common::kSupportContact);
+        common::WriteRegistryString(hklm, common::kUninstallKey, "DisplayName",
+                                    platform::LoadResourceString(IDS_PRODUCT_NAME));
+        if (common::ListsPath(common::theRunRecord.installed, product) ||
+            common::ListsPath(common::theRunRecord.staged, product))
+            common::WriteRegistryString(hklm, common::kUninstallKey, "DisplayVersion",
+                                        DisplayVersionText(state.productVersion));
+        common::WriteRegistryString(hklm, common::kUninstallKey, "Publisher", common::kPublisher);
+        common::WriteRegistryString(hklm, common::kUninstallKey, "UninstallString", uninstaller);
+        common::WriteRegistryString(hklm, common::kUninstallKey, "URLInfoAbout",
+                                    common::kMakerHomePage);
+        common::WriteRegistryString(hklm, common::kUninstallKey, "QuietUninstallString",
+                                    "\"" + uninstaller + "\" -s");
+        common::WriteRegistryString(hklm, common::kUninstallKey, "InstallLocation",
+                                    state.installDir);
         if (Available(product))
-            WriteRegistryString(hklm, kUninstallKey, "DisplayIcon", product);
-        WriteRegistryNumber(hklm, kUninstallKey, "EstimatedSize", InstalledKib());
-        WriteRegistryNumber(hklm, kUninstallKey, "NoModify", 1);
-        WriteRegistryNumber(hklm, kUninstallKey, "NoRepair", 1);
+            common::WriteRegistryString(hklm, common::kUninstallKey, "DisplayIcon", product);
+        common::WriteRegistryNumber(hklm, common::kUninstallKey, "EstimatedSize", InstalledKib());
+        common::WriteRegistryNumber(hklm, common::kUninstallKey, "NoModify", 1);
+        common::WriteRegistryNumber(hklm, common::kUninstallKey, "NoRepair", 1);
     }
 
     // Settings files placed beside the setup package, whose path "sfxname" gives.
     if (auto package = platform::GetEnvironmentValue("sfxname")) {
-        const std::string folder = ParentFolder(*package);
+        const std::string folder = common::ParentFolder(*package);
         if (!folder.empty()) {
             InstallFile("Pictrv6.ini", folder, state.installDir);
             InstallFile("Pictrv6.reg", folder, state.installDir);
         }
     }
 }
+
+} // namespace install

@@ -11,10 +11,12 @@
 #include "records/deferred_operations.h"
 #include "records/log_format.h"
 
+namespace install {
+
 namespace {
 
 bool Fits(const std::string& path) {
-    return path.size() <= kMaxPathLength;
+    return path.size() <= records::kMaxPathLength;
 }
 
 FileOutcome Copied(const std::string& source, const std::string& destination) {
@@ -33,7 +35,7 @@ bool CopiedAnew(const std::string& source, const std::string& destination) {
 // Puts a real file in the place of a file link without writing through it: a copy made
 // beside it under a temporary name takes the link's name, and what the link named stays.
 bool ReplaceLink(const std::string& sourceFile, const std::string& link) {
-    const std::string temporary = platform::CreateTempFile(DriveAndFolder(link), "pvi");
+    const std::string temporary = platform::CreateTempFile(common::DriveAndFolder(link), "pvi");
     if (temporary.empty())
         return false;
     if (CopySourceFile(sourceFile, temporary) && platform::MoveFileReplacing(temporary, link))
@@ -54,9 +56,9 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
                       const std::optional<std::string>& target) {
     std::string source = sourceFolder;
     std::string destination = destinationFolder;
-    AppendSeparator(source);
-    AppendSeparator(destination);
-    const bool sameFolder = EqualsIgnoringCase(source, destination);
+    common::AppendSeparator(source);
+    common::AppendSeparator(destination);
+    const bool sameFolder = common::EqualsIgnoringCase(source, destination);
     if (sameFolder && !target)
         return FileOutcome::InPlace;
 
@@ -113,7 +115,7 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     if (platform::IsLink(staging) || platform::IsLink(aside) || platform::IsLink(aside + "2"))
         return FileOutcome::Failed;
     if (platform::PathExists(aside) && !platform::RemoveFile(aside)) {
-        DeleteFileAtRestart(aside);
+        records::DeleteFileAtRestart(aside);
         aside += "2";
         platform::RemoveFile(aside);
     }
@@ -127,7 +129,7 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     // whatever fails after the move the next start puts the new file in place.
     if (platform::ScheduleDelayedMove(staging, destinationFile.c_str(), true)) {
         if (platform::MoveFileTo(destinationFile, aside)) {
-            DeleteFileAtRestart(aside);
+            records::DeleteFileAtRestart(aside);
             if (platform::MoveFileTo(staging, destinationFile))
                 return placed();
         }
@@ -135,8 +137,10 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
                                                            : FileOutcome::Staged;
     }
     // Elsewhere it is staged only: the deletion and the rename, made whole or not at all.
-    const bool staged = ReplaceFileAtRestart(staging, destinationFile);
+    const bool staged = records::ReplaceFileAtRestart(staging, destinationFile);
     if (CopySourceFile(sourceFile, destinationFile))
         return FileOutcome::InPlace;
     return staged ? FileOutcome::Staged : FileOutcome::Failed;
 }
+
+} // namespace install

@@ -21,6 +21,8 @@
 #include "records/log_format.h"
 #include "res/resource.h"
 
+namespace install {
+
 struct PackageBundle::Impl {
     std::string folder; // the source folder, with its separator
     platform::ByteFile file;
@@ -41,7 +43,7 @@ constexpr unsigned kOkStop = 0x10;
 
 // The bundle the package's files are read from; null without one.
 PackageBundle::Impl* activeBundle = nullptr;
-const ProcessStart noBundle([] { activeBundle = nullptr; });
+const common::ProcessStart noBundle([] { activeBundle = nullptr; });
 
 // The CRC-32 and size of a file of the source folder; false when it cannot be read.
 bool FileCrc(const std::string& path, std::uint32_t* crc, std::uint64_t* size) {
@@ -60,15 +62,15 @@ bool FileCrc(const std::string& path, std::uint32_t* crc, std::uint64_t* size) {
 const bundle::IndexEntry* EntryFor(const std::string& path) {
     PackageBundle::Impl* bundle = activeBundle;
     if (bundle == nullptr || path.size() <= bundle->folder.size() ||
-        !EqualsIgnoringCase(path.substr(0, bundle->folder.size()), bundle->folder))
+        !common::EqualsIgnoringCase(path.substr(0, bundle->folder.size()), bundle->folder))
         return nullptr;
     const auto found = bundle->byName.find(platform::LowerCase(path.substr(bundle->folder.size())));
     return found == bundle->byName.end() ? nullptr : &bundle->index[found->second];
 }
 
 [[noreturn]] void StopAsDamaged() {
-    AfxMessageBox(platform::LoadResourceString(IDS_SETUP_DAMAGED), kOkStop);
-    platform::OpenInShell(kMakerHomePage);
+    common::AfxMessageBox(platform::LoadResourceString(IDS_SETUP_DAMAGED), kOkStop);
+    platform::OpenInShell(common::kMakerHomePage);
     platform::ExitProgram(1);
 }
 
@@ -80,7 +82,7 @@ PackageBundle::PackageBundle(const std::string& sourceFolder) : impl_(nullptr) {
         return;
     auto impl = std::make_unique<Impl>();
     impl->folder = sourceFolder;
-    AppendSeparator(impl->folder);
+    common::AppendSeparator(impl->folder);
     impl->file = platform::ByteFile::OpenToRead(*path);
     std::uint64_t size = 0;
     bundle::Trailer trailer;
@@ -91,12 +93,13 @@ PackageBundle::PackageBundle(const std::string& sourceFolder) : impl_(nullptr) {
     // The source folder's manifest must be the bundle's.
     const bundle::IndexEntry* manifest = nullptr;
     for (const bundle::IndexEntry& entry : impl->index) {
-        if (!entry.folder && EqualsIgnoringCase(entry.name, kInstallLogName))
+        if (!entry.folder && common::EqualsIgnoringCase(entry.name, records::kInstallLogName))
             manifest = &entry;
     }
     std::uint32_t crc = 0;
     std::uint64_t manifestSize = 0;
-    if (manifest == nullptr || !FileCrc(impl->folder + kInstallLogName, &crc, &manifestSize) ||
+    if (manifest == nullptr ||
+        !FileCrc(impl->folder + records::kInstallLogName, &crc, &manifestSize) ||
         crc != manifest->crc || manifestSize != manifest->size)
         return;
     for (std::size_t i = 0; i < impl->index.size(); ++i) {
@@ -149,9 +152,9 @@ bool CopySourceFile(const std::string& source, const std::string& destination) {
 std::vector<std::string> BundleFilesMatching(const std::string& searchPath) {
     std::vector<std::string> names;
     const PackageBundle::Impl* bundle = activeBundle;
-    const std::size_t cut = FindLastChar(searchPath, '\\');
+    const std::size_t cut = common::FindLastChar(searchPath, '\\');
     if (bundle == nullptr || cut == std::string::npos || cut + 1 < bundle->folder.size() ||
-        !EqualsIgnoringCase(searchPath.substr(0, bundle->folder.size()), bundle->folder))
+        !common::EqualsIgnoringCase(searchPath.substr(0, bundle->folder.size()), bundle->folder))
         return names;
     // The folder's part below the source folder, with its separator, and the pattern.
     const std::string folder = platform::LowerCase(
@@ -159,9 +162,11 @@ std::vector<std::string> BundleFilesMatching(const std::string& searchPath) {
     const std::string pattern = platform::LowerCase(searchPath.substr(cut + 1));
     for (const auto& [name, position] : bundle->byName) {
         if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 &&
-            FindChar(name, '\\', folder.size()) == std::string::npos &&
+            common::FindChar(name, '\\', folder.size()) == std::string::npos &&
             platform::MatchesPatternPart(pattern, name.substr(folder.size())))
             names.push_back(bundle->index[position].name.substr(folder.size()));
     }
     return names;
 }
+
+} // namespace install

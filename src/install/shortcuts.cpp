@@ -9,10 +9,12 @@
 #include "platform/message_box.h"
 #include "records/log_format.h"
 
+namespace install {
+
 namespace {
 
 bool comStarted = false;
-const ProcessStart comNotStarted([] { comStarted = false; });
+const common::ProcessStart comNotStarted([] { comStarted = false; });
 
 } // namespace
 
@@ -35,13 +37,13 @@ platform::HResult CreateShortcut(const std::string& target, const std::string& l
         path.erase(0, 1);
     if (path.size() > kMaxShortcutTargetLength)
         return platform::kEInvalidArg;
-    if (EndsWithChar(path, '"'))
+    if (common::EndsWithChar(path, '"'))
         path.pop_back();
 
     if (!platform::Succeeded(link.SetPath(path)))
-        AfxMessageBox("SetPath failed!", platform::kMbOk);
+        common::AfxMessageBox("SetPath failed!", platform::kMbOk);
     if (!platform::Succeeded(link.SetDescription("")))
-        AfxMessageBox("SetDescription failed!", platform::kMbOk);
+        common::AfxMessageBox("SetDescription failed!", platform::kMbOk);
     std::wstring widePath;
     if (!platform::AnsiToWide(linkPath, kShortcutPathUnits, &widePath))
         return platform::kEInvalidArg;
@@ -51,7 +53,9 @@ platform::HResult CreateShortcut(const std::string& target, const std::string& l
     // A save that runs out of disk part way leaves a shortcut file cut short: it is the
     // product's all the same, recorded so that the uninstall removes it and pvcheck checks it.
     if (platform::Succeeded(result) || platform::PathExists(linkPath))
-        AppendInstallLogLine(theSetupState.installDir + "\\" + kInstallLogName,
-                             kShellLinkPrefix + linkPath);
+        AppendInstallLogLine(common::theSetupState.installDir + "\\" + records::kInstallLogName,
+                             records::kShellLinkPrefix + linkPath);
     return result;
 }
+
+} // namespace install

@@ -6,6 +6,8 @@
 
 #include "platform/shell_link.h"
 
+namespace install {
+
 // Limits of the original buffers: the target's text, and the shortcut file's path in UTF-16
 // units with its terminating zero. A shortcut beyond them is not made, silently.
 inline constexpr std::size_t kMaxShortcutTargetLength = 511;
@@ -18,3 +20,5 @@ inline constexpr std::size_t kShortcutPathUnits = 260;
 // "Shell Link: " line. Returns the result of the last COM step taken.
 platform::HResult CreateShortcut(const std::string& target, const std::string& linkPath,
                                  const std::optional<std::string>& workingDirectory);
+
+} // namespace install

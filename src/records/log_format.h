@@ -8,6 +8,8 @@
 
 #include "platform/files.h"
 
+namespace records {
+
 // Line prefixes, matched byte for byte at the very start of a line, trailing blank included.
 inline constexpr char kFileCopyPrefix[] = "File Copy: ";
 inline constexpr char kFileCopyX64Prefix[] = "File Copy x64: ";
@@ -95,3 +97,5 @@ bool IsShortcutPath(const std::string& path);
 // missing; opened, written and closed for this one line. False when the file cannot be opened
 // or the write fails: the line is dropped, or cut short by a full disk.
 bool AppendLogLine(const std::string& path, const std::string& text);
+
+} // namespace records

@@ -15,6 +15,8 @@
 #include "platform/path_identity.h"
 #include "records/log_format.h"
 
+namespace records {
+
 namespace {
 
 constexpr char kWhiteSpace[] = " \t\r\n\v\f";
@@ -52,12 +54,12 @@ struct ProductPlaces {
     std::vector<std::string> shellFolders; // all of them, the three kinds above included
 
     explicit ProductPlaces(const std::string& installFolderPath)
-        : installFolder(RealIdentity(installFolderPath)) {
+        : installFolder(common::RealIdentity(installFolderPath)) {
         for (const auto& shellFolder : kShellFolderValues) {
-            const std::string path =
-                ReadRegistryString(shellFolder.root, kShellFoldersKey, shellFolder.value);
+            const std::string path = common::ReadRegistryString(
+                shellFolder.root, common::kShellFoldersKey, shellFolder.value);
             const std::optional<std::string> identity =
-                path.empty() ? std::nullopt : RealIdentity(path);
+                path.empty() ? std::nullopt : common::RealIdentity(path);
             if (!identity)
                 continue;
             shellFolders.push_back(*identity);
@@ -69,7 +71,7 @@ struct ProductPlaces {
     }
 
     bool InInstallFolder(const std::string& identity) const {
-        return installFolder && IdentityInside(identity, *installFolder);
+        return installFolder && common::IdentityInside(identity, *installFolder);
     }
 
     // Below a Programs folder and none of the shell's own folders (the Startup folder lies
@@ -78,7 +80,7 @@ struct ProductPlaces {
         if (std::find(shellFolders.begin(), shellFolders.end(), identity) != shellFolders.end())
             return false;
         for (const std::string& programsFolder : programs) {
-            if (IdentityInside(identity, programsFolder))
+            if (common::IdentityInside(identity, programsFolder))
                 return true;
         }
         return false;
@@ -87,7 +89,7 @@ struct ProductPlaces {
     // An empty shell folder is still the user's, and so is every folder above one.
     bool IsShellFolderOrAbove(const std::string& identity) const {
         for (const std::string& shellFolder : shellFolders) {
-            if (IdentityInside(shellFolder, identity, true))
+            if (common::IdentityInside(shellFolder, identity, true))
                 return true;
         }
         return false;
@@ -97,7 +99,7 @@ struct ProductPlaces {
     // the product's own, named after it ("Pictorva 6.lnk", and an earlier version's), on a
     // desktop or in a Startup folder.
     bool IsProductShortcut(const std::string& identity) const {
-        const std::size_t slash = FindLastChar(identity, '\\');
+        const std::size_t slash = common::FindLastChar(identity, '\\');
         if (slash == std::string::npos || !IsShortcutPath(identity.substr(slash)))
             return false;
         const std::string folder = identity.substr(0, slash);
@@ -128,13 +130,13 @@ bool RemoveLinksAndMadeFolders(const std::string& logPath) {
     LogReader log(logPath);
     if (!log.IsOpen())
         return true;
-    const ProductPlaces places(DriveAndFolder(logPath));
+    const ProductPlaces places(common::DriveAndFolder(logPath));
     std::string line;
     while (log.Next(line)) {
         if (!HasPrefix(line, kShellLinkPrefix))
             continue;
         const std::string link = line.substr(std::strlen(kShellLinkPrefix));
-        const std::optional<std::string> identity = RealIdentity(link);
+        const std::optional<std::string> identity = common::RealIdentity(link);
         if (identity && places.IsProductShortcut(*identity))
             DeleteFileItself(link, false);
     }
@@ -143,8 +145,8 @@ bool RemoveLinksAndMadeFolders(const std::string& logPath) {
         if (!HasPrefix(line, kMadeDirPrefix))
             continue;
         for (std::string folder = line.substr(std::strlen(kMadeDirPrefix)); !folder.empty();
-             folder = ParentFolder(folder)) {
-            const std::optional<std::string> identity = RealIdentity(folder);
+             folder = common::ParentFolder(folder)) {
+            const std::optional<std::string> identity = common::RealIdentity(folder);
             if (!identity || places.IsShellFolderOrAbove(*identity) ||
                 !(places.InInstallFolder(*identity) || places.InProgramGroup(*identity)) ||
                 platform::IsLink(folder) || !platform::RemoveFolder(folder))
@@ -169,14 +171,14 @@ bool RemoveListedFiles(const std::string& logPath, const std::string& folder, co
         for (const char* candidate : prefixes) {
             if (!HasPrefix(line, candidate))
                 continue;
-            const std::size_t note = FindText(line, " | ");
+            const std::size_t note = common::FindText(line, " | ");
             if (note != std::string::npos)
                 line.resize(note);
             // A note mark that takes the prefix's own blank ("File Del: | x") leaves no entry.
             std::string entry = line.substr(std::min(line.size(), std::strlen(candidate)));
             if (!FileEntryStaysInside(entry))
                 break;
-            const std::size_t arrow = FindChar(entry, '>');
+            const std::size_t arrow = common::FindChar(entry, '>');
             if (arrow != std::string::npos) {
                 const std::size_t target = entry.find_first_not_of(kWhiteSpace, arrow + 1);
                 entry = target == std::string::npos ? std::string() : entry.substr(target);
@@ -193,7 +195,7 @@ bool RemoveListedFiles(const std::string& logPath, const std::string& folder, co
         if (!HasPrefix(line, kMakeDirPrefix))
             continue;
         const std::string made = line.substr(std::strlen(kMakeDirPrefix));
-        if (StaysInsideFolder(made) && !LinkOnTheWay(folder, made))
+        if (StaysInsideFolder(made) && !common::LinkOnTheWay(folder, made))
             madeFolders.push_back(folder + "\\" + made);
     }
     for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made)
@@ -203,7 +205,7 @@ bool RemoveListedFiles(const std::string& logPath, const std::string& folder, co
 
 int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
     std::string base = folder;
-    if (!base.empty() && !EndsWithChar(base, '\\') && !EndsWithChar(base, '/'))
+    if (!base.empty() && !common::EndsWithChar(base, '\\') && !common::EndsWithChar(base, '/'))
         base += '\\';
     const std::string searchPath = base + pattern;
     if (searchPath.size() > kMaxPathLength)
@@ -212,10 +214,10 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
     platform::FileSearch search = platform::FileSearch::Start(searchPath, &entry);
     if (!search)
         return 0;
-    const std::size_t subfolderEnd = FindLastChar(pattern, '\\');
+    const std::size_t subfolderEnd = common::FindLastChar(pattern, '\\');
     const std::string subfolder =
         subfolderEnd == std::string::npos ? std::string() : pattern.substr(0, subfolderEnd + 1);
-    if (LinkOnTheWay(base, subfolder))
+    if (common::LinkOnTheWay(base, subfolder))
         return 0;
     int deleted = 0;
     do {
@@ -240,7 +242,7 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
             ++deleted;
         else if (attributes != platform::kInvalidAttributes &&
                  !(attributes & platform::kAttrDirectory))
-            RecordNotRemoved(path);
+            common::RecordNotRemoved(path);
         // A new version staged beside it would take its name again at the next start; a link
         // under that name is left alone, as every link is.
         const std::string staged = path + ".new";
@@ -249,3 +251,5 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
     } while (search.Next(&entry));
     return deleted;
 }
+
+} // namespace records

@@ -38,11 +38,12 @@ Package SamplePackage(const std::string& hostFolder, std::uint16_t major, std::u
         }
         package.files[name] = windows;
     }
-    if (package.files.count(kInstallLogName) == 0)
+    if (package.files.count(records::kInstallLogName) == 0)
         throw std::runtime_error(hostFolder + ": the sample package has no manifest");
-    package.files[kProductExecutableName] = sim::ProgramImage(major, minor, build, revision);
+    package.files[common::kProductExecutableName] =
+        sim::ProgramImage(major, minor, build, revision);
     package.files["setup.exe"] = SetupProgramImage();
-    package.files[kUninstallerName] = SetupProgramImage();
+    package.files[common::kUninstallerName] = SetupProgramImage();
     package.files["PvCodec.dll"] = sim::ProgramImageWithoutVersion() + "codec";
     return package;
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace uninstall {
+
 // The exit status of an uninstall refused because its folder is no installation; nothing
 // changed.
 inline constexpr int kStatusNotAnInstallation = 6;
@@ -19,3 +21,5 @@ bool IsRemovableInstallation(const std::string& folder);
 // Tells the user, unless the run is silent, that folder is no installation and nothing was
 // uninstalled.
 void TellNotAnInstallation(const std::string& folder);
+
+} // namespace uninstall

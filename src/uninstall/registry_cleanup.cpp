@@ -8,6 +8,8 @@
 #include "common/product_registry.h"
 #include "platform/shell_notify.h"
 
+namespace uninstall {
+
 using namespace platform;
 
 namespace {
@@ -61,9 +63,9 @@ void DeleteKeyIfNoSubkeys(RegKey key, const char* path) {
 void CleanRegistry() {
     char productKey[kNameBufferSize];
     char makerKey[kNameBufferSize];
-    std::snprintf(productKey, sizeof productKey, "SOFTWARE\\%s\\%s", kMakerKeyName,
-                  kProductKeyName);
-    std::snprintf(makerKey, sizeof makerKey, "SOFTWARE\\%s", kMakerKeyName);
+    std::snprintf(productKey, sizeof productKey, "SOFTWARE\\%s\\%s", common::kMakerKeyName,
+                  common::kProductKeyName);
+    std::snprintf(makerKey, sizeof makerKey, "SOFTWARE\\%s", common::kMakerKeyName);
 
     DeleteKeyTree(kLocalMachine, productKey);
     DeleteKeyTree(kCurrentUser, productKey);
@@ -80,27 +82,29 @@ void CleanRegistry() {
         DeleteKeyIfNoSubkeys(hive.get(), makerKey);
     }
 
-    DeleteKeyTree(kClassesRoot, kDocumentType);
+    DeleteKeyTree(kClassesRoot, common::kDocumentType);
 
     ScopedKey uninstall;
-    if (OpenKey(kLocalMachine, kUninstallRoot, kKeyAllAccess, uninstall.out()) == kErrorSuccess)
-        DeleteKey(uninstall.get(), kProductKeyName);
+    if (OpenKey(kLocalMachine, common::kUninstallRoot, kKeyAllAccess, uninstall.out()) ==
+        kErrorSuccess)
+        DeleteKey(uninstall.get(), common::kProductKeyName);
     ScopedKey appPaths;
-    if (OpenKey(kLocalMachine, kAppPathsRoot, kKeyAllAccess, appPaths.out()) == kErrorSuccess)
-        DeleteKey(appPaths.get(), kProductExecutableName);
+    if (OpenKey(kLocalMachine, common::kAppPathsRoot, kKeyAllAccess, appPaths.out()) ==
+        kErrorSuccess)
+        DeleteKey(appPaths.get(), common::kProductExecutableName);
 }
 
 void RestoreImageAssociations() {
     ScopedKey root;
     const char* association = "Application";
-    if (OpenKey(kCurrentUser, kFileExtsKey, kKeyAllAccess, root.out()) != kErrorSuccess) {
+    if (OpenKey(kCurrentUser, common::kFileExtsKey, kKeyAllAccess, root.out()) != kErrorSuccess) {
         association = nullptr; // the extension's default value
         if (OpenKey(kClassesRoot, nullptr, kKeyAllAccess, root.out()) != kErrorSuccess)
             return;
     }
 
     bool changed = false;
-    for (const char* extension : kImageExtensions) {
+    for (const char* extension : common::kImageExtensions) {
         ScopedKey key;
         if (OpenKey(root.get(), extension, kKeyAllAccess, key.out()) != kErrorSuccess)
             continue;
@@ -108,14 +112,16 @@ void RestoreImageAssociations() {
         // the earlier one is there (an earlier uninstall could not put it back).
         std::string program;
         const long named = ReadValueText(key.get(), association, &program);
-        const bool products = named == kErrorSuccess &&
-                              FindText(program, kProductExecutableName) != std::string::npos;
+        const bool products =
+            named == kErrorSuccess &&
+            common::FindText(program, common::kProductExecutableName) != std::string::npos;
         std::string note;
-        const bool noted = !products && (named == kErrorSuccess || named == kErrorFileNotFound) &&
-                           ReadValueText(key.get(), kKeptAssociation, &note) == kErrorSuccess;
+        const bool noted =
+            !products && (named == kErrorSuccess || named == kErrorFileNotFound) &&
+            ReadValueText(key.get(), common::kKeptAssociation, &note) == kErrorSuccess;
         if (noted && named == kErrorSuccess && note == program) {
             // Given back by an earlier uninstall that could not delete its note.
-            DeleteValue(key.get(), kKeptAssociation);
+            DeleteValue(key.get(), common::kKeptAssociation);
             continue;
         }
         if (!products && !(noted && named == kErrorFileNotFound))
@@ -125,20 +131,22 @@ void RestoreImageAssociations() {
         // earlier program's name goes only once it is back in place; one that could not be
         // read or put back stays on record beside the type instead of being lost.
         std::string kept;
-        const long read = ReadValueText(key.get(), kKeptAssociation, &kept);
+        const long read = ReadValueText(key.get(), common::kKeptAssociation, &kept);
         const bool readable =
             read == kErrorSuccess || read == kErrorFileNotFound || read == kErrorMoreData;
         if (read == kErrorSuccess && !kept.empty() &&
             SetValue(key.get(), association, kRegSz, kept.c_str(),
                      static_cast<std::uint32_t>(kept.size() + 1)) == kErrorSuccess) {
-            DeleteValue(key.get(), kKeptAssociation);
+            DeleteValue(key.get(), common::kKeptAssociation);
             continue;
         }
         if (products)
             DeleteValue(key.get(), association);
         if (readable && kept.empty())
-            DeleteValue(key.get(), kKeptAssociation);
+            DeleteValue(key.get(), common::kKeptAssociation);
     }
     if (changed)
         NotifyAssociationsChanged();
 }
+
+} // namespace uninstall

@@ -21,6 +21,8 @@
 #include "uninstall/installation_check.h"
 #include "uninstall/uninstall_driver.h"
 
+namespace uninstall {
+
 namespace {
 
 constexpr unsigned kUninstalledMessage = 20;
@@ -31,7 +33,7 @@ constexpr std::uint32_t kHandOverWait = 1000;
 // (kMaxPathLength counts the quotes).
 bool QuoteIfNeeded(const std::string& path, std::string* quoted) {
     *quoted = path.find_first_of(" \t") == std::string::npos ? path : "\"" + path + "\"";
-    return !path.empty() && quoted->size() <= kMaxPathLength;
+    return !path.empty() && quoted->size() <= records::kMaxPathLength;
 }
 
 // The temporary copy made and its arguments (the first its own part of the command line);
@@ -51,7 +53,7 @@ bool MakeTemporaryCopy(bool waitedFor, std::string* copy, std::vector<std::strin
         return false;
     }
     *arguments = {program, "-delself", uninstaller};
-    if (theSetupState.silent)
+    if (common::theSetupState.silent)
         arguments->push_back("-s");
     if (waitedFor)
         arguments->push_back(kWaitSwitch);
@@ -63,7 +65,7 @@ bool MakeTemporaryCopy(bool waitedFor, std::string* copy, std::vector<std::strin
     }
     // The copy writes the run's result when the uninstall is done.
     std::string result;
-    if (QuoteIfNeeded(theRunRecord.resultFile, &result)) {
+    if (QuoteIfNeeded(common::theRunRecord.resultFile, &result)) {
         arguments->push_back(kResultSwitch);
         arguments->push_back(result);
     }
@@ -75,12 +77,12 @@ bool MakeTemporaryCopy(bool waitedFor, std::string* copy, std::vector<std::strin
 void MoveAsideUntilRestart(const std::string& uninstaller) {
     const std::string aside = platform::CreateTempFile(platform::TempFolder(), "uni");
     if (!aside.empty() && platform::MoveFileReplacing(uninstaller, aside)) {
-        DeleteFileAtRestart(aside);
+        records::DeleteFileAtRestart(aside);
         return;
     }
     if (!aside.empty())
         platform::RemoveFile(aside);
-    DeleteFileAtRestart(uninstaller);
+    records::DeleteFileAtRestart(uninstaller);
 }
 
 } // namespace
@@ -90,7 +92,7 @@ int RelaunchFromTemp() {
     std::vector<std::string> arguments;
     if (!MakeTemporaryCopy(false, &copy, &arguments))
         return -1;
-    HandOverWorkTo(copy);
+    common::HandOverWorkTo(copy);
     return platform::ExecOverlay(copy, arguments);
 }
 
@@ -102,39 +104,42 @@ std::optional<int> RunTemporaryCopyToItsEnd() {
     std::string commandLine;
     for (const auto& argument : arguments)
         commandLine += (commandLine.empty() ? "" : " ") + argument;
-    HandOverWorkTo(copy);
-    const auto status = platform::RunProcessToItsEnd(copy, commandLine, LetGoOfWork);
+    common::HandOverWorkTo(copy);
+    const auto status = platform::RunProcessToItsEnd(copy, commandLine, common::LetGoOfWork);
     if (!status)
         return std::nullopt;
     return static_cast<int>(*status);
 }
 
 void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor) {
-    if (TakeWork(platform::ModuleFileName()) == WorkLock::StillTaken)
-        platform::ExitProgram(kStatusOtherRunAtWork);
-    const std::string folder = DriveAndFolder(uninstallerPath);
+    if (common::TakeWork(platform::ModuleFileName()) == common::WorkLock::StillTaken)
+        platform::ExitProgram(common::kStatusOtherRunAtWork);
+    const std::string folder = common::DriveAndFolder(uninstallerPath);
     if (!IsRemovableInstallation(folder)) {
         TellNotAnInstallation(folder);
         platform::ExitProgram(kStatusNotAnInstallation);
     }
     // What the result tells of the installation, read before the uninstall removes it.
-    RunRecord& record = theRunRecord;
+    common::RunRecord& record = common::theRunRecord;
     record.folder = folder;
-    record.version = ReadRegistryString(platform::kLocalMachine, kUninstallKey, "DisplayVersion");
-    record.allUsers =
-        ReadRegistryString(platform::kLocalMachine, kProductKey, kAllUsersValue) == "B";
+    record.version = common::ReadRegistryString(platform::kLocalMachine, common::kUninstallKey,
+                                                "DisplayVersion");
+    record.allUsers = common::ReadRegistryString(platform::kLocalMachine, common::kProductKey,
+                                                 common::kAllUsersValue) == "B";
     if (!waitedFor)
         platform::Wait(kHandOverWait);
-    DeleteFileAtRestart(platform::ModuleFileName());
+    records::DeleteFileAtRestart(platform::ModuleFileName());
     if (!platform::RemoveFile(uninstallerPath) && platform::PathExists(uninstallerPath)) {
         if (waitedFor)
             MoveAsideUntilRestart(uninstallerPath);
         else
-            RecordNotRemoved(uninstallerPath);
+            common::RecordNotRemoved(uninstallerPath);
     }
     PerformUninstall(folder);
-    if (!theSetupState.silent)
-        AfxMessageBox(platform::LoadResourceString(kUninstalledMessage), platform::kMbOk);
-    EndRun(0);
+    if (!common::theSetupState.silent)
+        common::AfxMessageBox(platform::LoadResourceString(kUninstalledMessage), platform::kMbOk);
+    common::EndRun(0);
     platform::ExitProgram(0);
 }
+
+} // namespace uninstall

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace uninstall {
+
 // The uninstaller's switch to return only when its temporary copy has ended, with the copy's
 // status; passed on to the copy, which then knows that the uninstaller still runs.
 inline constexpr char kWaitSwitch[] = "-wait";
@@ -27,3 +29,5 @@ std::optional<int> RunTemporaryCopyToItsEnd();
 // uninstaller at uninstallerPath (moves it aside when the uninstaller still runs), uninstalls
 // the folder that held it, tells the user unless silent, and ends with status 0.
 [[noreturn]] void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor = false);
+
+} // namespace uninstall

@@ -59,7 +59,8 @@ void BaseMachine(World& world) {
         machine.AddFolder(kInstall).writers = sim::Writers::Everyone;
     simrun::LogOnUser(machine, windows, kOtherUser, "Bob");
     // Bob has the product's shortcut on his desktop from an installation of his own.
-    machine.AddFile(std::string("C:\\Documents and Settings\\Bob\\Desktop") + kProductShortcut,
+    machine.AddFile(std::string("C:\\Documents and Settings\\Bob\\Desktop") +
+                        common::kProductShortcut,
                     "[shortcut]");
     // Other programs' things beside the product's.
     machine.AddFile("C:\\Documents and Settings\\Ann\\My Documents\\letter.txt", "Dear Bob,");
@@ -95,21 +96,22 @@ void BaseMachine(World& world) {
     }
     machine.SetRegString(kLocalMachine, "SOFTWARE\\Quillmark\\Vistorel 4", "Path",
                          "C:\\Program Files\\Vistorel");
-    machine.SetRegString(kLocalMachine, std::string(kAppPathsRoot) + "\\other.exe", nullptr,
+    machine.SetRegString(kLocalMachine, std::string(common::kAppPathsRoot) + "\\other.exe", nullptr,
                          "C:\\Program Files\\Other\\other.exe");
-    machine.SetRegString(kLocalMachine, std::string(kUninstallRoot) + "\\Other", "DisplayName",
-                         "Other");
+    machine.SetRegString(kLocalMachine, std::string(common::kUninstallRoot) + "\\Other",
+                         "DisplayName", "Other");
     machine.SetRegString(kClassesRoot, ".txt", nullptr, "txtfile");
     // The product took over two image types when it was first run; one it found free.
-    const std::string types = kFileExtsKey;
+    const std::string types = common::kFileExtsKey;
     machine.SetRegString(kCurrentUser, types + "\\.png", "Application",
-                         std::string(kInstall) + "\\" + kProductExecutableName);
-    machine.SetRegString(kCurrentUser, types + "\\.png", kKeptAssociation, "mspaint.exe");
-    machine.SetRegString(kCurrentUser, types + "\\.gif", "Application", kProductExecutableName);
+                         std::string(kInstall) + "\\" + common::kProductExecutableName);
+    machine.SetRegString(kCurrentUser, types + "\\.png", common::kKeptAssociation, "mspaint.exe");
+    machine.SetRegString(kCurrentUser, types + "\\.gif", "Application",
+                         common::kProductExecutableName);
     machine.SetRegString(kCurrentUser, types + "\\.jpg", "Application", "photos.exe");
     machine.SetRegString(
-        kClassesRoot, std::string(kDocumentType) + "\\shell\\open\\command", nullptr,
-        "\"" + std::string(kInstall) + "\\" + kProductExecutableName + "\" \"%1\"");
+        kClassesRoot, std::string(common::kDocumentType) + "\\shell\\open\\command", nullptr,
+        "\"" + std::string(kInstall) + "\\" + common::kProductExecutableName + "\" \"%1\"");
 
     simrun::PlacePackage(machine, kPackage, SamplePackage(20, 0));
     // The setup package came as a self-extracting download, with settings beside it.
@@ -123,7 +125,7 @@ void BaseMachine(World& world) {
 RunEnd UninstallFrom(World& world, const std::string& folder) {
     world.machine.system.messageBoxAnswers.clear();
     world.machine.system.messageBoxAnswers.push_back(platform::kIdYes); // "completely uninstall?"
-    RunEnd end = world.RunProgram(folder + "\\" + kUninstallerName, {});
+    RunEnd end = world.RunProgram(folder + "\\" + common::kUninstallerName, {});
     if (end.replaced)
         end = world.RunOverlaidProgram();
     return end;
@@ -221,7 +223,7 @@ void PrepareUpgrade(World& world) {
     old.files["readme.txt"] = "Pictorva 6.10 read-me\r\n";
     old.files["PvLegacy.dll"] = "legacy module\r\n";
     old.files["Filters\\Emboss.pvf"] = "Emboss\r\n";
-    old.files[kInstallLogName] += "File Copy: PvLegacy.dll\r\n";
+    old.files[records::kInstallLogName] += "File Copy: PvLegacy.dll\r\n";
     simrun::PlacePackage(machine, kOldPackage, old);
     // Where the users have no administrator rights, an administrator installed the earlier
     // version for them.
@@ -273,34 +275,35 @@ sim::Footprint ProductFootprint(const World& world) {
         const char *programs, *startup, *desktop;
     };
     const ShellSet kSets[] = {
-        {kLocalMachine, kShellFoldersKey, "Common Programs", "Common Startup", "Common Desktop"},
-        {kCurrentUser, kShellFoldersKey, "Programs", "Startup", "Desktop"},
-        {kUsers, std::string(kOtherUser) + "\\" + kShellFoldersKey, "Programs", "Startup",
+        {kLocalMachine, common::kShellFoldersKey, "Common Programs", "Common Startup",
+         "Common Desktop"},
+        {kCurrentUser, common::kShellFoldersKey, "Programs", "Startup", "Desktop"},
+        {kUsers, std::string(kOtherUser) + "\\" + common::kShellFoldersKey, "Programs", "Startup",
          "Desktop"},
     };
     for (const auto& set : kSets) {
         const std::string programs = machine.GetRegString(set.root, set.key, set.programs).value();
-        footprint.AddTree(programs + "\\" + kProductKeyName);
+        footprint.AddTree(programs + "\\" + common::kProductKeyName);
         footprint.AddTree(programs + "\\" + kTypedGroup);
         for (const char* value : {set.startup, set.desktop})
             footprint.AddPath(machine.GetRegString(set.root, set.key, value).value() +
-                              kProductShortcut);
+                              common::kProductShortcut);
     }
 
     // The product's keys, the maker's key itself, the Windows entries, the document type and
     // the image types.
-    footprint.AddKeyTree(kLocalMachine, kProductKey);
-    footprint.AddKey(kLocalMachine, kMakerKey);
+    footprint.AddKeyTree(kLocalMachine, common::kProductKey);
+    footprint.AddKey(kLocalMachine, common::kMakerKey);
     for (const std::string& hive :
          {machine.currentUserSid, std::string(kOtherUser), std::string(".DEFAULT")}) {
-        footprint.AddKeyTree(kUsers, hive + "\\" + kProductKey);
-        footprint.AddKey(kUsers, hive + "\\" + kMakerKey);
+        footprint.AddKeyTree(kUsers, hive + "\\" + common::kProductKey);
+        footprint.AddKey(kUsers, hive + "\\" + common::kMakerKey);
     }
-    footprint.AddKeyTree(kLocalMachine, kUninstallKey);
-    footprint.AddKeyTree(kLocalMachine, kAppPathsKey);
-    footprint.AddKeyTree(kClassesRoot, kDocumentType);
-    for (const char* extension : kImageExtensions) {
-        footprint.AddKeyTree(kCurrentUser, std::string(kFileExtsKey) + "\\" + extension);
+    footprint.AddKeyTree(kLocalMachine, common::kUninstallKey);
+    footprint.AddKeyTree(kLocalMachine, common::kAppPathsKey);
+    footprint.AddKeyTree(kClassesRoot, common::kDocumentType);
+    for (const char* extension : common::kImageExtensions) {
+        footprint.AddKeyTree(kCurrentUser, std::string(common::kFileExtsKey) + "\\" + extension);
         footprint.AddKeyTree(kClassesRoot, extension);
     }
 

@@ -24,8 +24,8 @@ RunEnd World::RunOverlaidProgram() {
 }
 
 RunEnd World::NoteInstallFolder(const RunEnd& end) {
-    if (end.kind != RunEnd::Kind::NotStarted && !theSetupState.sourceDir.empty()) {
-        lastInstallFolder_ = machine.Lower(theSetupState.installDir);
+    if (end.kind != RunEnd::Kind::NotStarted && !common::theSetupState.sourceDir.empty()) {
+        lastInstallFolder_ = machine.Lower(common::theSetupState.installDir);
         installFolders_.insert(lastInstallFolder_);
     }
     return end;
@@ -40,13 +40,14 @@ void World::Arm(Sabotage sabotage) {
     case Sabotage::ImageTypeNotGivenBack:
         // As the kept name is deleted, the type still names the product.
         m.callObserver.entered = [&m](const sim::Machine::PlatformCall& call) {
-            if (std::strcmp(call.name, "DeleteValue") != 0 || *call.argument != kKeptAssociation)
+            if (std::strcmp(call.name, "DeleteValue") != 0 ||
+                *call.argument != common::kKeptAssociation)
                 return;
-            for (const char* extension : kImageExtensions) {
-                const std::string key = std::string(kFileExtsKey) + "\\" + extension;
-                if (m.GetRegString(platform::kCurrentUser, key, kKeptAssociation))
+            for (const char* extension : common::kImageExtensions) {
+                const std::string key = std::string(common::kFileExtsKey) + "\\" + extension;
+                if (m.GetRegString(platform::kCurrentUser, key, common::kKeptAssociation))
                     m.SetRegString(platform::kCurrentUser, key, "Application",
-                                   std::string("C:\\Gone\\") + kProductExecutableName);
+                                   std::string("C:\\Gone\\") + common::kProductExecutableName);
             }
         };
         return;
@@ -56,7 +57,7 @@ void World::Arm(Sabotage sabotage) {
                 return;
             sim::Machine::InnerCalls inner(m);
             const std::string block = call.other + std::string(2, '\0');
-            platform::WriteIniSection(kRenameSection, block.data(), call.path.c_str());
+            platform::WriteIniSection(records::kRenameSection, block.data(), call.path.c_str());
         };
         return;
     case Sabotage::UserFilesDeleted:

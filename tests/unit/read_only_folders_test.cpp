@@ -28,12 +28,12 @@ TEST_F(ReadOnlyFolders, AReadOnlyProductGroupAndAReadOnlyHelpFolderGo) {
     machine.AddFile(Dst("Pictrv6.exe"), "product");
     machine.AddFile(Dst("Help\\intro.chm"), "help");
     machine.AddFolder(Dst("Help")).attributes = kReadOnlyFolder;
-    machine.AddFile(Dst(kInstallLogName),
+    machine.AddFile(Dst(records::kInstallLogName),
                     "File Copy: Pictrv6.exe\r\nMake Dir: Help\r\nFile Copy: Help\\*.*\r\n\r\n"
                     "Made Dir: " +
                         group + "\r\nShell Link: " + group + "\\Pictorva 6.lnk\r\n");
 
-    PerformUninstall(std::string(kInstall) + "\\");
+    uninstall::PerformUninstall(std::string(kInstall) + "\\");
 
     EXPECT_FALSE(machine.IsFolder(kInstall));
     EXPECT_FALSE(machine.IsFolder(group));
@@ -46,7 +46,7 @@ TEST_F(ReadOnlyFolders, TheWildcardDeleteClearsOnlyTheFolderItEmpties) {
     machine.AddFile(Dst("Help\\intro.chm"), "help", platform::kAttrReadOnly);
     machine.AddFolder(Dst("Help")).attributes = kReadOnlyFolder;
     machine.AddFolder(kInstall).attributes = kReadOnlyFolder;
-    EXPECT_EQ(DeleteMatchingFiles("Help\\*.*", kInstall), 1);
+    EXPECT_EQ(records::DeleteMatchingFiles("Help\\*.*", kInstall), 1);
     EXPECT_EQ(platform::GetFileAttrs(Dst("Help")), platform::kAttrDirectory);
     EXPECT_EQ(platform::GetFileAttrs(kInstall), kReadOnlyFolder);
     EXPECT_TRUE(platform::RemoveFolder(Dst("Help")));

@@ -6,22 +6,22 @@
 #include <set>
 #include <stdexcept>
 
-#include "records/discovery.h"
 #include "common/ansi_text.h"
 #include "common/product_registry.h"
 #include "common/setup_state.h"
-#include "pvpack/manifest_lines.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/sim/machine.h"
+#include "pvpack/manifest_lines.h"
+#include "records/discovery.h"
 #include "records/log_format.h"
 
 namespace pvpack {
 namespace {
 
-constexpr const char* kManifest = kInstallLogName;
-constexpr const char* kProduct = kProductExecutableName;
+constexpr const char* kManifest = records::kInstallLogName;
+constexpr const char* kProduct = common::kProductExecutableName;
 constexpr char kSetupProgram[] = "setup.exe";
 constexpr char kAgreement[] = "agreement.txt";
 constexpr char kHomePage[] = "HomePage.url";
@@ -70,15 +70,15 @@ std::string Quoted(const std::string& text) {
 // limit.
 std::size_t CharacterCount(const std::string& text) {
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); pos = NextCharPos(text, pos))
+    for (std::size_t pos = 0; pos < text.size(); pos = common::NextCharPos(text, pos))
         ++count;
     return count;
 }
 
 // The text with every single-byte '/' made a '\\'.
 std::string WithBackslashes(std::string text) {
-    for (std::size_t pos = FindChar(text, '/'); pos != std::string::npos;
-         pos = FindChar(text, '/', pos + 1))
+    for (std::size_t pos = common::FindChar(text, '/'); pos != std::string::npos;
+         pos = common::FindChar(text, '/', pos + 1))
         text[pos] = '\\';
     return text;
 }
@@ -86,8 +86,9 @@ std::string WithBackslashes(std::string text) {
 // Whether a '/' follows the last backslash: there the copy and the removal, which take a
 // name's folder part up to its last backslash, look in the wrong folder.
 bool HasSlashAfterLastBackslash(const std::string& name) {
-    const std::size_t last = FindLastChar(name, '\\');
-    return FindChar(name, '/', last == std::string::npos ? 0 : last + 1) != std::string::npos;
+    const std::size_t last = common::FindLastChar(name, '\\');
+    return common::FindChar(name, '/', last == std::string::npos ? 0 : last + 1) !=
+           std::string::npos;
 }
 
 // What makes a line that reads almost like a line kind one that every reader passes over;
@@ -101,7 +102,8 @@ std::string LookalikeProblem(const std::string& line, std::string* prefix) {
                       Kind::MakeDir, Kind::MadeDir, Kind::ShellLink}) {
         const char* const entryPrefix = PrefixOf(kind);
         const std::string head(entryPrefix, std::strlen(entryPrefix) - 1); // "File Copy:"
-        if (rest.size() < head.size() || !EqualsIgnoringCase(rest.substr(0, head.size()), head))
+        if (rest.size() < head.size() ||
+            !common::EqualsIgnoringCase(rest.substr(0, head.size()), head))
             continue;
         std::vector<std::string> problems;
         if (first > 0)
@@ -152,9 +154,12 @@ class Linter {
     std::string RootKey() const { return FolderKey(""); }
     // The relative folder part of a name: up to its last backslash or slash.
     static std::string FolderPart(const std::string& name) {
-        const std::size_t slash = std::max(
-            FindLastChar(name, '\\') == std::string::npos ? 0 : FindLastChar(name, '\\') + 1,
-            FindLastChar(name, '/') == std::string::npos ? 0 : FindLastChar(name, '/') + 1);
+        const std::size_t slash = std::max(common::FindLastChar(name, '\\') == std::string::npos
+                                               ? 0
+                                               : common::FindLastChar(name, '\\') + 1,
+                                           common::FindLastChar(name, '/') == std::string::npos
+                                               ? 0
+                                               : common::FindLastChar(name, '/') + 1);
         return slash == 0 ? std::string() : name.substr(0, slash - 1);
     }
 
@@ -232,7 +237,7 @@ void Linter::CheckPackageFiles() {
             "there is no Pictrv6.exe: the setup stops with its damaged-setup message and "
             "status 1");
     } else {
-        const ProductVersion version = ReadFileVersion(root_ + "\\" + kProduct);
+        const common::ProductVersion version = records::ReadFileVersion(root_ + "\\" + kProduct);
         if (version.major == 0)
             Add(kProduct, 0, Severity::Error, "no-version",
                 version.minor + version.build + version.revision == 0
@@ -329,7 +334,7 @@ void Linter::CheckManifest() {
     lines_ = ReadManifestLines(root_ + "\\" + kManifest);
     for (const ManifestLine& line : lines_) {
         if (KindOf(line.pieces[0]) == Kind::MakeDir)
-            allMade_.emplace(FolderKey(line.pieces[0].substr(std::strlen(kMakeDirPrefix))),
+            allMade_.emplace(FolderKey(line.pieces[0].substr(std::strlen(records::kMakeDirPrefix))),
                              line.number);
     }
     for (const ManifestLine& line : lines_)
@@ -340,7 +345,7 @@ bool Linter::CheckLineBytes(const ManifestLine& line) {
     // What the setup's reader keeps of the line: its trailing blanks and control bytes go.
     const std::size_t last = line.text.find_last_not_of(std::string(" \t\r\n\v\f\0", 7));
     const std::string meaningful = line.text.substr(0, last == std::string::npos ? 0 : last + 1);
-    if (FindChar(meaningful, '\r') != std::string::npos) {
+    if (common::FindChar(meaningful, '\r') != std::string::npos) {
         const auto parts = std::count(meaningful.begin(), meaningful.end(), '\r') + 1;
         AddLine(line, Severity::Error, "cr-line-end",
                 "lines end in a carriage return alone here (CR, as on old Macs): the setup ends "
@@ -429,14 +434,16 @@ void Linter::CheckMatchedNames(const ManifestLine& line, const std::vector<std::
 
 // False when the removal looks for the entry's file in another folder than the one meant.
 bool Linter::CheckRemovalSlashes(const ManifestLine& line, const std::string& entry) {
-    const std::size_t arrow = FindChar(entry, '>');
+    const std::size_t arrow = common::FindChar(entry, '>');
     const std::string removed =
-        arrow == std::string::npos ? entry : TrimChars(entry.substr(arrow + 1), kEntryWhiteSpace);
+        arrow == std::string::npos
+            ? entry
+            : common::TrimChars(entry.substr(arrow + 1), records::kEntryWhiteSpace);
     if (HasSlashAfterLastBackslash(removed)) {
-        const std::size_t backslash = FindLastChar(removed, '\\');
+        const std::size_t backslash = common::FindLastChar(removed, '\\');
         const std::string looked =
             removed.substr(0, backslash == std::string::npos ? 0 : backslash + 1) +
-            removed.substr(FindLastChar(removed, '/') + 1);
+            removed.substr(common::FindLastChar(removed, '/') + 1);
         AddLine(line, Severity::Error, "forward-slash",
                 "the removal takes the folder part of " + Quoted(removed) +
                     " only up to a backslash: it looks for " + Quoted(looked) +
@@ -446,7 +453,7 @@ bool Linter::CheckRemovalSlashes(const ManifestLine& line, const std::string& en
                     Quoted(WithBackslashes(removed)));
         return false;
     }
-    if (FindChar(entry, '/') != std::string::npos)
+    if (common::FindChar(entry, '/') != std::string::npos)
         AddLine(line, Severity::Warning, "slash-in-name",
                 "a \"/\" in " + Quoted(entry) +
                     ": Windows takes it for \"\\\" here, but the setup's copy and removal take "
@@ -463,10 +470,10 @@ void Linter::CheckLine(const ManifestLine& line) {
     // What the reader's buffer leaves for another line.
     const std::string meaningful =
         line.text.substr(0, line.text.find_last_not_of(std::string(" \t\r\n\v\f\0", 7)) + 1);
-    if (meaningful.size() > static_cast<std::size_t>(kLogLineBufferSize - 1)) {
+    if (meaningful.size() > static_cast<std::size_t>(records::kLogLineBufferSize - 1)) {
         std::string message = "the line is " + std::to_string(meaningful.size()) +
                               " bytes long: the setup reads " +
-                              std::to_string(kLogLineBufferSize - 1) +
+                              std::to_string(records::kLogLineBufferSize - 1) +
                               " bytes of it and takes the rest as lines of their own";
         for (std::size_t i = 1; i < line.pieces.size(); ++i) {
             const Kind pieceKind = KindOf(line.pieces[i]);
@@ -495,22 +502,22 @@ void Linter::CheckLine(const ManifestLine& line) {
         return;
     case Kind::ShellLink:
         AddLine(line, Severity::Warning, "install-line",
-                IsShortcutPath(read.substr(std::strlen(kShellLinkPrefix)))
+                records::IsShortcutPath(read.substr(std::strlen(records::kShellLinkPrefix)))
                     ? "the install writes \"Shell Link: \" lines itself: from a manifest, an "
                       "upgrade and the uninstall delete this file"
                     : "the install writes \"Shell Link: \" lines itself; this one names no "
                       "shortcut file (.lnk, .pif, .url), and every reader passes it over");
         return;
     case Kind::MakeDir:
-        CheckMakeDir(line, read.substr(std::strlen(kMakeDirPrefix)));
+        CheckMakeDir(line, read.substr(std::strlen(records::kMakeDirPrefix)));
         return;
     case Kind::Overwrite:
     case Kind::Del: {
         std::string entry = read.substr(std::strlen(PrefixOf(kind)));
-        const std::size_t note = FindText(entry, kNoteMark);
+        const std::size_t note = common::FindText(entry, kNoteMark);
         if (note != std::string::npos)
             entry = entry.substr(0, note);
-        if (!FileEntryStaysInside(entry)) {
+        if (!records::FileEntryStaysInside(entry)) {
             AddLine(line, Severity::Error, "leaves-folder",
                     "the name leaves the install folder: the setup passes this line over");
             return;
@@ -518,12 +525,12 @@ void Linter::CheckLine(const ManifestLine& line) {
         CheckNameEncoding(line, entry);
         if (!CheckRemovalSlashes(line, entry))
             return;
-        const std::size_t arrow = FindChar(entry, '>');
+        const std::size_t arrow = common::FindChar(entry, '>');
         if (kind == Kind::Del)
-            deletions_.emplace_back(&line,
-                                    arrow == std::string::npos
-                                        ? entry
-                                        : TrimChars(entry.substr(arrow + 1), kEntryWhiteSpace));
+            deletions_.emplace_back(
+                &line, arrow == std::string::npos
+                           ? entry
+                           : common::TrimChars(entry.substr(arrow + 1), records::kEntryWhiteSpace));
         return;
     }
     default:
@@ -532,21 +539,23 @@ void Linter::CheckLine(const ManifestLine& line) {
 }
 
 void Linter::CheckCopy(const ManifestLine& line, Kind kind, const std::string& entry) {
-    if (!FileEntryStaysInside(entry)) {
+    if (!records::FileEntryStaysInside(entry)) {
         AddLine(line, Severity::Error, "leaves-folder",
                 "the name or target leaves the install folder: the setup passes this line over");
         return;
     }
-    if (FindText(entry, kNoteMark) != std::string::npos)
+    if (common::FindText(entry, kNoteMark) != std::string::npos)
         AddLine(line, Severity::Error, "note-on-copy",
                 "a \" | \" note on a copy line: only the removal cuts it off; the copy takes it "
                 "as part of the name and fails");
     CheckNameEncoding(line, entry);
 
-    const std::size_t arrow = FindChar(entry, '>');
+    const std::size_t arrow = common::FindChar(entry, '>');
     if (arrow != std::string::npos) {
-        const std::string name = TrimChars(entry.substr(0, arrow), kEntryWhiteSpace);
-        const std::string target = TrimChars(entry.substr(arrow + 1), kEntryWhiteSpace);
+        const std::string name =
+            common::TrimChars(entry.substr(0, arrow), records::kEntryWhiteSpace);
+        const std::string target =
+            common::TrimChars(entry.substr(arrow + 1), records::kEntryWhiteSpace);
         if (HasWildcard(target) || HasWildcard(name)) {
             AddLine(line, Severity::Error, "wildcard-with-target",
                     "with a \">\" target the line names exactly one file: neither its name nor "
@@ -566,7 +575,7 @@ void Linter::CheckCopy(const ManifestLine& line, Kind kind, const std::string& e
     }
 
     // Without a target the entry is a name or pattern, matched as the copy matches it.
-    const std::size_t subfolderEnd = FindLastChar(entry, '\\');
+    const std::size_t subfolderEnd = common::FindLastChar(entry, '\\');
     const std::string subfolder =
         subfolderEnd == std::string::npos ? std::string() : entry.substr(0, subfolderEnd);
     if (HasSlashAfterLastBackslash(entry)) {
@@ -650,13 +659,13 @@ void Linter::ReportNoInstallFolder(const ManifestLine& line, bool makesFolder) {
 }
 
 void Linter::CheckMakeDir(const ManifestLine& line, const std::string& folder) {
-    if (!StaysInsideFolder(folder)) {
+    if (!records::StaysInsideFolder(folder)) {
         AddLine(line, Severity::Error, "leaves-folder",
                 "the folder leaves the install folder: the setup passes this line over");
         return;
     }
     CheckNameEncoding(line, folder);
-    if (FindChar(folder, '/') != std::string::npos)
+    if (common::FindChar(folder, '/') != std::string::npos)
         AddLine(line, Severity::Warning, "slash-in-name",
                 "a \"/\" in the folder " + Quoted(folder) +
                     ": Windows makes and removes the folder all the same, but the lines that "
@@ -665,10 +674,10 @@ void Linter::CheckMakeDir(const ManifestLine& line, const std::string& folder) {
     if (installFolderMadeAt_ == 0)
         ReportNoInstallFolder(line, true);
     const std::string key = FolderKey(folder);
-    const std::size_t cut = FindLastChar(key, '\\');
+    const std::size_t cut = common::FindLastChar(key, '\\');
     const std::string parentKey = cut == std::string::npos ? RootKey() : key.substr(0, cut);
     if (parentKey != RootKey() && madeFolders_.count(parentKey) == 0) {
-        std::string parent = FolderPart(TrimChars(folder, "\\/"));
+        std::string parent = FolderPart(common::TrimChars(folder, "\\/"));
         auto later = allMade_.find(parentKey);
         AddLine(line, Severity::Warning,
                 later != allMade_.end() ? "parent-made-later" : "parent-not-made",
@@ -723,7 +732,7 @@ void Linter::CheckDeletions() {
         platform::FileSearch search =
             platform::FileSearch::Start(std::string(kInstalledImage) + "\\" + pattern, &found);
         for (; search;) {
-            const std::size_t end = FindLastChar(pattern, '\\');
+            const std::size_t end = common::FindLastChar(pattern, '\\');
             const std::string name =
                 end == std::string::npos ? found.name : pattern.substr(0, end + 1) + found.name;
             auto installed = installs_.find(FolderKey(name));

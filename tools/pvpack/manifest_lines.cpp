@@ -1,7 +1,7 @@
 #include "pvpack/manifest_lines.h"
 
-#include "pvpack/file_calls.h"
 #include "platform/sim/machine.h"
+#include "pvpack/file_calls.h"
 #include "records/log_format.h"
 
 namespace pvpack {
@@ -10,11 +10,14 @@ namespace {
 const struct {
     LineKind kind;
     const char* prefix;
-} kPrefixes[] = {
-    {LineKind::Copy, kFileCopyPrefix},       {LineKind::CopyX64, kFileCopyX64Prefix},
-    {LineKind::CopyInd, kFileCopyIndPrefix}, {LineKind::Overwrite, kFileOverwritePrefix},
-    {LineKind::Del, kFileDelPrefix},         {LineKind::MakeDir, kMakeDirPrefix},
-    {LineKind::MadeDir, kMadeDirPrefix},     {LineKind::ShellLink, kShellLinkPrefix}};
+} kPrefixes[] = {{LineKind::Copy, records::kFileCopyPrefix},
+                 {LineKind::CopyX64, records::kFileCopyX64Prefix},
+                 {LineKind::CopyInd, records::kFileCopyIndPrefix},
+                 {LineKind::Overwrite, records::kFileOverwritePrefix},
+                 {LineKind::Del, records::kFileDelPrefix},
+                 {LineKind::MakeDir, records::kMakeDirPrefix},
+                 {LineKind::MadeDir, records::kMadeDirPrefix},
+                 {LineKind::ShellLink, records::kShellLinkPrefix}};
 
 } // namespace
 
@@ -22,7 +25,7 @@ std::vector<ManifestLine> ReadManifestLines(const std::string& path) {
     FileCallRecord record(sim::Machine::Active());
     std::vector<ManifestLine> lines;
     bool lineEnded = true;
-    LogReader reader(path);
+    records::LogReader reader(path);
     for (std::string piece; reader.Next(piece);) {
         // The bytes that the reader's one call read, line feed included.
         const std::string raw = record.Calls().back().other;
@@ -41,7 +44,7 @@ std::vector<ManifestLine> ReadManifestLines(const std::string& path) {
 
 LineKind KindOf(const std::string& line) {
     for (const auto& entry : kPrefixes) {
-        if (HasPrefix(line, entry.prefix))
+        if (records::HasPrefix(line, entry.prefix))
             return entry.kind;
     }
     return LineKind::None;

@@ -220,9 +220,9 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
 }
 
 bool IsReadBySetup(const std::string& name) {
-    for (const char* read : {kInstallLogName, kEarlierLogName, kProductExecutableName,
-                             "agreement.txt", "HomePage.url"}) {
-        if (EqualsIgnoringCase(name, read))
+    for (const char* read : {records::kInstallLogName, records::kEarlierLogName,
+                             common::kProductExecutableName, "agreement.txt", "HomePage.url"}) {
+        if (common::EqualsIgnoringCase(name, read))
             return true;
     }
     return false;

@@ -7,17 +7,17 @@
 #include <set>
 #include <stdexcept>
 
-#include "records/discovery.h"
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
 #include "common/product_registry.h"
 #include "common/setup_state.h"
-#include "pvpack/file_calls.h"
-#include "pvpack/manifest_lines.h"
 #include "platform/find_files.h"
 #include "platform/registry.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/snapshot.h"
+#include "pvpack/file_calls.h"
+#include "pvpack/manifest_lines.h"
+#include "records/discovery.h"
 #include "records/log_format.h"
 #include "records/pending_operations.h"
 #include "simrun/restart.h"
@@ -107,7 +107,7 @@ std::string Shown(const sim::Change& change) {
 // The operations Windows will carry out at its next start, as text.
 std::vector<std::string> DescribePending(sim::Machine& machine) {
     std::vector<std::string> operations;
-    for (const PendingOperation& operation : simrun::PendingAtRestart(machine).operations)
+    for (const records::PendingOperation& operation : simrun::PendingAtRestart(machine).operations)
         operations.push_back(operation.IsDeletion()
                                  ? "delete " + operation.path
                                  : "rename " + operation.path + " to " + operation.newPath);
@@ -219,8 +219,8 @@ ProgramOutcome Plan::Run(const std::string& commandLine, const std::function<sim
         outcome.status = -1;
         outcome.messages.push_back("(the program " + end.Describe() + ")");
     }
-    if (!theSetupState.installDir.empty())
-        installFolder_ = theSetupState.installDir;
+    if (!common::theSetupState.installDir.empty())
+        installFolder_ = common::theSetupState.installDir;
     outcome.ended.assign(machine_.runs.terminated.begin() + static_cast<long>(terminated),
                          machine_.runs.terminated.end());
     for (std::size_t i = boxes; i < machine_.system.messageBoxes.size(); ++i)
@@ -248,7 +248,7 @@ void Plan::InstallEarlier() {
 }
 
 void Plan::HoldFiles() {
-    const std::string folder = FindInstalledFolder();
+    const std::string folder = records::FindInstalledFolder();
     auto installed = [&](const std::string& name) -> sim::FsNode* {
         sim::FsNode* node = folder.empty() ? nullptr : machine_.Find(folder + "\\" + name);
         if (node == nullptr || node->folder) {
@@ -268,7 +268,7 @@ void Plan::HoldFiles() {
         sim::FsNode* node = installed(name);
         if (node == nullptr)
             continue;
-        if (!EqualsIgnoringCase(name, kProductExecutableName)) {
+        if (!common::EqualsIgnoringCase(name, common::kProductExecutableName)) {
             node->hold = sim::Hold::RunningImage;
             report_.notes.push_back(folder + "\\" + name + " runs during the run");
             continue;
@@ -302,7 +302,7 @@ void Plan::Install() {
         calls = record.Calls();
     }
     report_.installFolder = installFolder_;
-    report_.lines = Fates(std::string(kPackageFolder) + "\\" + kInstallLogName, calls);
+    report_.lines = Fates(std::string(kPackageFolder) + "\\" + records::kInstallLogName, calls);
 
     for (std::size_t i = shortcuts; i < machine_.system.shortcuts.size(); ++i) {
         const sim::SavedShortcut& saved = machine_.system.shortcuts[i];
@@ -345,13 +345,13 @@ void Plan::Restart() {
 }
 
 void Plan::Uninstall() {
-    const std::string folder = FindInstalledFolder();
+    const std::string folder = records::FindInstalledFolder();
     if (folder.empty()) {
         report_.notes.push_back("no installation is recorded: there is nothing to uninstall");
     } else {
         bool replaced = false;
         report_.uninstallRuns.push_back(
-            Run(simrun::ProgramStart{folder + "\\" + kUninstallerName,
+            Run(simrun::ProgramStart{folder + "\\" + common::kUninstallerName,
                                      {"-s"},
                                      places_.windowsFolder + "\\System32",
                                      nullptr},
@@ -540,7 +540,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 }
                 outcome.files.push_back(fate);
             }
-            const std::size_t arrow = FindChar(rest, '>');
+            const std::size_t arrow = common::FindChar(rest, '>');
             if (searched && !matched) {
                 const bool pattern = rest.find_first_of("*?") != std::string::npos;
                 outcome.files.push_back({pattern ? "" : installFolder_ + "\\" + rest, "failed",
@@ -552,7 +552,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                        outcome.files.back().fate != "replaced" &&
                        outcome.files.back().fate != "moved-aside") {
                 // The walk of a pattern ends at its first file that is not in place.
-                const std::size_t end = FindLastChar(rest, '\\');
+                const std::size_t end = common::FindLastChar(rest, '\\');
                 const std::string to =
                     installFolder_ + (end == std::string::npos ? "" : "\\" + rest.substr(0, end));
                 platform::FoundEntry entry;
@@ -572,15 +572,16 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 }
             }
             if (calls.empty()) {
-                if (!FileEntryStaysInside(rest))
+                if (!records::FileEntryStaysInside(rest))
                     passOver("the name or target leaves the install folder");
                 else if (kind == LineKind::CopyX64 && !machine_.system.is64Bit)
                     passOver("a 64-bit file, and this Windows is 32-bit");
                 else if (arrow != std::string::npos) {
-                    const std::string name = TrimChars(rest.substr(0, arrow), kEntryWhiteSpace);
+                    const std::string name =
+                        common::TrimChars(rest.substr(0, arrow), records::kEntryWhiteSpace);
                     outcome.files.push_back(
                         {installFolder_ + "\\" +
-                             TrimChars(rest.substr(arrow + 1), kEntryWhiteSpace),
+                             common::TrimChars(rest.substr(arrow + 1), records::kEntryWhiteSpace),
                          "failed", "the package has no file " + name, ""});
                 }
             }
@@ -596,7 +597,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                                                                                        : "failed",
                                              call->ok ? "" : ErrorText(call->error), ""});
             }
-            if (calls.empty() && !StaysInsideFolder(rest))
+            if (calls.empty() && !records::StaysInsideFolder(rest))
                 passOver("the folder leaves the install folder");
         } else if (kind == LineKind::Del || kind == LineKind::Overwrite) {
             for (const sim::FileCall* call : calls) {
