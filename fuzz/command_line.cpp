@@ -14,8 +14,10 @@
 // line.
 #include <algorithm>
 
-#include "common/product_registry.h"
 #include "common/work_lock.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "fuzz/fuzz_support.h"
 #include "instances/instance_manager.h"
 #include "platform/message_box.h"
@@ -49,22 +51,22 @@ std::string BuildMachine(sim::Machine& machine, std::uint8_t flags) {
     const simrun::WindowsPlaces places = simrun::ShapeWindows(machine, windows);
 
     simrun::Package package;
-    package.files[common::kProductExecutableName] = sim::ProgramImage(6, 20, 0, 0);
+    package.files[contract::kProductExecutableName] = sim::ProgramImage(6, 20, 0, 0);
     package.files["readme.txt"] = "read me";
     package.files["agreement.txt"] = "agreement";
-    package.files[records::kInstallLogName] =
+    package.files[contract::kInstallLogName] =
         "File Copy: Pictrv6.exe\r\nFile Copy: readme.txt\r\nMake Dir: Help\r\n";
     simrun::PlacePackage(machine, kSource, package);
     if (flags & 0x10) {
         const std::string group = places.user.programs + "\\Pictorva 6";
         simrun::Package earlier;
-        earlier.files[common::kProductExecutableName] = sim::ProgramImage(6, 10, 0, 5);
-        earlier.files[records::kInstallLogName] =
+        earlier.files[contract::kProductExecutableName] = sim::ProgramImage(6, 10, 0, 5);
+        earlier.files[contract::kInstallLogName] =
             "File Copy: Pictrv6.exe\r\n\r\nMade Dir: " + group + "\r\nShell Link: " + group +
-            common::kProductShortcut + "\r\n";
+            contract::kProductShortcut + "\r\n";
         simrun::PlacePackage(machine, kInstall, earlier);
-        machine.AddFile(group + common::kProductShortcut, "link");
-        machine.SetRegString(platform::kLocalMachine, common::kProductKey, common::kPathValue,
+        machine.AddFile(group + contract::kProductShortcut, "link");
+        machine.SetRegString(platform::kLocalMachine, contract::kProductKey, contract::kPathValue,
                              kInstall);
     }
     const std::string program = kPrograms[flags & 3];

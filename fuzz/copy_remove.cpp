@@ -19,8 +19,11 @@
 #include <vector>
 
 #include "app/program.h"
-#include "common/product_registry.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "fuzz/fuzz_support.h"
 #include "install/copy_files.h"
 #include "platform/delayed_move.h"
@@ -92,8 +95,8 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, st
 
     // The package.
     simrun::Package package;
-    package.files[records::kInstallLogName] = manifest;
-    package.files[common::kProductExecutableName] = "new product";
+    package.files[contract::kInstallLogName] = manifest;
+    package.files[contract::kProductExecutableName] = "new product";
     package.files["PvCodec.dll"] = "codec";
     package.files["agreement.txt"] = "agreement";
     package.files["Help\\Guide.chm"] = "new guide";
@@ -105,11 +108,11 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, st
 
     // The earlier installation, its program group and shortcuts.
     if (flags & kNoInstallFolder) {
-        *logPath = In(places.tempFolder, records::kInstallLogName);
+        *logPath = In(places.tempFolder, contract::kInstallLogName);
     } else {
-        *logPath = In(kInstall, records::kInstallLogName);
+        *logPath = In(kInstall, contract::kInstallLogName);
         auto& product =
-            machine.AddFile(In(kInstall, common::kProductExecutableName), "old product");
+            machine.AddFile(In(kInstall, contract::kProductExecutableName), "old product");
         if (flags & kProductRunning)
             product.hold = sim::Hold::RunningImage;
         if (links & kHelpLinked) {
@@ -136,16 +139,16 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, st
     if (links & kGroupLinked) {
         machine.AddFolderLink(group, documents);
     } else {
-        machine.AddFile(group + common::kProductShortcut, "link");
+        machine.AddFile(group + contract::kProductShortcut, "link");
         machine.AddFile(In(group, "Uninstall Pictorva 6.lnk"), "link");
         machine.AddFile(In(group, "Pictorva 6 Help.lnk"), "link", 0x21);
     }
-    machine.AddFile(places.allUsers.programs + "\\Pictorva 6" + common::kProductShortcut, "link");
+    machine.AddFile(places.allUsers.programs + "\\Pictorva 6" + contract::kProductShortcut, "link");
     if (links & kDesktopLinked)
-        machine.AddFileLink(places.user.desktop + common::kProductShortcut, thesis);
+        machine.AddFileLink(places.user.desktop + contract::kProductShortcut, thesis);
     else
-        machine.AddFile(places.user.desktop + common::kProductShortcut, "link");
-    machine.AddFile(places.user.startup + common::kProductShortcut, "link");
+        machine.AddFile(places.user.desktop + contract::kProductShortcut, "link");
+    machine.AddFile(places.user.startup + contract::kProductShortcut, "link");
 
     // Everything else on the machine, which must stay.
     machine.AddFile(thesis, "thesis", 0x21);
@@ -309,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     common::theSetupState.sourceDir = kSource;
     common::theSetupState.installDir =
         std::string(kInstall) + ((flags & kTrailingSeparator) ? "\\" : "");
-    const std::string manifestPath = In(kSource, records::kInstallLogName);
+    const std::string manifestPath = In(kSource, contract::kInstallLogName);
 
     const sim::Snapshot before = sim::Snapshot::Of(machine);
     if (fault.size() > 1 && fault[0] == '#')
@@ -322,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // then the copies. Then an uninstall by the log.
     records::RemoveLinksAndMadeFolders(logPath);
     records::RemoveListedFiles(manifestPath, common::theSetupState.installDir,
-                               records::kFileDelPrefix);
+                               contract::kFileDelPrefix);
     install::CopyManifestFiles(manifestPath);
     records::RemoveLinksAndMadeFolders(logPath);
     records::RemoveListedFiles(logPath, common::theSetupState.installDir);

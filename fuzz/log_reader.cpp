@@ -6,6 +6,7 @@
 // their rules under code pages 1252 and 932.
 #include <cstring>
 
+#include "contract/install_log.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
@@ -28,8 +29,8 @@ std::vector<std::string> ExpectedLines(const std::string& bytes) {
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t lineFeed = text.find('\n', pos);
         std::size_t length = lineFeed == std::string::npos ? text.size() - pos : lineFeed - pos + 1;
-        if (length > records::kLogLineBufferSize - 1)
-            length = records::kLogLineBufferSize - 1;
+        if (length > contract::kLogLineBufferSize - 1)
+            length = contract::kLogLineBufferSize - 1;
         std::string line = text.substr(pos, length);
         pos += length;
         line.resize(std::strlen(line.c_str()));
@@ -138,9 +139,9 @@ bool ExpectedEntryToLeave(const sim::Machine& machine, const std::string& entry)
 
 void CheckLineTests(const sim::Machine& machine, const std::string& line) {
     for (const char* prefix :
-         {records::kFileCopyPrefix, records::kFileCopyX64Prefix, records::kFileCopyIndPrefix,
-          records::kFileOverwritePrefix, records::kFileDelPrefix, records::kMakeDirPrefix,
-          records::kMadeDirPrefix, records::kShellLinkPrefix}) {
+         {contract::kFileCopyPrefix, contract::kFileCopyX64Prefix, contract::kFileCopyIndPrefix,
+          contract::kFileOverwritePrefix, contract::kFileDelPrefix, contract::kMakeDirPrefix,
+          contract::kMadeDirPrefix, contract::kShellLinkPrefix}) {
         const bool has = line.size() >= std::strlen(prefix) &&
                          std::memcmp(line.data(), prefix, std::strlen(prefix)) == 0;
         fuzz::Require(records::HasPrefix(line, prefix) == has, std::string("prefix ") + prefix);

@@ -9,10 +9,15 @@
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
 #include "common/maker.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
+#include "contract/exit_status.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
+#include "contract/switches.h"
 #include "install/install_driver.h"
 #include "platform/codepage.h"
 #include "platform/current_folder.h"
@@ -23,6 +28,7 @@
 #include "platform/shell_execute.h"
 #include "records/discovery.h"
 #include "records/log_format.h"
+#include "res/resource.h"
 #include "ui/win_app.h"
 #include "wizard/setup_dlg.h"
 
@@ -30,28 +36,21 @@ namespace app {
 
 namespace {
 
-// Lines of the home-page shortcut are read through a buffer of this size.
-constexpr int kUrlLineBufferSize = 260;
-
-constexpr unsigned kOlderVersionQuestion = 16;
-constexpr unsigned kSameVersionQuestion = 17;
-constexpr unsigned kDamagedSetup = 18;
-constexpr unsigned kYesNoQuestion = 0x24;
-constexpr unsigned kOkStop = 0x10;
+constexpr unsigned kYesNoQuestion = platform::kMbYesNo | platform::kMbIconQuestion;
+constexpr unsigned kOkStop = platform::kMbOk | platform::kMbIconStop;
 
 // Over an installed copy as new as this setup's, or newer: asks whether to go on.
 bool ConfirmInstallOver(const common::ProductVersion& installed) {
     const common::ProductVersion& ours = common::theSetupState.productVersion;
     char text[1024];
     if (records::PackedVersion(ours) < records::PackedVersion(installed))
-        std::snprintf(text, sizeof text,
-                      platform::LoadResourceString(kOlderVersionQuestion).c_str(),
+        std::snprintf(text, sizeof text, platform::LoadResourceString(IDS_OLDER_VERSION).c_str(),
                       static_cast<int>(installed.major), static_cast<int>(installed.minor),
                       static_cast<int>(installed.build), static_cast<int>(installed.revision),
                       static_cast<int>(ours.major), static_cast<int>(ours.minor),
                       static_cast<int>(ours.build), static_cast<int>(ours.revision));
     else
-        std::snprintf(text, sizeof text, platform::LoadResourceString(kSameVersionQuestion).c_str(),
+        std::snprintf(text, sizeof text, platform::LoadResourceString(IDS_SAME_VERSION).c_str(),
                       static_cast<int>(ours.major), static_cast<int>(ours.minor),
                       static_cast<int>(ours.build), static_cast<int>(ours.revision));
     return common::AfxMessageBox(text, kYesNoQuestion) == platform::kIdYes;
@@ -76,38 +75,39 @@ int RunInstallMainFlow() {
     state.installDir = records::FindInstalledFolder();
     state.sourceDir = records::SetupProgramFolder();
     if (state.installDir.empty()) {
-        state.installDir = records::DefaultProgramFilesFolder() + "\\" + common::kDefaultFolderName;
+        state.installDir =
+            records::DefaultProgramFilesFolder() + "\\" + contract::kDefaultFolderName;
         state.newInstall = 1;
     }
     ApplyInstallSwitches(ProgramArguments());
-    state.groupName = "Pictorva 6";
+    state.groupName = contract::kDefaultGroupName;
 
     if (!state.newInstall) {
         const common::ProductVersion installed =
-            records::ReadFileVersion(state.installDir + "\\" + common::kProductExecutableName);
+            records::ReadFileVersion(state.installDir + "\\" + contract::kProductExecutableName);
         state.productVersion =
-            records::ReadFileVersion(state.sourceDir + "\\" + common::kProductExecutableName);
+            records::ReadFileVersion(state.sourceDir + "\\" + contract::kProductExecutableName);
         if (state.silent ||
             records::PackedVersion(installed) < records::PackedVersion(state.productVersion))
             state.upgradeInstall = 1;
         else if (!ConfirmInstallOver(installed))
             return 1;
-        state.allUsers = common::ReadRegistryString(platform::kLocalMachine, common::kProductKey,
-                                                    common::kAllUsersValue) == "B"
+        state.allUsers = common::ReadRegistryString(platform::kLocalMachine, contract::kProductKey,
+                                                    contract::kAllUsersValue) == "B"
                              ? 1
                              : 0;
         ReadEarlierProgramGroup();
     } else {
         state.productVersion =
-            records::ReadFileVersion(state.sourceDir + "\\" + common::kProductExecutableName);
+            records::ReadFileVersion(state.sourceDir + "\\" + contract::kProductExecutableName);
     }
 
     if (state.productVersion.major == 0 ||
-        !platform::PathExists(state.sourceDir + "\\" + records::kInstallLogName)) {
-        common::AfxMessageBox(platform::LoadResourceString(kDamagedSetup), kOkStop);
+        !platform::PathExists(state.sourceDir + "\\" + contract::kInstallLogName)) {
+        common::AfxMessageBox(platform::LoadResourceString(IDS_SETUP_DAMAGED), kOkStop);
         platform::OpenInShell(common::kMakerHomePage);
         common::EndRun(1);
-        platform::ExitProgram(1);
+        platform::ExitProgram(contract::StatusCode(contract::ExitStatus::DamagedPackage));
     }
 
     if (state.silent) {
@@ -130,22 +130,22 @@ void ApplyInstallSwitches(const std::vector<std::string>& arguments) {
     std::string candidate;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "-instdir" && i + 1 < arguments.size()) {
+        if (argument == contract::kInstallDirSwitch && i + 1 < arguments.size()) {
             // The path is looked at as an argument of its own on the next round too.
             candidate = arguments[i + 1];
             if (!platform::PathExists(candidate))
                 candidate.clear();
             else if (common::EndsWithChar(candidate, '\\') || common::EndsWithChar(candidate, '/'))
                 candidate.pop_back();
-        } else if (SwitchEquals(argument, "-runafter")) {
+        } else if (SwitchEquals(argument, contract::kRunAfterSwitch)) {
             common::theSetupState.runAfter = 1;
-        } else if (SwitchEquals(argument, "-allusers")) {
+        } else if (SwitchEquals(argument, contract::kAllUsersSwitch)) {
             common::theSetupState.allUsers = 1;
-        } else if (SwitchEquals(argument, "-autostart")) {
+        } else if (SwitchEquals(argument, contract::kAutoStartSwitch)) {
             common::theSetupState.autoStart = 1;
-        } else if (SwitchEquals(argument, "-nodeskico")) {
+        } else if (SwitchEquals(argument, contract::kNoDesktopIconSwitch)) {
             common::theSetupState.desktopIcon = 0;
-        } else if (SwitchEquals(argument, "-currentuser")) {
+        } else if (SwitchEquals(argument, contract::kCurrentUserSwitch)) {
             common::theSetupState.currentUser = 1;
         }
     }
@@ -155,9 +155,9 @@ void ApplyInstallSwitches(const std::vector<std::string>& arguments) {
 
 void ReadEarlierProgramGroup() {
     const std::string& folder = common::theSetupState.installDir;
-    records::LogReader log(folder + "\\" + records::kInstallLogName);
+    records::LogReader log(folder + "\\" + contract::kInstallLogName);
     if (!log.IsOpen())
-        log = records::LogReader(folder + "\\" + records::kEarlierLogName);
+        log = records::LogReader(folder + "\\" + contract::kEarlierLogName);
     if (!log.IsOpen())
         return;
 
@@ -172,9 +172,9 @@ void ReadEarlierProgramGroup() {
     programs = platform::LowerCase(programs);
     const std::optional<std::string> programsIdentity = common::RealIdentity(programs);
 
-    const std::size_t prefixLength = std::strlen(records::kShellLinkPrefix);
+    const std::size_t prefixLength = std::strlen(contract::kShellLinkPrefix);
     for (std::string line; log.Next(line);) {
-        if (!records::HasPrefix(line, records::kShellLinkPrefix))
+        if (!records::HasPrefix(line, contract::kShellLinkPrefix))
             continue;
         const std::string shortcut = line.substr(prefixLength);
         const std::string lower = platform::LowerCase(shortcut);
@@ -194,13 +194,14 @@ void ReadEarlierProgramGroup() {
 }
 
 std::string InstallScriptQuery() {
-    auto file =
-        platform::StreamFile::Open(common::theSetupState.installDir + "\\HomePage.url", "r");
+    auto file = platform::StreamFile::Open(
+        common::theSetupState.installDir + "\\" + contract::kHomePageFileName, "r");
     if (!file)
         return std::string();
-    char line[kUrlLineBufferSize];
+    char line[contract::kHomePageLineBufferSize];
+    const std::size_t urlStart = std::strlen(contract::kHomePageUrlStart);
     while (file.GetLine(line, sizeof line)) {
-        if (std::strncmp(line, "URL=http://", 11) != 0)
+        if (std::strncmp(line, contract::kHomePageUrlStart, urlStart) != 0)
             continue;
         const char* query = std::strchr(line, '?');
         std::string text = query ? query : "";
@@ -220,7 +221,8 @@ void OpenPageAfterInstall() {
 }
 
 void StartInstalledProduct() {
-    platform::StartProcess(common::theSetupState.installDir + "\\" + common::kProductExecutableName,
+    platform::StartProcess(common::theSetupState.installDir + "\\" +
+                               contract::kProductExecutableName,
                            common::theSetupState.installDir);
 }
 

@@ -16,9 +16,6 @@ inline constexpr char kWorkMutexName[] = "Quillmark.Pictorva6.SetupAtWork";
 // file name in small letters, it names the copy it is handed to.
 inline constexpr char kHandOverName[] = "Quillmark.Pictorva6.SetupHandedOver";
 
-// The exit status of a run that found another at work for the whole wait; it changed nothing.
-inline constexpr int kStatusOtherRunAtWork = 5;
-
 // The longest wait for the work: ten minutes.
 inline constexpr std::uint32_t kLongestWorkWait = 600000;
 

@@ -9,6 +9,7 @@
 #include "common/folder_names.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
 #include "install/install_file.h"
 #include "install/package_source.h"
 #include "platform/file_ops.h"
@@ -134,13 +135,13 @@ void CopyManifestFiles(const std::string& manifestPath) {
         return;
     }
     for (std::string line; manifest.Next(line);) {
-        if (records::HasPrefix(line, records::kFileCopyPrefix)) {
-            CopyEntry(line.substr(std::strlen(records::kFileCopyPrefix)));
-        } else if (wow64 && records::HasPrefix(line, records::kFileCopyX64Prefix)) {
-            CopyEntry(line.substr(std::strlen(records::kFileCopyX64Prefix)));
-        } else if (records::HasPrefix(line, records::kFileCopyIndPrefix)) {
+        if (records::HasPrefix(line, contract::kFileCopyPrefix)) {
+            CopyEntry(line.substr(std::strlen(contract::kFileCopyPrefix)));
+        } else if (wow64 && records::HasPrefix(line, contract::kFileCopyX64Prefix)) {
+            CopyEntry(line.substr(std::strlen(contract::kFileCopyX64Prefix)));
+        } else if (records::HasPrefix(line, contract::kFileCopyIndPrefix)) {
             // Judged before the check, which renames the file that the entry names.
-            const std::string entry = line.substr(std::strlen(records::kFileCopyIndPrefix));
+            const std::string entry = line.substr(std::strlen(contract::kFileCopyIndPrefix));
             std::string hidden;
             if (!records::FileEntryStaysInside(entry) || WindowsHasModule(entry, &hidden))
                 continue;
@@ -150,8 +151,8 @@ void CopyManifestFiles(const std::string& manifestPath) {
                                                                  : entry.substr(arrow + 1));
             // A copy that stayed hidden is installed from that name, under the entry's own.
             CopyEntry(hidden.empty() ? entry : hidden + " > " + target);
-        } else if (records::HasPrefix(line, records::kMakeDirPrefix)) {
-            const std::string folder = line.substr(std::strlen(records::kMakeDirPrefix));
+        } else if (records::HasPrefix(line, contract::kMakeDirPrefix)) {
+            const std::string folder = line.substr(std::strlen(contract::kMakeDirPrefix));
             if (records::StaysInsideFolder(folder) &&
                 !common::LinkOnTheWay(common::theSetupState.installDir, folder))
                 platform::CreateFolder(common::theSetupState.installDir + "\\" + folder);

@@ -1,14 +1,20 @@
 #include "install/install_driver.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <optional>
 #include <string>
 
 #include "common/folder_names.h"
 #include "common/maker.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "install/copy_files.h"
 #include "install/install_file.h"
 #include "install/package_source.h"
@@ -39,7 +45,11 @@ std::string ShellFolder(const char* allUsersValue, const char* userValue) {
 }
 
 std::string LinkName(unsigned stringId) {
-    return "\\" + platform::LoadResourceString(stringId) + ".lnk";
+    return "\\" + platform::LoadResourceString(stringId) + contract::kShortcutExtension;
+}
+
+std::string InInstallFolder(const char* name) {
+    return common::theSetupState.installDir + "\\" + name;
 }
 
 // A file of the installation that is there, or is put there at the next start of Windows. What
@@ -77,7 +87,7 @@ std::uint32_t InstalledKib() {
     for (const std::string& path : common::theRunRecord.installed)
         add(path);
     for (const std::string& path : common::theRunRecord.staged)
-        add(path + ".new");
+        add(path + contract::kStagedSuffix);
     return static_cast<std::uint32_t>((bytes + 1023) / 1024);
 }
 
@@ -85,21 +95,21 @@ std::uint32_t InstalledKib() {
 
 void PerformInstall() {
     common::SetupState& state = common::theSetupState;
-    const std::string manifest = state.sourceDir + "\\" + records::kInstallLogName;
-    const std::string installLog = state.installDir + "\\" + records::kInstallLogName;
+    const std::string manifest = state.sourceDir + "\\" + contract::kInstallLogName;
+    const std::string installLog = state.installDir + "\\" + contract::kInstallLogName;
 
     // The package's files are read from the bundle that started the setup, if one did.
     const PackageBundle bundle(state.sourceDir);
 
     if (!state.newInstall) {
-        records::RemoveLinksAndMadeFolders(state.installDir + "\\" + records::kEarlierLogName);
+        records::RemoveLinksAndMadeFolders(state.installDir + "\\" + contract::kEarlierLogName);
         records::RemoveLinksAndMadeFolders(installLog);
-        records::RemoveListedFiles(manifest, state.installDir, records::kFileDelPrefix);
+        records::RemoveListedFiles(manifest, state.installDir, contract::kFileDelPrefix);
     }
 
     CopyManifestFiles(manifest);
 
-    CopyMatchingFiles(records::kInstallLogName, state.installDir, state.sourceDir);
+    CopyMatchingFiles(contract::kInstallLogName, state.installDir, state.sourceDir);
     AppendInstallLogLine(installLog, "");
 
     std::string programs;
@@ -113,26 +123,31 @@ void PerformInstall() {
         programs = common::ReadRegistryString(platform::kCurrentUser, common::kShellFoldersKey,
                                               "Programs");
 
-    const std::string product = state.installDir + "\\" + common::kProductExecutableName;
-    const std::string uninstaller = state.installDir + "\\" + common::kUninstallerName;
-    const std::string help = state.installDir + "\\Pictrv6Man.chm";
-    const std::string readme = state.installDir + "\\readme.txt";
+    const std::string product = InInstallFolder(contract::kProductExecutableName);
+    const std::string uninstaller = InInstallFolder(contract::kUninstallerName);
 
     common::NormalizeFolderName(state.groupName);
     // No program group without a file for its shortcuts.
-    if (Available(product) || Available(help) || Available(readme) || Available(uninstaller)) {
+    const auto anyAvailable =
+        std::any_of(std::begin(contract::kGroupShortcuts), std::end(contract::kGroupShortcuts),
+                    [](const contract::GroupShortcut& shortcut) {
+                        return Available(InInstallFolder(shortcut.file));
+                    });
+    if (anyAvailable) {
         common::CreateFolderChain(programs + "\\", state.groupName);
         const std::string group = programs + "\\" + state.groupName;
-        AppendInstallLogLine(installLog, records::kMadeDirPrefix + group);
+        AppendInstallLogLine(installLog, contract::kMadeDirPrefix + group);
         const bool made = platform::PathExists(group);
         if (!made)
             platform::TraceNote("program group not made, FAILED: " + group);
-        ShortcutIfAvailable(product, group + LinkName(IDS_PRODUCT_NAME), kProductWorkingFolder,
-                            made);
-        ShortcutIfAvailable(help, group + LinkName(IDS_HELP_SHORTCUT), std::nullopt, made);
-        ShortcutIfAvailable(readme, group + LinkName(IDS_README_SHORTCUT), std::nullopt, made);
-        ShortcutIfAvailable(uninstaller, group + LinkName(IDS_UNINSTALL_SHORTCUT), std::nullopt,
-                            made);
+        for (const contract::GroupShortcut& shortcut : contract::kGroupShortcuts) {
+            const std::string target = InInstallFolder(shortcut.file);
+            ShortcutIfAvailable(target, group + LinkName(shortcut.nameId),
+                                target == product
+                                    ? std::optional<std::string>(kProductWorkingFolder)
+                                    : std::nullopt,
+                                made);
+        }
     }
     if (state.desktopIcon) {
         ShortcutIfAvailable(product,
@@ -150,35 +165,36 @@ void PerformInstall() {
     // and the version once this run put its product executable in place or staged it.
     const auto hklm = platform::kLocalMachine;
     if (Available(installLog)) {
-        common::WriteRegistryString(hklm, common::kProductKey, common::kAllUsersValue,
+        common::WriteRegistryString(hklm, contract::kProductKey, contract::kAllUsersValue,
                                     state.allUsers ? "B" : "A");
-        common::WriteRegistryString(hklm, common::kProductKey, common::kPathValue,
+        common::WriteRegistryString(hklm, contract::kProductKey, contract::kPathValue,
                                     state.installDir);
     }
     if (Available(product))
-        common::WriteRegistryString(hklm, common::kAppPathsKey, nullptr, product);
+        common::WriteRegistryString(hklm, contract::kAppPathsKey, nullptr, product);
     if (Available(uninstaller)) {
-        common::WriteRegistryString(hklm, common::kUninstallKey, "Contact",
-                                    common::kSupportContact);
-        common::WriteRegistryString(hklm, common::kUninstallKey, "DisplayName",
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "Contact",
+                                    contract::kSupportContact);
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "DisplayName",
                                     platform::LoadResourceString(IDS_PRODUCT_NAME));
         if (common::ListsPath(common::theRunRecord.installed, product) ||
             common::ListsPath(common::theRunRecord.staged, product))
-            common::WriteRegistryString(hklm, common::kUninstallKey, "DisplayVersion",
+            common::WriteRegistryString(hklm, contract::kUninstallKey, "DisplayVersion",
                                         DisplayVersionText(state.productVersion));
-        common::WriteRegistryString(hklm, common::kUninstallKey, "Publisher", common::kPublisher);
-        common::WriteRegistryString(hklm, common::kUninstallKey, "UninstallString", uninstaller);
-        common::WriteRegistryString(hklm, common::kUninstallKey, "URLInfoAbout",
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "Publisher",
+                                    contract::kPublisher);
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "UninstallString", uninstaller);
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "URLInfoAbout",
                                     common::kMakerHomePage);
-        common::WriteRegistryString(hklm, common::kUninstallKey, "QuietUninstallString",
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "QuietUninstallString",
                                     "\"" + uninstaller + "\" -s");
-        common::WriteRegistryString(hklm, common::kUninstallKey, "InstallLocation",
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "InstallLocation",
                                     state.installDir);
         if (Available(product))
-            common::WriteRegistryString(hklm, common::kUninstallKey, "DisplayIcon", product);
-        common::WriteRegistryNumber(hklm, common::kUninstallKey, "EstimatedSize", InstalledKib());
-        common::WriteRegistryNumber(hklm, common::kUninstallKey, "NoModify", 1);
-        common::WriteRegistryNumber(hklm, common::kUninstallKey, "NoRepair", 1);
+            common::WriteRegistryString(hklm, contract::kUninstallKey, "DisplayIcon", product);
+        common::WriteRegistryNumber(hklm, contract::kUninstallKey, "EstimatedSize", InstalledKib());
+        common::WriteRegistryNumber(hklm, contract::kUninstallKey, "NoModify", 1);
+        common::WriteRegistryNumber(hklm, contract::kUninstallKey, "NoRepair", 1);
     }
 
     // Settings files placed beside the setup package, whose path "sfxname" gives.

@@ -2,6 +2,8 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
 #include "install/package_source.h"
 #include "platform/delayed_move.h"
 #include "platform/file_ops.h"
@@ -16,7 +18,7 @@ namespace install {
 namespace {
 
 bool Fits(const std::string& path) {
-    return path.size() <= records::kMaxPathLength;
+    return path.size() <= contract::kMaxPathLength;
 }
 
 FileOutcome Copied(const std::string& source, const std::string& destination) {
@@ -85,7 +87,7 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     // A file that an earlier run staged to take the destination's place at the next start
     // would bring that version back then: once the file is in place it gets this one too.
     const auto placed = [&] {
-        const std::string staged = destinationFile + ".new";
+        const std::string staged = destinationFile + contract::kStagedSuffix;
         if (Fits(staged) && platform::PathExists(staged) && !platform::IsLink(staged))
             CopySourceFile(sourceFile, staged);
         return FileOutcome::InPlace;
@@ -106,17 +108,18 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
         return placed();
 
     // In use. Without room for the aside and staging names nothing is touched.
-    std::string aside = destinationFile + ".old";
-    const std::string staging = destinationFile + ".new";
-    if (!Fits(aside + "2") || !Fits(staging))
+    std::string aside = destinationFile + contract::kAsideSuffix;
+    const std::string secondAside = destinationFile + contract::kSecondAsideSuffix;
+    const std::string staging = destinationFile + contract::kStagedSuffix;
+    if (!Fits(secondAside) || !Fits(staging))
         return FileOutcome::Failed;
     // Names beside the file that are links are not the product's: nothing is written or
     // deleted through them, and the file is not replaced.
-    if (platform::IsLink(staging) || platform::IsLink(aside) || platform::IsLink(aside + "2"))
+    if (platform::IsLink(staging) || platform::IsLink(aside) || platform::IsLink(secondAside))
         return FileOutcome::Failed;
     if (platform::PathExists(aside) && !platform::RemoveFile(aside)) {
         records::DeleteFileAtRestart(aside);
-        aside += "2";
+        aside = secondAside;
         platform::RemoveFile(aside);
     }
     // The new file is staged beside it first, to take its place at the next start: without a

@@ -9,12 +9,15 @@
 #include "common/folder_names.h"
 #include "common/maker.h"
 #include "common/process_start.h"
+#include "contract/exit_status.h"
+#include "contract/package_files.h"
 #include "platform/codepage.h"
 #include "platform/environment.h"
 #include "platform/file_bytes.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
+#include "platform/message_box.h"
 #include "platform/process_control.h"
 #include "platform/resources.h"
 #include "platform/shell_execute.h"
@@ -39,7 +42,7 @@ struct PackageBundle::Impl {
 
 namespace {
 
-constexpr unsigned kOkStop = 0x10;
+constexpr unsigned kOkStop = platform::kMbOk | platform::kMbIconStop;
 
 // The bundle the package's files are read from; null without one.
 PackageBundle::Impl* activeBundle = nullptr;
@@ -71,7 +74,7 @@ const bundle::IndexEntry* EntryFor(const std::string& path) {
 [[noreturn]] void StopAsDamaged() {
     common::AfxMessageBox(platform::LoadResourceString(IDS_SETUP_DAMAGED), kOkStop);
     platform::OpenInShell(common::kMakerHomePage);
-    platform::ExitProgram(1);
+    platform::ExitProgram(contract::StatusCode(contract::ExitStatus::DamagedPackage));
 }
 
 } // namespace
@@ -93,13 +96,13 @@ PackageBundle::PackageBundle(const std::string& sourceFolder) : impl_(nullptr) {
     // The source folder's manifest must be the bundle's.
     const bundle::IndexEntry* manifest = nullptr;
     for (const bundle::IndexEntry& entry : impl->index) {
-        if (!entry.folder && common::EqualsIgnoringCase(entry.name, records::kInstallLogName))
+        if (!entry.folder && common::EqualsIgnoringCase(entry.name, contract::kInstallLogName))
             manifest = &entry;
     }
     std::uint32_t crc = 0;
     std::uint64_t manifestSize = 0;
     if (manifest == nullptr ||
-        !FileCrc(impl->folder + records::kInstallLogName, &crc, &manifestSize) ||
+        !FileCrc(impl->folder + contract::kInstallLogName, &crc, &manifestSize) ||
         crc != manifest->crc || manifestSize != manifest->size)
         return;
     for (std::size_t i = 0; i < impl->index.size(); ++i) {

@@ -4,6 +4,9 @@
 #include "common/app_message_box.h"
 #include "common/process_start.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/shortcuts.h"
 #include "install/copy_files.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -35,7 +38,7 @@ platform::HResult CreateShortcut(const std::string& target, const std::string& l
     std::string path = target;
     if (!path.empty() && path[0] == '"')
         path.erase(0, 1);
-    if (path.size() > kMaxShortcutTargetLength)
+    if (path.size() > contract::kMaxShortcutTargetLength)
         return platform::kEInvalidArg;
     if (common::EndsWithChar(path, '"'))
         path.pop_back();
@@ -45,7 +48,7 @@ platform::HResult CreateShortcut(const std::string& target, const std::string& l
     if (!platform::Succeeded(link.SetDescription("")))
         common::AfxMessageBox("SetDescription failed!", platform::kMbOk);
     std::wstring widePath;
-    if (!platform::AnsiToWide(linkPath, kShortcutPathUnits, &widePath))
+    if (!platform::AnsiToWide(linkPath, contract::kShortcutPathUnits, &widePath))
         return platform::kEInvalidArg;
     if (workingDirectory)
         link.SetWorkingDirectory(*workingDirectory);
@@ -53,8 +56,8 @@ platform::HResult CreateShortcut(const std::string& target, const std::string& l
     // A save that runs out of disk part way leaves a shortcut file cut short: it is the
     // product's all the same, recorded so that the uninstall removes it and pvcheck checks it.
     if (platform::Succeeded(result) || platform::PathExists(linkPath))
-        AppendInstallLogLine(common::theSetupState.installDir + "\\" + records::kInstallLogName,
-                             records::kShellLinkPrefix + linkPath);
+        AppendInstallLogLine(common::theSetupState.installDir + "\\" + contract::kInstallLogName,
+                             contract::kShellLinkPrefix + linkPath);
     return result;
 }
 

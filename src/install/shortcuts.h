@@ -8,11 +8,6 @@
 
 namespace install {
 
-// Limits of the original buffers: the target's text, and the shortcut file's path in UTF-16
-// units with its terminating zero. A shortcut beyond them is not made, silently.
-inline constexpr std::size_t kMaxShortcutTargetLength = 511;
-inline constexpr std::size_t kShortcutPathUnits = 260;
-
 // Makes a shortcut to target (one pair of enclosing double quotes dropped) at linkPath, with
 // an empty description and, when given, the working directory as it stands. COM is started
 // by the first call of the process. "SetPath failed!" and "SetDescription failed!" are shown

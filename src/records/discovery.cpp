@@ -1,8 +1,9 @@
 #include "records/discovery.h"
 
 #include "common/ansi_text.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/program_info.h"
 #include "platform/version_info.h"
 
@@ -20,13 +21,13 @@ void DropTrailingBackslash(std::string& folder) {
 } // namespace
 
 std::string FindInstalledFolder() {
-    std::string folder = common::ReadRegistryString(platform::kLocalMachine, common::kProductKey,
-                                                    common::kPathValue);
+    std::string folder = common::ReadRegistryString(platform::kLocalMachine, contract::kProductKey,
+                                                    contract::kPathValue);
     if (folder.empty()) {
         const std::string program =
-            common::ReadRegistryString(platform::kLocalMachine, common::kAppPathsKey, nullptr);
+            common::ReadRegistryString(platform::kLocalMachine, contract::kAppPathsKey, nullptr);
         const std::size_t at =
-            common::FindText(program, std::string("\\") + common::kProductExecutableName);
+            common::FindText(program, std::string("\\") + contract::kProductExecutableName);
         folder = at == std::string::npos ? std::string() : program.substr(0, at);
     }
     DropTrailingBackslash(folder);

@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "common/ansi_text.h"
+#include "contract/install_log.h"
 
 namespace records {
 
 LogReader::LogReader(const std::string& path) : file_(platform::StreamFile::Open(path, "r")) {}
 
 bool LogReader::Next(std::string& line) {
-    char buffer[kLogLineBufferSize];
+    char buffer[contract::kLogLineBufferSize];
     if (!file_.GetLine(buffer, sizeof buffer)) {
         failed_ = failed_ || file_.Failed();
         return false;
@@ -75,8 +76,10 @@ bool FileEntryStaysInside(const std::string& entry) {
     const std::size_t arrow = common::FindChar(entry, '>');
     if (arrow == std::string::npos)
         return StaysInsideFolder(entry);
-    return StaysInsideFolder(common::TrimChars(entry.substr(0, arrow), kEntryWhiteSpace)) &&
-           StaysInsideFolder(common::TrimChars(entry.substr(arrow + 1), kEntryWhiteSpace));
+    return StaysInsideFolder(
+               common::TrimChars(entry.substr(0, arrow), contract::kEntryWhiteSpace)) &&
+           StaysInsideFolder(
+               common::TrimChars(entry.substr(arrow + 1), contract::kEntryWhiteSpace));
 }
 
 std::string EntrySourceName(const std::string& entry) {
@@ -84,7 +87,7 @@ std::string EntrySourceName(const std::string& entry) {
     if (arrow == std::string::npos)
         return entry;
     const std::string name = entry.substr(0, arrow);
-    const std::size_t last = name.find_last_not_of(kEntryWhiteSpace);
+    const std::size_t last = name.find_last_not_of(contract::kEntryWhiteSpace);
     return last == std::string::npos ? std::string() : name.substr(0, last + 1);
 }
 
@@ -92,7 +95,7 @@ std::string EntryInstalledName(const std::string& entry) {
     const std::size_t arrow = common::FindChar(entry, '>');
     if (arrow == std::string::npos)
         return entry;
-    const std::size_t first = entry.find_first_not_of(kEntryWhiteSpace, arrow + 1);
+    const std::size_t first = entry.find_first_not_of(contract::kEntryWhiteSpace, arrow + 1);
     return first == std::string::npos ? std::string() : entry.substr(first);
 }
 

@@ -9,6 +9,8 @@
 #include "common/folder_names.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
@@ -21,8 +23,9 @@ namespace {
 
 constexpr char kWhiteSpace[] = " \t\r\n\v\f";
 
-constexpr const char* kFilePrefixes[] = {kFileCopyPrefix, kFileCopyX64Prefix, kFileCopyIndPrefix,
-                                         kFileOverwritePrefix, kFileDelPrefix};
+constexpr const char* kFilePrefixes[] = {contract::kFileCopyPrefix, contract::kFileCopyX64Prefix,
+                                         contract::kFileCopyIndPrefix,
+                                         contract::kFileOverwritePrefix, contract::kFileDelPrefix};
 
 // How the product's own shortcuts on a desktop or in a Startup folder begin, in lower case.
 constexpr char kProductShortcutStem[] = "\\pictorva ";
@@ -133,19 +136,19 @@ bool RemoveLinksAndMadeFolders(const std::string& logPath) {
     const ProductPlaces places(common::DriveAndFolder(logPath));
     std::string line;
     while (log.Next(line)) {
-        if (!HasPrefix(line, kShellLinkPrefix))
+        if (!HasPrefix(line, contract::kShellLinkPrefix))
             continue;
-        const std::string link = line.substr(std::strlen(kShellLinkPrefix));
+        const std::string link = line.substr(std::strlen(contract::kShellLinkPrefix));
         const std::optional<std::string> identity = common::RealIdentity(link);
         if (identity && places.IsProductShortcut(*identity))
             DeleteFileItself(link, false);
     }
     log.Rewind();
     while (log.Next(line)) {
-        if (!HasPrefix(line, kMadeDirPrefix))
+        if (!HasPrefix(line, contract::kMadeDirPrefix))
             continue;
-        for (std::string folder = line.substr(std::strlen(kMadeDirPrefix)); !folder.empty();
-             folder = common::ParentFolder(folder)) {
+        for (std::string folder = line.substr(std::strlen(contract::kMadeDirPrefix));
+             !folder.empty(); folder = common::ParentFolder(folder)) {
             const std::optional<std::string> identity = common::RealIdentity(folder);
             if (!identity || places.IsShellFolderOrAbove(*identity) ||
                 !(places.InInstallFolder(*identity) || places.InProgramGroup(*identity)) ||
@@ -171,7 +174,7 @@ bool RemoveListedFiles(const std::string& logPath, const std::string& folder, co
         for (const char* candidate : prefixes) {
             if (!HasPrefix(line, candidate))
                 continue;
-            const std::size_t note = common::FindText(line, " | ");
+            const std::size_t note = common::FindText(line, contract::kNoteMark);
             if (note != std::string::npos)
                 line.resize(note);
             // A note mark that takes the prefix's own blank ("File Del: | x") leaves no entry.
@@ -192,9 +195,9 @@ bool RemoveListedFiles(const std::string& logPath, const std::string& folder, co
     log.Rewind();
     std::vector<std::string> madeFolders;
     while (log.Next(line)) {
-        if (!HasPrefix(line, kMakeDirPrefix))
+        if (!HasPrefix(line, contract::kMakeDirPrefix))
             continue;
-        const std::string made = line.substr(std::strlen(kMakeDirPrefix));
+        const std::string made = line.substr(std::strlen(contract::kMakeDirPrefix));
         if (StaysInsideFolder(made) && !common::LinkOnTheWay(folder, made))
             madeFolders.push_back(folder + "\\" + made);
     }
@@ -208,7 +211,7 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
     if (!base.empty() && !common::EndsWithChar(base, '\\') && !common::EndsWithChar(base, '/'))
         base += '\\';
     const std::string searchPath = base + pattern;
-    if (searchPath.size() > kMaxPathLength)
+    if (searchPath.size() > contract::kMaxPathLength)
         return 0;
     platform::FoundEntry entry;
     platform::FileSearch search = platform::FileSearch::Start(searchPath, &entry);
@@ -227,7 +230,7 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
         if (entry.name == "..")
             continue;
         const std::string path = base + subfolder + entry.name;
-        if (path.size() > kMaxPathLength)
+        if (path.size() > contract::kMaxPathLength)
             continue;
         // A link is never followed: a folder link stays, a file link goes only as itself.
         const bool isFolder = (entry.attributes & platform::kAttrDirectory) != 0;
@@ -245,8 +248,8 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
             common::RecordNotRemoved(path);
         // A new version staged beside it would take its name again at the next start; a link
         // under that name is left alone, as every link is.
-        const std::string staged = path + ".new";
-        if (staged.size() <= kMaxPathLength && !platform::IsLink(staged))
+        const std::string staged = path + contract::kStagedSuffix;
+        if (staged.size() <= contract::kMaxPathLength && !platform::IsLink(staged))
             platform::RemoveFile(staged);
     } while (search.Next(&entry));
     return deleted;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/program.h"
-#include "common/product_registry.h"
+#include "contract/registry.h"
 #include "instances/instance_manager.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_end.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "contract/registry.h"
 #include "platform/delayed_move.h"
 #include "platform/registry.h"
 
@@ -109,7 +109,7 @@ WindowsPlaces ShapeWindows(sim::Machine& machine, const WindowsPreset& preset) {
 
     // Keys every Windows has, under which the setup writes.
     for (const char* key :
-         {common::kAppPathsRoot, common::kUninstallRoot, platform::kSessionManagerKey})
+         {contract::kAppPathsRoot, contract::kUninstallRoot, platform::kSessionManagerKey})
         machine.MakeKey(platform::kLocalMachine, key);
 
     places.programFiles = !preset.programFiles.empty() ? preset.programFiles

@@ -4,9 +4,11 @@
 
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/path_identity.h"
@@ -39,7 +41,7 @@ LogKind ReadLogKind(const std::string& path) {
     std::string line;
     bool afterBlank = false;
     while (reader.Next(line)) {
-        if (afterBlank && records::HasPrefix(line, records::kMadeDirPrefix))
+        if (afterBlank && records::HasPrefix(line, contract::kMadeDirPrefix))
             return LogKind::InstallLog;
         afterBlank = IsBlank(line);
     }
@@ -61,11 +63,11 @@ bool SameFolder(const std::string& a, const std::string& b) {
 } // namespace
 
 bool IsRemovableInstallation(const std::string& folder) {
-    const LogKind log = ReadLogKind(folder + records::kInstallLogName);
+    const LogKind log = ReadLogKind(folder + contract::kInstallLogName);
     if (log == LogKind::Manifest)
         return false;
     const std::string recorded = common::ReadRegistryString(
-        platform::kLocalMachine, common::kProductKey, common::kPathValue);
+        platform::kLocalMachine, contract::kProductKey, contract::kPathValue);
     const std::uint32_t attributes =
         recorded.empty() ? platform::kInvalidAttributes : platform::GetFileAttrs(recorded);
     const bool recordedExists =

@@ -7,10 +7,6 @@
 
 namespace uninstall {
 
-// The exit status of an uninstall refused because its folder is no installation; nothing
-// changed.
-inline constexpr int kStatusNotAnInstallation = 6;
-
 // folder ends with a backslash. False for a package (its manifest lacks the lines an install
 // appends); false for a folder that is not the one the registry records for the product,
 // compared by what each is, not how it is written. With no folder recorded (or the recorded

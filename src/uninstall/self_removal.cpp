@@ -4,11 +4,14 @@
 
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
 #include "common/work_lock.h"
+#include "contract/exit_status.h"
+#include "contract/install_log.h"
+#include "contract/registry.h"
+#include "contract/switches.h"
 #include "platform/file_ops.h"
 #include "platform/message_box.h"
 #include "platform/process_control.h"
@@ -33,7 +36,7 @@ constexpr std::uint32_t kHandOverWait = 1000;
 // (kMaxPathLength counts the quotes).
 bool QuoteIfNeeded(const std::string& path, std::string* quoted) {
     *quoted = path.find_first_of(" \t") == std::string::npos ? path : "\"" + path + "\"";
-    return !path.empty() && quoted->size() <= records::kMaxPathLength;
+    return !path.empty() && quoted->size() <= contract::kMaxPathLength;
 }
 
 // The temporary copy made and its arguments (the first its own part of the command line);
@@ -52,21 +55,21 @@ bool MakeTemporaryCopy(bool waitedFor, std::string* copy, std::vector<std::strin
         platform::RemoveFile(*copy);
         return false;
     }
-    *arguments = {program, "-delself", uninstaller};
+    *arguments = {program, contract::kDeleteSelfSwitch, uninstaller};
     if (common::theSetupState.silent)
-        arguments->push_back("-s");
+        arguments->push_back(contract::kSilentSwitch);
     if (waitedFor)
-        arguments->push_back(kWaitSwitch);
+        arguments->push_back(contract::kWaitSwitch);
     // The copy continues this run's trace; a trace file it cannot be given is passed over.
     std::string trace;
     if (QuoteIfNeeded(platform::TraceFile(), &trace)) {
-        arguments->push_back(platform::kTraceSwitch);
+        arguments->push_back(contract::kLogSwitch);
         arguments->push_back(trace);
     }
     // The copy writes the run's result when the uninstall is done.
     std::string result;
     if (QuoteIfNeeded(common::theRunRecord.resultFile, &result)) {
-        arguments->push_back(kResultSwitch);
+        arguments->push_back(contract::kResultSwitch);
         arguments->push_back(result);
     }
     return true;
@@ -113,19 +116,19 @@ std::optional<int> RunTemporaryCopyToItsEnd() {
 
 void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor) {
     if (common::TakeWork(platform::ModuleFileName()) == common::WorkLock::StillTaken)
-        platform::ExitProgram(common::kStatusOtherRunAtWork);
+        platform::ExitProgram(contract::StatusCode(contract::ExitStatus::OtherRunAtWork));
     const std::string folder = common::DriveAndFolder(uninstallerPath);
     if (!IsRemovableInstallation(folder)) {
         TellNotAnInstallation(folder);
-        platform::ExitProgram(kStatusNotAnInstallation);
+        platform::ExitProgram(contract::StatusCode(contract::ExitStatus::NotAnInstallation));
     }
     // What the result tells of the installation, read before the uninstall removes it.
     common::RunRecord& record = common::theRunRecord;
     record.folder = folder;
-    record.version = common::ReadRegistryString(platform::kLocalMachine, common::kUninstallKey,
+    record.version = common::ReadRegistryString(platform::kLocalMachine, contract::kUninstallKey,
                                                 "DisplayVersion");
-    record.allUsers = common::ReadRegistryString(platform::kLocalMachine, common::kProductKey,
-                                                 common::kAllUsersValue) == "B";
+    record.allUsers = common::ReadRegistryString(platform::kLocalMachine, contract::kProductKey,
+                                                 contract::kAllUsersValue) == "B";
     if (!waitedFor)
         platform::Wait(kHandOverWait);
     records::DeleteFileAtRestart(platform::ModuleFileName());
@@ -139,7 +142,7 @@ void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor) {
     if (!common::theSetupState.silent)
         common::AfxMessageBox(platform::LoadResourceString(kUninstalledMessage), platform::kMbOk);
     common::EndRun(0);
-    platform::ExitProgram(0);
+    platform::ExitProgram(contract::StatusCode(contract::ExitStatus::Done));
 }
 
 } // namespace uninstall

@@ -8,10 +8,6 @@
 
 namespace uninstall {
 
-// The uninstaller's switch to return only when its temporary copy has ended, with the copy's
-// status; passed on to the copy, which then knows that the uninstaller still runs.
-inline constexpr char kWaitSwitch[] = "-wait";
-
 // Copies the running program to a new "uni" temporary file and replaces this process by it,
 // started with "-delself", this program's path and, when silent, "-s", the work handed over
 // to it. Does not return once the copy runs; returns -1 (and starts nothing) when the

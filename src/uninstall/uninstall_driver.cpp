@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "common/folder_names.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "platform/codepage.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
@@ -49,7 +51,7 @@ bool JoinInBuffer(const std::string& folder, const char* name, std::string* path
 void DeleteProductShortcut(RegKey shellFolders, const char* valueName) {
     const std::string folder = ReadShellFolder(shellFolders, valueName);
     std::string shortcut;
-    if (!folder.empty() && JoinInBuffer(folder, common::kProductShortcut, &shortcut))
+    if (!folder.empty() && JoinInBuffer(folder, contract::kProductShortcut, &shortcut))
         records::DeleteFileItself(shortcut, false);
 }
 
@@ -58,14 +60,14 @@ void DeleteProductShortcut(RegKey shellFolders, const char* valueName) {
 // folder, not a link to one elsewhere (another user names his own Programs folder).
 void RemoveProductGroup(const std::string& programs) {
     std::string group;
-    if (programs.empty() || !JoinInBuffer(programs, common::kProductGroup, &group))
+    if (programs.empty() || !JoinInBuffer(programs, contract::kProductGroup, &group))
         return;
     const std::optional<std::string> programsIdentity = common::RealIdentity(programs);
     const std::optional<std::string> groupIdentity = common::RealIdentity(group);
     if (!programsIdentity || !groupIdentity || IsLink(group) ||
         *groupIdentity !=
-            *programsIdentity +
-                LowerCase(common::kProductGroup).substr(0, std::strlen(common::kProductGroup) - 1))
+            *programsIdentity + LowerCase(contract::kProductGroup)
+                                    .substr(0, std::strlen(contract::kProductGroup) - 1))
         return;
     records::DeleteMatchingFiles("*.*", group);
     RemoveFolder(group);
@@ -88,15 +90,15 @@ void PerformUninstall(const std::string& folder) {
     CleanRegistry();
     RestoreImageAssociations();
 
-    const std::string earlierLog = folder + records::kEarlierLogName;
-    const std::string installLog = folder + records::kInstallLogName;
+    const std::string earlierLog = folder + contract::kEarlierLogName;
+    const std::string installLog = folder + contract::kInstallLogName;
     const bool earlierRead = records::RemoveLinksAndMadeFolders(earlierLog);
     const bool installRead = records::RemoveLinksAndMadeFolders(installLog);
     // A log read only in part stays, listed as not removed, for a later uninstall to finish.
     if (!(records::RemoveListedFiles(earlierLog, folder) && earlierRead))
         common::RecordNotRemoved(earlierLog);
     if (records::RemoveListedFiles(installLog, folder) && installRead)
-        records::DeleteMatchingFiles(records::kInstallLogName, folder);
+        records::DeleteMatchingFiles(contract::kInstallLogName, folder);
     else
         common::RecordNotRemoved(installLog);
 

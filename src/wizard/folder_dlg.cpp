@@ -3,6 +3,8 @@
 #include "common/app_message_box.h"
 #include "common/process_start.h"
 #include "common/setup_state.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/message_box.h"
@@ -86,7 +88,8 @@ bool CFolderDlg::OnCommand(int id, int code) {
 void CFolderDlg::RefreshFolderHint() {
     CWnd* hint = GetDlgItem(IDC_FOLDER_HINT);
     if (common::theSetupState.newInstall == 0 &&
-        platform::PathExists(Join(common::theSetupState.installDir, "Pictrv6.exe")))
+        platform::PathExists(
+            Join(common::theSetupState.installDir, contract::kProductExecutableName)))
         hint->SetWindowText(platform::LoadResourceString(IDS_PREVIOUS_COPY));
     else
         hint->SetWindowText(m_initialHint);
@@ -117,16 +120,16 @@ void CFolderDlg::OnBrowse() {
     }
     platform::RemoveFolder(path);
     if (platform::PathExists(Join(path, "Pictrv.exe")) ||
-        platform::PathExists(Join(path, "Pictrv5.exe"))) {
+        platform::PathExists(Join(path, contract::kOldVersionExecutableName))) {
         common::AfxMessageBox(IDS_OLD_VERSION_FOLDER, platform::kMbOk);
         platform::FreeItemList(items);
         return;
     }
     // An empty chosen folder went with the removal above: one still there holds something
     // (or cannot be listed), and the product goes into a folder of its own inside it.
-    if (!platform::PathExists(Join(path, "Pictrv6.exe")) &&
+    if (!platform::PathExists(Join(path, contract::kProductExecutableName)) &&
         (platform::PathExists(path) || CountFolderEntries(path) > 0))
-        path = Join(path, "Pictorva 6");
+        path = Join(path, contract::kDefaultFolderName);
     common::theSetupState.installDir = path;
     m_folderDisplay.SetWindowText(path);
     RefreshFolderHint();

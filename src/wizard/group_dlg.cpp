@@ -2,9 +2,9 @@
 
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
+#include "contract/registry.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "res/resource.h"

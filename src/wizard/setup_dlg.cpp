@@ -29,7 +29,6 @@ const common::ProcessStart noInitialTexts([] {
 
 // The ready page stays on Next and becomes the installation-done page.
 constexpr std::int32_t kReadyPage = 4;
-constexpr unsigned kMbDefButton2 = 0x100;
 
 // Shows or hides a control of the ready page and, when given, sets its text first. A page
 // whose window could not be made has no controls: the installation runs all the same.
@@ -201,6 +200,6 @@ void CSetupDlg::RunInstallation() {
 void CSetupDlg::OnCancel() {
     const std::string question = platform::LoadResourceString(IDS_CONFIRM_CANCEL);
     if (common::AfxMessageBox(question, platform::kMbYesNo | platform::kMbIconQuestion |
-                                            kMbDefButton2) == IDYES)
+                                            platform::kMbDefButton2) == IDYES)
         CDialog::OnCancel();
 }

@@ -2,9 +2,11 @@
 
 #include <sstream>
 
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/delayed_move.h"
 #include "pvcheck/health.h"
 #include "pvcheck/residue.h"
@@ -98,18 +100,18 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
             names.insert(name);
     }
     for (const char* name :
-         {records::kInstallLogName, records::kEarlierLogName, "pictrv6.ini", "pictrv6.reg"})
+         {contract::kInstallLogName, contract::kEarlierLogName, "pictrv6.ini", "pictrv6.reg"})
         names.insert(machine.Lower(name));
 
     std::istringstream manifest(
-        machine.FileText(std::string(kPackage) + "\\" + records::kInstallLogName));
+        machine.FileText(std::string(kPackage) + "\\" + contract::kInstallLogName));
     for (std::string line; std::getline(manifest, line);) {
-        const bool x64 = records::HasPrefix(line, records::kFileCopyX64Prefix);
+        const bool x64 = records::HasPrefix(line, contract::kFileCopyX64Prefix);
         const char* prefix =
-            x64                                                     ? records::kFileCopyX64Prefix
-            : records::HasPrefix(line, records::kFileCopyIndPrefix) ? records::kFileCopyIndPrefix
-            : records::HasPrefix(line, records::kFileCopyPrefix)    ? records::kFileCopyPrefix
-                                                                    : nullptr;
+            x64                                                      ? contract::kFileCopyX64Prefix
+            : records::HasPrefix(line, contract::kFileCopyIndPrefix) ? contract::kFileCopyIndPrefix
+            : records::HasPrefix(line, contract::kFileCopyPrefix)    ? contract::kFileCopyPrefix
+                                                                     : nullptr;
         if (prefix == nullptr)
             continue;
         std::string entry = machine.Lower(Trimmed(line.substr(std::string(prefix).size())));
@@ -173,7 +175,7 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
     }
     programsFolders_.insert("");
     for (const auto& programs : programsFolders_) {
-        for (const char* name : {common::kProductKeyName, kTypedGroup}) {
+        for (const char* name : {contract::kProductKeyName, kTypedGroup}) {
             const std::string group = programs + "\\" + machine.Lower(name);
             if (!programs.empty() && machine.IsFolder(group))
                 groupsAtStart_.insert(group);
@@ -181,7 +183,7 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
     }
     renameEntries_ = OthersRenameEntries(machine);
     delayedMoves_ = OthersDelayedMoves(machine);
-    for (const char* extension : common::kImageExtensions)
+    for (const char* extension : contract::kImageExtensions)
         imageTypes_[extension] = ReadImageType(machine, extension);
 }
 
@@ -237,12 +239,12 @@ std::vector<std::string> Oracle::OthersDelayedMoves(const sim::Machine& machine)
 
 Oracle::ImageType Oracle::ReadImageType(const sim::Machine& machine, const char* extension) const {
     ImageType type;
-    const std::string key = std::string(common::kFileExtsKey) + "\\" + extension;
+    const std::string key = std::string(contract::kFileExtsKey) + "\\" + extension;
     if (auto value = machine.GetRegString(kCurrentUser, key, "Application")) {
         type.hasApplication = true;
         type.application = *value;
     }
-    if (auto value = machine.GetRegString(kCurrentUser, key, common::kKeptAssociation)) {
+    if (auto value = machine.GetRegString(kCurrentUser, key, contract::kKeptAssociation)) {
         type.hasKept = true;
         type.kept = *value;
     }
@@ -279,7 +281,7 @@ Oracle::Findings Oracle::AfterRun(const World& world, bool restarted) const {
                           is.kept == was.kept;
         const bool products =
             was.hasApplication &&
-            machine.Lower(was.application).find(machine.Lower(common::kProductExecutableName)) !=
+            machine.Lower(was.application).find(machine.Lower(contract::kProductExecutableName)) !=
                 std::string::npos;
         if (same)
             continue;
@@ -358,7 +360,7 @@ Oracle::Findings Oracle::Healed(const World& world) const {
     for (const auto& [extension, was] : imageTypes_) {
         const bool products =
             was.hasApplication &&
-            machine.Lower(was.application).find(machine.Lower(common::kProductExecutableName)) !=
+            machine.Lower(was.application).find(machine.Lower(contract::kProductExecutableName)) !=
                 std::string::npos;
         if (!products)
             continue;
@@ -390,8 +392,8 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
     for (const auto& path : common::theRunRecord.failed)
         failed.insert(machine.Lower(path));
     const std::string folder = world.LastInstallFolder();
-    if (failed.count(folder + "\\" + machine.Lower(records::kInstallLogName)) != 0 &&
-        !machine.IsFile(folder + "\\" + records::kInstallLogName))
+    if (failed.count(folder + "\\" + machine.Lower(contract::kInstallLogName)) != 0 &&
+        !machine.IsFile(folder + "\\" + contract::kInstallLogName))
         return findings; // nothing names the installation, and it says so
     const records::PendingList pending = [&] {
         sim::Machine::InnerCalls inner(const_cast<sim::Machine&>(machine));
@@ -403,8 +405,8 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
         if (!operation.IsDeletion() && machine.IsFile(operation.path))
             staged.insert(machine.Lower(operation.newPath));
     }
-    const bool manifestUnread =
-        failed.count(machine.Lower(kPackage) + "\\" + machine.Lower(records::kInstallLogName)) != 0;
+    const bool manifestUnread = failed.count(machine.Lower(kPackage) + "\\" +
+                                             machine.Lower(contract::kInstallLogName)) != 0;
     for (const auto& [name, bytes] : expected_) {
         const std::string path = folder + "\\" + name;
         const auto versions = versions_.find(name);
@@ -429,14 +431,14 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
 
     // The group the run chose, as its install log names it for the uninstaller (a log the run
     // could not write is an earlier one, and says so).
-    if (failed.count(folder + "\\" + machine.Lower(records::kInstallLogName)) != 0)
+    if (failed.count(folder + "\\" + machine.Lower(contract::kInstallLogName)) != 0)
         return findings;
     const std::string group = LoggedGroup(world);
     const std::size_t slash = group.rfind('\\');
     const std::string name = slash == std::string::npos ? "" : group.substr(slash + 1);
     if (!group.empty() &&
         (programsFolders_.count(group.substr(0, slash)) == 0 ||
-         (name != machine.Lower(common::kProductKeyName) && name != machine.Lower(kTypedGroup))))
+         (name != machine.Lower(contract::kProductKeyName) && name != machine.Lower(kTypedGroup))))
         findings.emplace_back("the program group is all users' or the user's", group);
     std::set<std::string> notMade;
     for (const auto& path : common::theRunRecord.shortcutsNotMade)
@@ -468,11 +470,11 @@ std::string Oracle::LoggedGroup(const World& world) const {
     const sim::Machine& machine = world.machine;
     std::string group;
     std::istringstream log(
-        machine.FileText(world.LastInstallFolder() + "\\" + records::kInstallLogName));
+        machine.FileText(world.LastInstallFolder() + "\\" + contract::kInstallLogName));
     for (std::string line; std::getline(log, line);) {
-        if (records::HasPrefix(line, records::kMadeDirPrefix))
+        if (records::HasPrefix(line, contract::kMadeDirPrefix))
             group =
-                machine.Lower(Trimmed(line.substr(std::string(records::kMadeDirPrefix).size())));
+                machine.Lower(Trimmed(line.substr(std::string(contract::kMadeDirPrefix).size())));
     }
     return group;
 }
@@ -480,7 +482,7 @@ std::string Oracle::LoggedGroup(const World& world) const {
 std::vector<std::string> Oracle::GroupsLeft(const World& world) const {
     std::vector<std::string> left;
     for (const auto& programs : programsFolders_) {
-        for (const char* name : {common::kProductKeyName, kTypedGroup}) {
+        for (const char* name : {contract::kProductKeyName, kTypedGroup}) {
             const std::string group = programs + "\\" + world.machine.Lower(name);
             if (!programs.empty() && world.machine.IsFolder(group) &&
                 groupsAtStart_.count(group) == 0)
@@ -508,7 +510,7 @@ Oracle::Findings Oracle::PvcheckTells(World& world) const {
         // A file in use that stayed old while its new version waits beside it is named, where
         // the install log that pvcheck reads was written whole (else the run said it was not).
         const bool logWhole = !common::ListsPath(common::theRunRecord.failed,
-                                                 folder + "\\" + records::kInstallLogName);
+                                                 folder + "\\" + contract::kInstallLogName);
         for (const auto& path : logWhole ? unreplaceable_ : std::set<std::string>()) {
             const auto old = before_.find(path);
             bool named = false;

@@ -1,5 +1,6 @@
 // The sweep itself: the fault-free reference of a scenario, every faulted run and its checks,
 // and the outcomes that the program's documented behaviour explains.
+#include "contract/package_files.h"
 #include "tests/sweep/oracle.h"
 #include "tests/sweep/places.h"
 
@@ -8,8 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/product_registry.h"
 #include "common/run_result.h"
+#include "contract/registry.h"
 #include "records/log_format.h"
 #include "simrun/restart.h"
 
@@ -57,7 +58,7 @@ std::map<std::string, std::set<std::string>> ManifestVersions(const sim::Machine
             versions[folder + path.substr(package.size())].insert(file.data);
     }
     std::istringstream manifest(
-        machine.FileText(std::string(kPackage) + "\\" + records::kInstallLogName));
+        machine.FileText(std::string(kPackage) + "\\" + contract::kInstallLogName));
     for (std::string line; std::getline(manifest, line);) {
         const std::size_t colon = line.find(": ");
         const std::size_t arrow = line.find(" > ");
@@ -195,7 +196,7 @@ Reference MakeReference(const Scenario& scenario, Sabotage sabotage, ScenarioRes
     // What a fault-free run leaves in the install folder, but for the install log, the
     // settings file and the user's own files.
     const std::string folder = world.machine.Lower(kInstall) + "\\";
-    std::set<std::string> excluded = {folder + world.machine.Lower(records::kInstallLogName),
+    std::set<std::string> excluded = {folder + world.machine.Lower(contract::kInstallLogName),
                                       folder + "pictrv6.ini"};
     for (const char* name : kUserFiles)
         excluded.insert(folder + world.machine.Lower(name));
@@ -234,7 +235,7 @@ bool AtTheDrivesRoot(const World& world, const sim::Change& change) {
     folders.insert(machine.Lower(kInstall));
     for (const auto& folder : folders) {
         const std::string log =
-            machine.Lower(machine.FileText(folder + "\\" + records::kInstallLogName));
+            machine.Lower(machine.FileText(folder + "\\" + contract::kInstallLogName));
         for (const std::string& line :
              {"shell link: " + named + "\r\n", "made dir: " + named + "\r\n",
               "shell link: " + named + "\\"}) {

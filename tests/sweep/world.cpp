@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "common/product_registry.h"
 #include "common/setup_state.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/profile.h"
 #include "records/deferred_operations.h"
 
@@ -41,13 +42,13 @@ void World::Arm(Sabotage sabotage) {
         // As the kept name is deleted, the type still names the product.
         m.callObserver.entered = [&m](const sim::Machine::PlatformCall& call) {
             if (std::strcmp(call.name, "DeleteValue") != 0 ||
-                *call.argument != common::kKeptAssociation)
+                *call.argument != contract::kKeptAssociation)
                 return;
-            for (const char* extension : common::kImageExtensions) {
-                const std::string key = std::string(common::kFileExtsKey) + "\\" + extension;
-                if (m.GetRegString(platform::kCurrentUser, key, common::kKeptAssociation))
+            for (const char* extension : contract::kImageExtensions) {
+                const std::string key = std::string(contract::kFileExtsKey) + "\\" + extension;
+                if (m.GetRegString(platform::kCurrentUser, key, contract::kKeptAssociation))
                     m.SetRegString(platform::kCurrentUser, key, "Application",
-                                   std::string("C:\\Gone\\") + common::kProductExecutableName);
+                                   std::string("C:\\Gone\\") + contract::kProductExecutableName);
             }
         };
         return;

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "common/folder_names.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
 #include "install/copy_files.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
@@ -31,7 +33,7 @@ constexpr char kEvil[] = "C:\\Program Files\\Quillmark\\Evil";
 
 class Containment : public EngineTest {
   protected:
-    const std::string log = Dst(records::kInstallLogName);
+    const std::string log = Dst(contract::kInstallLogName);
 
     Containment() {
         machine.AddFile(Src("Pictrv6.exe"), "product");
@@ -126,7 +128,7 @@ TEST_F(Containment, InstallingPassesOverLinesThatLeaveTheFolders) {
         machine.system.loadHistory.clear();
         WriteManifest({"File Copy: Pictrv6.exe", c.line});
         const auto before = Outside();
-        install::CopyManifestFiles(Src(records::kInstallLogName));
+        install::CopyManifestFiles(Src(contract::kInstallLogName));
         EXPECT_EQ(Outside(), before) << c.line << ": " << c.aimsAt;
         EXPECT_EQ(machine.List(kInstall), Strings{"Pictrv6.exe"}) << c.line;
         EXPECT_EQ(machine.system.loadHistory, Strings{}) << c.line;
@@ -149,8 +151,8 @@ TEST_F(Containment, AnUpgradeDeletesNothingOutsideTheInstallFolder) {
         machine.AddFile(Dst("PvLegacy.dll"), "old");
         WriteManifest({c.line, "File Del: PvLegacy.dll"});
         const auto before = Outside();
-        records::RemoveListedFiles(Src(records::kInstallLogName), kInstall,
-                                   records::kFileDelPrefix);
+        records::RemoveListedFiles(Src(contract::kInstallLogName), kInstall,
+                                   contract::kFileDelPrefix);
         EXPECT_EQ(Outside(), before) << c.line << ": " << c.aimsAt;
         EXPECT_FALSE(machine.IsFile(Dst("PvLegacy.dll"))) << c.line;
     }

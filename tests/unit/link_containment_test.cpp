@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "contract/package_files.h"
 #include "install/copy_files.h"
 #include "install/install_driver.h"
 #include "install/install_file.h"
@@ -53,7 +54,7 @@ class LinkContainment : public EngineTest, public ::testing::WithParamInterface<
         std::string text;
         for (const auto& line : lines)
             text += line + "\r\n";
-        machine.AddFile(Dst(records::kInstallLogName), text);
+        machine.AddFile(Dst(contract::kInstallLogName), text);
     }
 };
 
@@ -84,7 +85,7 @@ TEST_P(LinkContainment, RemovalNeverReachesThroughALinkInTheInstallFolder) {
 
     EXPECT_EQ(Documents(), before);
     EXPECT_FALSE(machine.IsFile(Dst("Pictrv6.exe")));
-    EXPECT_FALSE(machine.IsFile(Dst(records::kInstallLogName)));
+    EXPECT_FALSE(machine.IsFile(Dst(contract::kInstallLogName)));
     EXPECT_TRUE(machine.IsLink(Dst("Filters")));
     EXPECT_TRUE(machine.IsLink(Dst("Help")));
     EXPECT_EQ(machine.IsLink(Dst("readme.txt")), GetParam());
@@ -207,7 +208,7 @@ TEST_P(LinkContainment, ShortcutsAndMadeFoldersGoOnlyWhereTheProductPutsThem) {
     const std::string notesAlias = machine.ShortName(group + "\\notes.lnkbackup");
     ASSERT_EQ(notesAlias.substr(notesAlias.size() - 4), ".LNK");
 
-    records::RemoveLinksAndMadeFolders(Dst(records::kInstallLogName));
+    records::RemoveLinksAndMadeFolders(Dst(contract::kInstallLogName));
 
     for (const std::string& path : kept)
         EXPECT_TRUE(machine.IsFile(path)) << path;
@@ -219,7 +220,7 @@ TEST_P(LinkContainment, ShortcutsAndMadeFoldersGoOnlyWhereTheProductPutsThem) {
 
     // Emptied, the group goes through its 8.3 spelling, and the climb stops at Programs.
     platform::RemoveFile(group + "\\notes.lnkbackup");
-    records::RemoveLinksAndMadeFolders(Dst(records::kInstallLogName));
+    records::RemoveLinksAndMadeFolders(Dst(contract::kInstallLogName));
     EXPECT_FALSE(machine.IsFolder(group));
     EXPECT_TRUE(machine.IsFolder(kUserPrograms));
 }

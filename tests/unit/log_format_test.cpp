@@ -1,6 +1,7 @@
 // Reading manifest and log lines, and appending to the install log.
 #include <gtest/gtest.h>
 
+#include "contract/install_log.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
 
@@ -83,21 +84,21 @@ TEST_F(LogFormat, PrefixesMatchExactlyAtTheStart) {
         const char* prefix;
         bool matches;
     } kCases[] = {
-        {"File Copy: a.dll", records::kFileCopyPrefix, true},
-        {"file copy: a.dll", records::kFileCopyPrefix, false},
-        {" File Copy: a.dll", records::kFileCopyPrefix, false},
-        {"File Copy:a.dll", records::kFileCopyPrefix, false},
-        {"File Copy x64: a.dll", records::kFileCopyPrefix, false},
-        {"File Copy x64: a.dll", records::kFileCopyX64Prefix, true},
-        {"File Copy ind: a.dll", records::kFileCopyIndPrefix, true},
-        {"File Overwrite: a", records::kFileOverwritePrefix, true},
-        {"File Del: a", records::kFileDelPrefix, true},
-        {"Make Dir: Help", records::kMakeDirPrefix, true},
-        {"Made Dir: C:\\G", records::kMadeDirPrefix, true},
-        {"Make Dir: Help", records::kMadeDirPrefix, false},
-        {"Shell Link: C:\\G\\x.lnk", records::kShellLinkPrefix, true},
-        {"Shell Link:", records::kShellLinkPrefix, false},
-        {"", records::kFileCopyPrefix, false},
+        {"File Copy: a.dll", contract::kFileCopyPrefix, true},
+        {"file copy: a.dll", contract::kFileCopyPrefix, false},
+        {" File Copy: a.dll", contract::kFileCopyPrefix, false},
+        {"File Copy:a.dll", contract::kFileCopyPrefix, false},
+        {"File Copy x64: a.dll", contract::kFileCopyPrefix, false},
+        {"File Copy x64: a.dll", contract::kFileCopyX64Prefix, true},
+        {"File Copy ind: a.dll", contract::kFileCopyIndPrefix, true},
+        {"File Overwrite: a", contract::kFileOverwritePrefix, true},
+        {"File Del: a", contract::kFileDelPrefix, true},
+        {"Make Dir: Help", contract::kMakeDirPrefix, true},
+        {"Made Dir: C:\\G", contract::kMadeDirPrefix, true},
+        {"Make Dir: Help", contract::kMadeDirPrefix, false},
+        {"Shell Link: C:\\G\\x.lnk", contract::kShellLinkPrefix, true},
+        {"Shell Link:", contract::kShellLinkPrefix, false},
+        {"", contract::kFileCopyPrefix, false},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(records::HasPrefix(c.line, c.prefix), c.matches) << c.line << " / " << c.prefix;

@@ -3,6 +3,7 @@
 // leaves the folder above it (its "..") alone.
 #include "tests/unit/engine_fixture.h"
 
+#include "contract/package_files.h"
 #include "platform/files.h"
 #include "records/log_format.h"
 #include "records/remove_logged.h"
@@ -28,7 +29,7 @@ TEST_F(ReadOnlyFolders, AReadOnlyProductGroupAndAReadOnlyHelpFolderGo) {
     machine.AddFile(Dst("Pictrv6.exe"), "product");
     machine.AddFile(Dst("Help\\intro.chm"), "help");
     machine.AddFolder(Dst("Help")).attributes = kReadOnlyFolder;
-    machine.AddFile(Dst(records::kInstallLogName),
+    machine.AddFile(Dst(contract::kInstallLogName),
                     "File Copy: Pictrv6.exe\r\nMake Dir: Help\r\nFile Copy: Help\\*.*\r\n\r\n"
                     "Made Dir: " +
                         group + "\r\nShell Link: " + group + "\\Pictorva 6.lnk\r\n");

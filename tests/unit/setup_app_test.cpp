@@ -6,8 +6,8 @@
 
 #include "common/folder_names.h"
 #include "common/maker.h"
-#include "common/product_registry.h"
 #include "common/work_lock.h"
+#include "contract/registry.h"
 #include "platform/kernel_objects.h"
 #include "platform/message_box.h"
 #include "platform/sim/processes.h"
@@ -643,7 +643,7 @@ TEST_F(SetupProgram, EachProcessStartsComForItsBrowserAndItsShortcuts) {
     // for a folder and makes shortcuts: each starts COM once for either, whatever the
     // process before it did.
     for (int process = 1; process <= 2; ++process) {
-        for (const char* key : {common::kProductKey, common::kAppPathsKey}) {
+        for (const char* key : {contract::kProductKey, contract::kAppPathsKey}) {
             if (auto node = machine.FindKey(platform::kLocalMachine, key))
                 node->deleted = true; // a new installation each time
         }

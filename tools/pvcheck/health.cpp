@@ -6,10 +6,13 @@
 
 #include "common/ansi_text.h"
 #include "common/maker.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "install/copy_files.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -24,9 +27,6 @@
 namespace pvcheck {
 
 namespace {
-
-// The shortcut file's path passes through a buffer of this many UTF-16 units, as when saved.
-constexpr std::size_t kShortcutPathUnits = 260;
 
 // Whether Windows has a module of that name for every program: a file of it in the system
 // folder, looked at and never loaded, so that no code of it runs. A name with a folder part
@@ -108,7 +108,7 @@ bool ReadShortcutTarget(const std::string& path, std::string* target) {
     platform::ShellLink link;
     std::wstring wide;
     return platform::Succeeded(link.Create()) && platform::Succeeded(link.QueryPersistFile()) &&
-           platform::AnsiToWide(path, kShortcutPathUnits, &wide) &&
+           platform::AnsiToWide(path, contract::kShortcutPathUnits, &wide) &&
            platform::Succeeded(link.Load(wide)) && platform::Succeeded(link.GetPath(target));
 }
 
@@ -122,55 +122,58 @@ class HealthCheck {
         const bool wow64 = install::RunningUnderWow64();
         records::LogReader log(logPath);
         for (std::string line; log.Next(line);) {
-            if (records::HasPrefix(line, records::kFileCopyPrefix))
-                CheckEntry(line.substr(std::strlen(records::kFileCopyPrefix)));
-            else if (records::HasPrefix(line, records::kFileCopyX64Prefix)) {
+            if (records::HasPrefix(line, contract::kFileCopyPrefix))
+                CheckEntry(line.substr(std::strlen(contract::kFileCopyPrefix)));
+            else if (records::HasPrefix(line, contract::kFileCopyX64Prefix)) {
                 if (wow64)
-                    CheckEntry(line.substr(std::strlen(records::kFileCopyX64Prefix)));
-            } else if (records::HasPrefix(line, records::kFileCopyIndPrefix))
-                CheckModuleEntry(line.substr(std::strlen(records::kFileCopyIndPrefix)));
-            else if (records::HasPrefix(line, records::kMakeDirPrefix))
-                CheckMadeFolder(line.substr(std::strlen(records::kMakeDirPrefix)));
-            else if (records::HasPrefix(line, records::kMadeDirPrefix))
-                CheckProgramGroup(line.substr(std::strlen(records::kMadeDirPrefix)));
-            else if (records::HasPrefix(line, records::kShellLinkPrefix))
-                CheckShortcut(line.substr(std::strlen(records::kShellLinkPrefix)));
+                    CheckEntry(line.substr(std::strlen(contract::kFileCopyX64Prefix)));
+            } else if (records::HasPrefix(line, contract::kFileCopyIndPrefix))
+                CheckModuleEntry(line.substr(std::strlen(contract::kFileCopyIndPrefix)));
+            else if (records::HasPrefix(line, contract::kMakeDirPrefix))
+                CheckMadeFolder(line.substr(std::strlen(contract::kMakeDirPrefix)));
+            else if (records::HasPrefix(line, contract::kMadeDirPrefix))
+                CheckProgramGroup(line.substr(std::strlen(contract::kMadeDirPrefix)));
+            else if (records::HasPrefix(line, contract::kShellLinkPrefix))
+                CheckShortcut(line.substr(std::strlen(contract::kShellLinkPrefix)));
         }
     }
 
     void CheckRegistry() {
-        const std::string allUsers = Value(common::kProductKey, common::kAllUsersValue);
+        const std::string allUsers = Value(contract::kProductKey, contract::kAllUsersValue);
         if (!allUsers.empty() && allUsers != "A" && allUsers != "B")
-            Problem("registry value disagrees", Name(common::kProductKey, common::kAllUsersValue),
+            Problem("registry value disagrees",
+                    Name(contract::kProductKey, contract::kAllUsersValue),
                     "\"" + allUsers + "\", expected \"A\" or \"B\"");
-        ExpectFolder(common::kProductKey, common::kPathValue, folder_);
-        ExpectPath(common::kAppPathsKey, nullptr, folder_ + "\\" + common::kProductExecutableName);
-        ExpectText(common::kUninstallKey, "Contact", common::kSupportContact);
-        Value(common::kUninstallKey, "DisplayName");
+        ExpectFolder(contract::kProductKey, contract::kPathValue, folder_);
+        ExpectPath(contract::kAppPathsKey, nullptr,
+                   folder_ + "\\" + contract::kProductExecutableName);
+        ExpectText(contract::kUninstallKey, "Contact", contract::kSupportContact);
+        Value(contract::kUninstallKey, "DisplayName");
         // The version shown is the installed executable's, or that of the one staged to replace
         // it at the next start; without one (a missing executable is named above) the value is
         // only looked for.
-        const std::string product = folder_ + "\\" + common::kProductExecutableName;
+        const std::string product = folder_ + "\\" + contract::kProductExecutableName;
         const std::string staged = StagedReplacement(operations_, files_, product);
         const std::string version = DisplayVersionOf(staged.empty() ? product : staged);
         if (!version.empty())
-            ExpectText(common::kUninstallKey, "DisplayVersion", version);
-        else if (!Value(common::kUninstallKey, "DisplayVersion").empty() &&
+            ExpectText(contract::kUninstallKey, "DisplayVersion", version);
+        else if (!Value(contract::kUninstallKey, "DisplayVersion").empty() &&
                  files_.ThereNow(product))
             Problem("no product version", product, "its DisplayVersion cannot be checked");
-        ExpectText(common::kUninstallKey, "Publisher", common::kPublisher);
-        const std::string uninstaller = folder_ + "\\" + common::kUninstallerName;
-        const std::string named = ExpectPath(common::kUninstallKey, "UninstallString", uninstaller);
+        ExpectText(contract::kUninstallKey, "Publisher", contract::kPublisher);
+        const std::string uninstaller = folder_ + "\\" + contract::kUninstallerName;
+        const std::string named =
+            ExpectPath(contract::kUninstallKey, "UninstallString", uninstaller);
         if (!named.empty() && !files_.ThereNow(named))
-            Problem("uninstaller missing", Name(common::kUninstallKey, "UninstallString"),
+            Problem("uninstaller missing", Name(contract::kUninstallKey, "UninstallString"),
                     "names \"" + named + "\", which does not exist");
-        ExpectText(common::kUninstallKey, "URLInfoAbout", common::kMakerHomePage);
-        ExpectPath(common::kUninstallKey, "QuietUninstallString", "\"" + uninstaller + "\" -s");
-        ExpectFolder(common::kUninstallKey, "InstallLocation", folder_);
-        ExpectPath(common::kUninstallKey, "DisplayIcon", product);
-        ExpectNumber(common::kUninstallKey, "EstimatedSize", std::nullopt);
-        ExpectNumber(common::kUninstallKey, "NoModify", 1);
-        ExpectNumber(common::kUninstallKey, "NoRepair", 1);
+        ExpectText(contract::kUninstallKey, "URLInfoAbout", common::kMakerHomePage);
+        ExpectPath(contract::kUninstallKey, "QuietUninstallString", "\"" + uninstaller + "\" -s");
+        ExpectFolder(contract::kUninstallKey, "InstallLocation", folder_);
+        ExpectPath(contract::kUninstallKey, "DisplayIcon", product);
+        ExpectNumber(contract::kUninstallKey, "EstimatedSize", std::nullopt);
+        ExpectNumber(contract::kUninstallKey, "NoModify", 1);
+        ExpectNumber(contract::kUninstallKey, "NoRepair", 1);
     }
 
   private:
@@ -186,7 +189,7 @@ class HealthCheck {
         const bool after = files_.ThereAfter(path);
         if (now && !after)
             Problem("deleted at the next start of Windows", path);
-        else if (now && files_.ThereNow(path + ".new") &&
+        else if (now && files_.ThereNow(path + contract::kStagedSuffix) &&
                  StagedReplacement(operations_, files_, path).empty())
             // The install staged its new version beside a file in use, and could not have
             // Windows put it in place (a user without the right to): the old one stays.
@@ -328,7 +331,7 @@ HealthReport CheckInstallation(const std::string& folder) {
     if (report.folder.empty())
         return report;
 
-    const std::string log = report.folder + "\\" + records::kInstallLogName;
+    const std::string log = report.folder + "\\" + contract::kInstallLogName;
     const std::vector<records::PendingOperation> operations =
         records::ReadPendingOperations().operations;
     const records::FilesAfterRestart files(operations);

@@ -3,8 +3,10 @@
 #include <set>
 
 #include "common/ansi_text.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
@@ -83,12 +85,12 @@ class ResidueSearch {
         for (const char* name : {startup, desktop}) {
             const std::string folder = common::ReadRegistryString(root, key.c_str(), name);
             if (!folder.empty())
-                Path("shortcut", folder + common::kProductShortcut);
+                Path("shortcut", folder + contract::kProductShortcut);
         }
         const std::string folder = common::ReadRegistryString(root, key.c_str(), programs);
         if (folder.empty())
             return;
-        std::string group = folder + common::kProductGroup;
+        std::string group = folder + contract::kProductGroup;
         group.pop_back();
         Path("program group", group);
     }
@@ -107,10 +109,10 @@ class ResidueSearch {
     // Image types whose association still names the product's executable.
     void Associations(platform::RegKey root, const std::string& rootName,
                       const std::string& keyPrefix, const char* valueName) {
-        for (const char* extension : common::kImageExtensions) {
+        for (const char* extension : contract::kImageExtensions) {
             const std::string key = keyPrefix + extension;
             const std::string program = common::ReadRegistryString(root, key.c_str(), valueName);
-            if (common::FindText(program, common::kProductExecutableName) != std::string::npos)
+            if (common::FindText(program, contract::kProductExecutableName) != std::string::npos)
                 Add("image type",
                     rootName + "\\" + key + "\\" + (valueName != nullptr ? valueName : "(default)"),
                     false);
@@ -179,7 +181,7 @@ ResidueReport FindResidue(const std::string& folder) {
     if (report.folder.empty())
         report.folder = records::FindInstalledFolder();
     if (report.folder.empty())
-        report.folder = records::DefaultProgramFilesFolder() + "\\" + common::kDefaultFolderName;
+        report.folder = records::DefaultProgramFilesFolder() + "\\" + contract::kDefaultFolderName;
     while (report.folder.size() > 1 && common::EndsWithChar(report.folder, '\\'))
         report.folder.pop_back();
 
@@ -194,18 +196,18 @@ ResidueReport FindResidue(const std::string& folder) {
         search.ShellFolders(platform::kUsers, hive + "\\" + common::kShellFoldersKey, "Startup",
                             "Desktop", "Programs");
 
-    search.Key(platform::kLocalMachine, "HKLM", common::kProductKey);
-    search.MakerKey(platform::kLocalMachine, "HKLM", common::kMakerKey);
+    search.Key(platform::kLocalMachine, "HKLM", contract::kProductKey);
+    search.MakerKey(platform::kLocalMachine, "HKLM", contract::kMakerKey);
     for (const std::string& hive : hives) {
-        search.Key(platform::kUsers, "HKU", hive + "\\" + common::kProductKey);
-        search.MakerKey(platform::kUsers, "HKU", hive + "\\" + common::kMakerKey);
+        search.Key(platform::kUsers, "HKU", hive + "\\" + contract::kProductKey);
+        search.MakerKey(platform::kUsers, "HKU", hive + "\\" + contract::kMakerKey);
     }
-    search.Key(platform::kLocalMachine, "HKLM", common::kUninstallKey);
-    search.Key(platform::kLocalMachine, "HKLM", common::kAppPathsKey);
-    search.Key(platform::kClassesRoot, "HKCR", common::kDocumentType);
+    search.Key(platform::kLocalMachine, "HKLM", contract::kUninstallKey);
+    search.Key(platform::kLocalMachine, "HKLM", contract::kAppPathsKey);
+    search.Key(platform::kClassesRoot, "HKCR", contract::kDocumentType);
 
     for (const std::string& hive : hives)
-        search.Associations(platform::kUsers, "HKU", hive + "\\" + common::kFileExtsKey + "\\",
+        search.Associations(platform::kUsers, "HKU", hive + "\\" + contract::kFileExtsKey + "\\",
                             "Application");
     search.Associations(platform::kClassesRoot, "HKCR", "", nullptr);
 

@@ -1,5 +1,6 @@
 #include "pvpack/manifest_lines.h"
 
+#include "contract/install_log.h"
 #include "platform/sim/machine.h"
 #include "pvpack/file_calls.h"
 #include "records/log_format.h"
@@ -10,14 +11,14 @@ namespace {
 const struct {
     LineKind kind;
     const char* prefix;
-} kPrefixes[] = {{LineKind::Copy, records::kFileCopyPrefix},
-                 {LineKind::CopyX64, records::kFileCopyX64Prefix},
-                 {LineKind::CopyInd, records::kFileCopyIndPrefix},
-                 {LineKind::Overwrite, records::kFileOverwritePrefix},
-                 {LineKind::Del, records::kFileDelPrefix},
-                 {LineKind::MakeDir, records::kMakeDirPrefix},
-                 {LineKind::MadeDir, records::kMadeDirPrefix},
-                 {LineKind::ShellLink, records::kShellLinkPrefix}};
+} kPrefixes[] = {{LineKind::Copy, contract::kFileCopyPrefix},
+                 {LineKind::CopyX64, contract::kFileCopyX64Prefix},
+                 {LineKind::CopyInd, contract::kFileCopyIndPrefix},
+                 {LineKind::Overwrite, contract::kFileOverwritePrefix},
+                 {LineKind::Del, contract::kFileDelPrefix},
+                 {LineKind::MakeDir, contract::kMakeDirPrefix},
+                 {LineKind::MadeDir, contract::kMadeDirPrefix},
+                 {LineKind::ShellLink, contract::kShellLinkPrefix}};
 
 } // namespace
 

@@ -10,7 +10,8 @@
 #include <system_error>
 
 #include "common/ansi_text.h"
-#include "common/product_registry.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
 #include "simrun/package.h"
@@ -220,8 +221,9 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
 }
 
 bool IsReadBySetup(const std::string& name) {
-    for (const char* read : {records::kInstallLogName, records::kEarlierLogName,
-                             common::kProductExecutableName, "agreement.txt", "HomePage.url"}) {
+    for (const char* read :
+         {contract::kInstallLogName, contract::kEarlierLogName, contract::kProductExecutableName,
+          contract::kAgreementFileName, contract::kHomePageFileName}) {
         if (common::EqualsIgnoringCase(name, read))
             return true;
     }

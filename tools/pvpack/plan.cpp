@@ -9,8 +9,11 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
-#include "common/product_registry.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/switches.h"
 #include "platform/find_files.h"
 #include "platform/registry.h"
 #include "platform/sim/processes.h"
@@ -166,7 +169,7 @@ Plan::Plan(sim::Machine& machine, const PlanOptions& options, const PackageFolde
     if (earlier_ != nullptr)
         PlacePackage(*earlier_, kEarlierFolder);
     for (std::size_t i = 0; problem_.empty() && i + 1 < options_.setupArguments.size(); ++i) {
-        if (options_.setupArguments[i] == "-instdir")
+        if (options_.setupArguments[i] == contract::kInstallDirSwitch)
             PrepareInstallFolder(options_.setupArguments[i + 1]);
     }
     baseline_ = sim::Snapshot::Of(machine_);
@@ -241,7 +244,7 @@ ProgramOutcome Plan::Run(const simrun::ProgramStart& start, bool* replaced) {
 void Plan::InstallEarlier() {
     if (earlier_ == nullptr)
         return;
-    std::vector<std::string> args = {"-install", "-s"};
+    std::vector<std::string> args = {contract::kInstallSwitch, contract::kSilentSwitch};
     args.insert(args.end(), options_.setupArguments.begin(), options_.setupArguments.end());
     report_.earlierRuns.push_back(Run(simrun::ProgramStart{
         std::string(kEarlierFolder) + "\\setup.exe", args, kEarlierFolder, nullptr}));
@@ -268,7 +271,7 @@ void Plan::HoldFiles() {
         sim::FsNode* node = installed(name);
         if (node == nullptr)
             continue;
-        if (!common::EqualsIgnoringCase(name, common::kProductExecutableName)) {
+        if (!common::EqualsIgnoringCase(name, contract::kProductExecutableName)) {
             node->hold = sim::Hold::RunningImage;
             report_.notes.push_back(folder + "\\" + name + " runs during the run");
             continue;
@@ -292,7 +295,7 @@ void Plan::Install() {
     HoldFiles();
     const sim::Snapshot before = sim::Snapshot::Of(machine_);
     const std::size_t shortcuts = machine_.system.shortcuts.size();
-    std::vector<std::string> args = {"-install", "-s"};
+    std::vector<std::string> args = {contract::kInstallSwitch, contract::kSilentSwitch};
     args.insert(args.end(), options_.setupArguments.begin(), options_.setupArguments.end());
     std::vector<sim::FileCall> calls;
     {
@@ -302,7 +305,7 @@ void Plan::Install() {
         calls = record.Calls();
     }
     report_.installFolder = installFolder_;
-    report_.lines = Fates(std::string(kPackageFolder) + "\\" + records::kInstallLogName, calls);
+    report_.lines = Fates(std::string(kPackageFolder) + "\\" + contract::kInstallLogName, calls);
 
     for (std::size_t i = shortcuts; i < machine_.system.shortcuts.size(); ++i) {
         const sim::SavedShortcut& saved = machine_.system.shortcuts[i];
@@ -351,8 +354,8 @@ void Plan::Uninstall() {
     } else {
         bool replaced = false;
         report_.uninstallRuns.push_back(
-            Run(simrun::ProgramStart{folder + "\\" + common::kUninstallerName,
-                                     {"-s"},
+            Run(simrun::ProgramStart{folder + "\\" + contract::kUninstallerName,
+                                     {contract::kSilentSwitch},
                                      places_.windowsFolder + "\\System32",
                                      nullptr},
                 &replaced));
@@ -492,7 +495,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 } else if (call->call == "MoveFileTo" && call->ok) {
                     movedAway.insert(PathKey(call->path));
                     // The staged copy took the name of the file moved aside.
-                    if (PathKey(call->path) == PathKey(call->other + ".new"))
+                    if (PathKey(call->path) == PathKey(call->other + contract::kStagedSuffix))
                         swappedIn.insert(PathKey(call->other));
                 } else if (call->call == "RemoveFile" && call->ok) {
                     removedFiles.insert(PathKey(call->path));
@@ -506,7 +509,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 if (call->call != "CopyFileTo")
                     continue;
                 std::string destination = call->other;
-                if (EndsWith(destination, ".new")) {
+                if (EndsWith(destination, contract::kStagedSuffix)) {
                     const std::string final = destination.substr(0, destination.size() - 4);
                     if (copiedTo.count(PathKey(final)) > 0)
                         destination = final;
@@ -518,7 +521,8 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 const std::string key = PathKey(destination);
                 const auto last = lastCopyTo.find(key);
                 const sim::FileCall* final = last != lastCopyTo.end() ? last->second : nullptr;
-                const bool staged = stagedTo.count(PathKey(destination + ".new")) > 0;
+                const bool staged =
+                    stagedTo.count(PathKey(destination + contract::kStagedSuffix)) > 0;
                 const bool movedAside = movedAway.count(key) > 0;
                 const bool removed = removedFiles.count(key) > 0;
                 FileFate fate{destination, "", "", final != nullptr ? final->path : ""};
@@ -578,10 +582,10 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                     passOver("a 64-bit file, and this Windows is 32-bit");
                 else if (arrow != std::string::npos) {
                     const std::string name =
-                        common::TrimChars(rest.substr(0, arrow), records::kEntryWhiteSpace);
+                        common::TrimChars(rest.substr(0, arrow), contract::kEntryWhiteSpace);
                     outcome.files.push_back(
                         {installFolder_ + "\\" +
-                             common::TrimChars(rest.substr(arrow + 1), records::kEntryWhiteSpace),
+                             common::TrimChars(rest.substr(arrow + 1), contract::kEntryWhiteSpace),
                          "failed", "the package has no file " + name, ""});
                 }
             }

@@ -201,21 +201,35 @@ def check_readme(readme, layers, shown):
     def plain(cell):
         return cell.replace("`", "").strip()
 
-    for index, layer in enumerate(layers):
+    listed = {}
+    for number, cells in rows:
+        listed.setdefault(plain(cells[0]), (number, [plain(cell) for cell in cells[:3]]))
+    names = [layer.name for layer in layers]
+    after = rows[-1][0]
+    for layer in layers:
         expected = [layer.name, layer.folder.rstrip("/") + "/",
                     ", ".join(layer.floors) if layer.floors else "-"]
-        if index >= len(rows):
-            findings.append(f"{shown}:{rows[-1][0]}: the layer table ends before "
-                            f"{layer.name}: | {' | '.join(expected)} | ...")
+        if layer.name not in listed:
+            findings.append(f"{shown}:{after}: the layer table lacks {layer.name}: "
+                            f"| {' | '.join(expected)} | ...")
             continue
-        number, cells = rows[index]
-        got = [plain(cell) for cell in cells[:3]]
+        number, got = listed[layer.name]
+        after = number
         if got != expected:
             findings.append(f"{shown}:{number}: the layer table says | {' | '.join(got)} |, "
                             f"layers.txt | {' | '.join(expected)} |")
-    for number, cells in rows[len(layers):]:
-        findings.append(f"{shown}:{number}: the layer table lists {plain(cells[0])}, which "
-                        "layers.txt does not")
+    for name, (number, _) in listed.items():
+        if name not in names:
+            findings.append(f"{shown}:{number}: the layer table lists {name}, which layers.txt "
+                            "does not")
+    order = [plain(cells[0]) for _, cells in rows if plain(cells[0]) in names]
+    expected_order = [name for name in names if name in order]
+    for index, (got, expected) in enumerate(zip(order, expected_order)):
+        if got != expected:
+            number = listed[got][0]
+            findings.append(f"{shown}:{number}: the layer table lists {got} where layers.txt "
+                            f"has {expected}: the table goes from the bottom up as the file does")
+            break
     return findings
 
 

@@ -123,10 +123,14 @@ class LayersHold(unittest.TestCase):
                             "| `right` | `src/right/` | platform | the other |",
                             "| `right` | `src/right/` | platform | the other |\n"
                             "| `left` | `src/left/` | platform | one side |"),
-             "README.md:7: the layer table says | right | src/right/ | platform |, layers.txt "
-             "| left | src/left/ | platform |"),
-            ("a layer left out", README.replace("| `tests` | `tests/` | * | the tests |\n", ""),
-             "README.md:11: the layer table ends before tests: | tests | tests/ | * | ..."),
+             "README.md:7: the layer table lists right where layers.txt has left: the table goes "
+             "from the bottom up as the file does"),
+            ("a layer left out", README.replace("| `right` | `src/right/` | platform | the other |\n",
+                                                ""),
+             "README.md:7: the layer table lacks right: | right | src/right/ | platform | ..."),
+            ("a layer that is none",
+             README.replace("| `tests` |", "| `extra` | `src/extra/` | - | more |\n| `tests` |"),
+             "README.md:12: the layer table lists extra, which layers.txt does not"),
             ("no table", "# A tree\n", 'README.md:1: no layer table (a table whose header '
                                        'starts "| layer |")'),
         ]
