@@ -14,6 +14,8 @@ import os
 import re
 import sys
 
+from markdown_table import table_rows
+
 ENUMERATOR = re.compile(r"^\s*(\w+)\s*=\s*(\d+)\s*,")
 SWITCH = re.compile(r'^inline constexpr char (\w+)\[\] = "([^"]+)";')
 
@@ -39,29 +41,11 @@ def switches(header):
         return [match.group(2) for match in map(SWITCH.match, text) if match]
 
 
-def table(readme, header_start):
-    """Rows (line number, cells) of the table whose header row starts with header_start."""
-    rows = []
-    inside = False
-    with open(readme, encoding="utf-8") as text:
-        for number, line in enumerate(text, 1):
-            if line.startswith(header_start):
-                inside = True
-                continue
-            if inside:
-                if not line.startswith("|"):
-                    break
-                cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-                if not set(cells[0]) <= set("-: "):
-                    rows.append((number, cells))
-    return rows
-
-
 def check(root):
     readme = os.path.join(root, "README.md")
     findings = []
     enum = statuses(os.path.join(root, "src", "contract", "exit_status.h"))
-    rows = table(readme, "| status | name |")
+    rows = table_rows(readme, "| status | name |")
     if not rows:
         return ['README.md:1: no table of exit statuses (a header "| status | name | ...")']
     listed = {}
@@ -82,7 +66,7 @@ def check(root):
             findings.append(f"README.md:{number}: status {status} ({name}) is none the program "
                             "ends with")
 
-    switch_rows = table(readme, "| switch |")
+    switch_rows = table_rows(readme, "| switch |")
     documented = set()
     for _, cells in switch_rows:
         documented.update(re.findall(r"`([-/][a-z]+)", cells[0]))

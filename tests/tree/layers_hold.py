@@ -25,6 +25,8 @@ import os
 import re
 import sys
 
+from markdown_table import table_rows
+
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc", ".rc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 IMPLEMENTATIONS = ("platform/win32", "platform/sim")
@@ -173,28 +175,9 @@ def check_file(path, relative, layer, allowed):
     return findings
 
 
-def readme_rows(readme):
-    """The rows of the README's layer table: the one whose header starts "| layer |"."""
-    rows = []
-    inside = False
-    with open(readme, encoding="utf-8") as text:
-        for number, line in enumerate(text, 1):
-            if line.startswith("| layer |"):
-                inside = True
-                continue
-            if inside:
-                if not line.startswith("|"):
-                    break
-                cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
-                if set(cells[0]) <= set("-: "):
-                    continue
-                rows.append((number, cells))
-    return rows
-
-
 def check_readme(readme, layers, shown):
     findings = []
-    rows = readme_rows(readme)
+    rows = table_rows(readme, "| layer |")
     if not rows:
         return [f'{shown}:1: no layer table (a table whose header starts "| layer |")']
 
