@@ -43,6 +43,9 @@ struct UiWindow {
     bool IsDialog() const { return className == "#32770"; }
 };
 
+// A top-level dialog's border and caption bar, around its client area.
+inline constexpr int kFrameLeft = 3, kFrameTop = 26, kFrameRight = 3, kFrameBottom = 3;
+
 // What the user does in one run of the folder browser.
 struct BrowserChoice {
     std::vector<std::string> invalidNames; // typed and refused by validation first, in order
