@@ -1,6 +1,9 @@
 // The program from its command line: the run it chooses, what it asks, the running copies it
-// ends, and where it hands over.
+// ends, where it hands over, how it ends, and that one run at a time is at work.
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "tests/unit/engine_fixture.h"
+#include "tests/unit/program_fixture.h"
 
 #include <functional>
 
@@ -16,55 +19,49 @@
 #include "platform/sim/ui_model.h"
 #include "simrun/package.h"
 #include "simrun/program_run.h"
+#include "ui/wnd.h"
 
 namespace {
 
 constexpr std::uint32_t kCloseMessage = 0x0010;
 
-struct Outcome {
-    int initResult = -1; // -1: the program ended itself
-    int exitStatus = -1;
-    bool endedItself = false;
-    bool replaced = false;    // the exec overlay ended it
-    bool wizardShown = false; // reached the wizard, for which no user acts here
-};
+const char kConfirmUninstall[] =
+    "This will completely uninstall Pictorva 6.\nDo you want to continue?";
 
-// Runs the program as a process on the machine; onceListed acts right after the setup has
-// joined the list.
-Outcome RunOn(sim::Machine& machine, const std::string& program, std::vector<std::string> arguments,
-              const std::function<void()>& onceListed = nullptr) {
-    const simrun::RunEnd end = simrun::RunProgram(
-        machine, {program, std::move(arguments), machine.currentDirectory, onceListed});
-    Outcome outcome;
-    switch (end.kind) {
-    case simrun::RunEnd::Kind::Returned:
-        outcome.initResult = end.initResult;
-        outcome.exitStatus = end.status;
-        break;
-    case simrun::RunEnd::Kind::Exited:
-        outcome.endedItself = true;
-        outcome.exitStatus = end.status;
-        outcome.replaced = end.replaced;
-        break;
-    case simrun::RunEnd::Kind::UserLeft:
-        outcome.wizardShown = true;
-        break;
-    default:
-        ADD_FAILURE() << program << ": " << end.Describe();
-    }
-    return outcome;
-}
-
-class SetupProgram : public EngineTest {
+// Ann's machine with the small package in the source folder, from which setup.exe runs.
+class SetupApp : public EngineTest {
   protected:
+    // Where a new installation goes on these machines, and its uninstaller.
+    static constexpr char kInstalled[] = "C:\\Program Files\\Pictorva 6";
+    static constexpr char kInstalledUninstaller[] =
+        "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
+    // Where the earlier installations that the tests place lie, when not in kInstalled.
+    static constexpr char kEarlier[] = "C:\\Apps\\P6";
+
     sim::ProcessTable& processes = machine.Processes();
     std::vector<std::uint32_t> copyIds;
 
-    SetupProgram() {
-        machine.AddFile(Src("Pictrv6.exe"), sim::ProgramImage(6, 20, 0, 0));
-        machine.AddFile(Src("readme.txt"), "read me");
-        WriteManifest({"File Copy: Pictrv6.exe", "File Copy: readme.txt"});
-        machine.AddFile(machine.programPath, simrun::SetupProgramImage());
+    SetupApp() { PlaceSmallPackage(machine); }
+
+    static std::string Installed(const std::string& name) {
+        return std::string(kInstalled) + "\\" + name;
+    }
+
+    // An installation as the install leaves it in folder, recorded there: its uninstaller
+    // (whose bytes the uninstall does not read) and its install log of one manifest line.
+    static EarlierInstallation WithUninstaller(const std::string& folder,
+                                               const std::string& manifestLine) {
+        return EarlierInstallation(folder)
+            .File(contract::kUninstallerName, "uninstaller")
+            .InstallLog({manifestLine}, std::string(kUserPrograms) + "\\Pictorva 6");
+    }
+
+    // An installation made by the program itself, unattended from the package, with the
+    // uninstaller in its folder that a real package would have put there.
+    void Install() {
+        const Outcome outcome = RunOn(machine, Src("setup.exe"), {"-install", "-s"});
+        ASSERT_EQ(outcome.exitStatus, 0);
+        machine.AddFile(kInstalledUninstaller, simrun::SetupProgramImage());
     }
 
     // A running copy of the product, with its main window unless told otherwise, joined to
@@ -82,6 +79,16 @@ class SetupProgram : public EngineTest {
         copyIds.clear();
     }
 
+    // Another process that holds the work, as a run at work does; it ends with End.
+    std::uint32_t HoldTheWork() {
+        const std::uint32_t holder = processes.Start();
+        sim::ProcessTable::As as(processes, holder);
+        const platform::KernelHandle work = platform::CreateNamedMutex(common::kWorkMutexName);
+        EXPECT_NE(platform::WaitForObject(work, 0), platform::kWaitTimeout);
+        return holder;
+    }
+
+    // The program of machine.programPath run with these arguments.
     Outcome Run(std::vector<std::string> arguments,
                 const std::function<void()>& onceListed = nullptr) {
         return RunOn(machine, machine.programPath, std::move(arguments), onceListed);
@@ -105,58 +112,21 @@ class SetupProgram : public EngineTest {
         }
         return false;
     }
+
+    std::vector<std::string> ChangesSince(const sim::Snapshot& before) const {
+        std::vector<std::string> changes;
+        for (const sim::Change& change : sim::Compare(before, sim::Snapshot::Of(machine)))
+            changes.push_back(change.Describe());
+        return changes;
+    }
 };
-
-// A package of two files in C:\\Source, beside its setup.exe, on a machine of its own.
-void PlaceSmallPackage(sim::Machine& machine) {
-    machine.AddFile("C:\\Source\\setup.exe", simrun::SetupProgramImage());
-    machine.AddFile("C:\\Source\\Pictrv6.exe", sim::ProgramImage(6, 20, 0, 0));
-    machine.AddFile("C:\\Source\\readme.txt", "read me");
-    machine.AddFile("C:\\Source\\PictrvUnInst.log",
-                    "File Copy: Pictrv6.exe\r\nFile Copy: readme.txt\r\n");
-}
-
-const char kConfirmUninstall[] =
-    "This will completely uninstall Pictorva 6.\nDo you want to continue?";
 
 } // namespace
 
-TEST_F(SetupProgram, UninstallerAsksFirstAndStopsOnNo) {
-    machine.programPath = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
-    machine.AddFile(machine.programPath, "uninstaller");
-    RecordInstallation("C:\\Program Files\\Pictorva 6");
-    Answer({platform::kIdNo});
-    const Outcome outcome = Run({});
-    EXPECT_EQ(outcome.initResult, 0);
-    EXPECT_EQ(outcome.exitStatus, 2);
-    ASSERT_EQ(machine.system.messageBoxes.size(), 1u);
-    EXPECT_EQ(machine.system.messageBoxes[0].text, kConfirmUninstall);
-    EXPECT_EQ(machine.system.messageBoxes[0].caption, "Pictorva Setup");
-    EXPECT_EQ(machine.system.messageBoxes[0].type, 0x134u);
-    EXPECT_TRUE(machine.runs.started.empty());
-}
+// ---- Which run it is, and what the uninstaller asks before it hands over.
 
-TEST_F(SetupProgram, ConfirmedUninstallEndsTheCopiesWithoutAskingAndHandsOver) {
-    machine.programPath = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
-    machine.AddFile(machine.programPath, "uninstaller");
-    RecordInstallation("C:\\Program Files\\Pictorva 6");
-    StartProductCopy();
-    StartProductCopy();
-    Answer({platform::kIdYes});
-    const Outcome outcome = Run({});
-    EXPECT_TRUE(outcome.replaced);
-    EXPECT_EQ(Texts(), std::vector<std::string>{kConfirmUninstall});
-    EXPECT_EQ(machine.runs.terminated, copyIds);
-    for (std::uint32_t id : copyIds)
-        EXPECT_TRUE(CloseAsked(id)) << id;
-    EXPECT_EQ(machine.runs.millisecondsWaited, 20u);
-    ASSERT_EQ(machine.runs.started.size(), 1u);
-    EXPECT_EQ(machine.runs.started[0].commandLine,
-              "C:\\Windows\\Temp\\uni1A2B.tmp -delself \"C:\\Program Files\\Pictorva "
-              "6\\PictrvUnInst.exe\"");
-}
-
-TEST_F(SetupProgram, ModeComesFromTheFirstArgumentOrTheProgramsName) {
+TEST_F(SetupApp, TheRunIsChosenByTheFirstArgumentOrTheProgramsName) {
+    // Install with "-install" first or "setup.exe" anywhere in the program's path; else uninstall.
     const struct {
         const char* program;
         std::vector<std::string> arguments;
@@ -178,21 +148,74 @@ TEST_F(SetupProgram, ModeComesFromTheFirstArgumentOrTheProgramsName) {
         {"C:\\Source\\PictrvUnInst.exe", {"-LOG", "C:\\trace.txt", "-install"}, false},
     };
     for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.program) + " " + (c.arguments.empty() ? "" : c.arguments[0]));
         sim::Machine fresh;
         fresh.AddFile(c.program, simrun::SetupProgramImage());
         // An install log beside it, so that the uninstaller has an installation to ask about.
-        fresh.AddFile(common::DriveAndFolder(c.program) + "PictrvUnInst.log",
-                      "File Copy: Pictrv6.exe\r\n\r\nMade Dir: C:\\Menu\\Pictorva 6\r\n");
+        EarlierInstallation(common::DriveAndFolder(c.program))
+            .InstallLog({"File Copy: Pictrv6.exe"}, "C:\\Menu\\Pictorva 6")
+            .Unrecorded()
+            .PlaceOn(fresh);
         fresh.system.messageBoxAnswers.push_back(platform::kIdNo);
         RunOn(fresh, c.program, c.arguments);
         // Uninstall mode asks its confirmation first; install mode here stops as damaged.
-        ASSERT_FALSE(fresh.system.messageBoxes.empty()) << c.program;
-        EXPECT_EQ(fresh.system.messageBoxes[0].text == kConfirmUninstall, !c.install)
-            << c.program << " " << (c.arguments.empty() ? "" : c.arguments[0]);
+        ASSERT_FALSE(fresh.system.messageBoxes.empty());
+        EXPECT_EQ(fresh.system.messageBoxes[0].text == kConfirmUninstall, !c.install);
     }
 }
 
-TEST_F(SetupProgram, RunningCopiesQuestionInInstallMode) {
+TEST_F(SetupApp, AnUninstallAnsweredNoEndsWithTwoHavingStartedNothing) {
+    // The uninstaller asks first, No its default; No ends the run with 2 before any hand-over.
+    WithUninstaller(kInstalled, "File Copy: Pictrv6.exe").PlaceOn(machine);
+    machine.programPath = kInstalledUninstaller;
+    Answer({platform::kIdNo});
+    const Outcome outcome = Run({});
+    EXPECT_EQ(outcome.initResult, 0);
+    EXPECT_EQ(outcome.exitStatus, 2);
+    ASSERT_EQ(machine.system.messageBoxes.size(), 1u);
+    EXPECT_EQ(machine.system.messageBoxes[0].text, kConfirmUninstall);
+    EXPECT_EQ(machine.system.messageBoxes[0].caption, "Pictorva Setup");
+    EXPECT_EQ(machine.system.messageBoxes[0].type, 0x134u);
+    EXPECT_TRUE(machine.runs.started.empty());
+}
+
+TEST_F(SetupApp, AConfirmedUninstallEndsTheCopiesWithoutAskingAndHandsOver) {
+    // Confirmed, the copies are asked to close and ended unasked, and a temporary copy takes over.
+    WithUninstaller(kInstalled, "File Copy: Pictrv6.exe").PlaceOn(machine);
+    machine.programPath = kInstalledUninstaller;
+    StartProductCopy();
+    StartProductCopy();
+    Answer({platform::kIdYes});
+    const Outcome outcome = Run({});
+    EXPECT_TRUE(outcome.replaced);
+    EXPECT_EQ(Texts(), std::vector<std::string>{kConfirmUninstall});
+    EXPECT_EQ(machine.runs.terminated, copyIds);
+    for (std::uint32_t id : copyIds)
+        EXPECT_TRUE(CloseAsked(id)) << id;
+    EXPECT_EQ(machine.runs.millisecondsWaited, 20u);
+    ASSERT_EQ(machine.runs.started.size(), 1u);
+    EXPECT_EQ(machine.runs.started[0].commandLine,
+              "C:\\Windows\\Temp\\uni1A2B.tmp -delself \"C:\\Program Files\\Pictorva "
+              "6\\PictrvUnInst.exe\"");
+}
+
+TEST_F(SetupApp, ADelselfRunUninstallsTheFolderOfTheUninstallerItIsGiven) {
+    // The temporary copy uninstalls the folder of the uninstaller after -delself and ends with 0.
+    WithUninstaller(kEarlier, "File Copy: PictrvUnInst.exe").PlaceOn(machine);
+    machine.programPath = "C:\\Windows\\Temp\\uni1.tmp";
+    machine.AddFile(machine.programPath, "copy");
+    const Outcome outcome = Run({"-delself", "C:\\Apps\\P6\\PictrvUnInst.exe", "-s"});
+    EXPECT_TRUE(outcome.endedItself);
+    EXPECT_FALSE(outcome.replaced);
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_FALSE(machine.IsFolder(kEarlier));
+    EXPECT_TRUE(machine.system.messageBoxes.empty());
+}
+
+// ---- Running copies of the product.
+
+TEST_F(SetupApp, ASetupAsksBeforeEndingRunningCopiesUnlessALaterArgumentSilencesIt) {
+    // Running copies are asked about unless "-s" or "/s" follows the first argument; No ends it.
     const struct {
         int copies;
         std::vector<std::string> arguments;
@@ -210,6 +233,10 @@ TEST_F(SetupProgram, RunningCopiesQuestionInInstallMode) {
         {0, {"-s"}, nullptr, false},
     };
     for (const auto& c : kCases) {
+        std::string label = std::to_string(c.copies);
+        for (const auto& a : c.arguments)
+            label += " " + a;
+        SCOPED_TRACE(label);
         machine.system.messageBoxes.clear();
         machine.system.messageBoxAnswers.clear();
         machine.runs.terminated.clear();
@@ -218,61 +245,172 @@ TEST_F(SetupProgram, RunningCopiesQuestionInInstallMode) {
             StartProductCopy();
         Answer({platform::kIdNo});
         const Outcome outcome = Run(c.arguments);
-        std::string label = std::to_string(c.copies);
-        for (const auto& a : c.arguments)
-            label += " " + a;
         if (c.question == nullptr) {
             for (const auto& text : Texts())
-                EXPECT_EQ(text.find("currently opened"), std::string::npos) << label;
-            EXPECT_EQ(machine.runs.terminated, copyIds) << label;
-            EXPECT_EQ(outcome.wizardShown, c.wizard) << label;
+                EXPECT_EQ(text.find("currently opened"), std::string::npos);
+            EXPECT_EQ(machine.runs.terminated, copyIds);
+            EXPECT_EQ(outcome.wizardShown, c.wizard);
             if (!c.wizard) {
-                EXPECT_EQ(outcome.initResult, 0) << label;
+                EXPECT_EQ(outcome.initResult, 0);
             }
             continue;
         }
-        ASSERT_EQ(machine.system.messageBoxes.size(), 2u) << label;
-        EXPECT_EQ(machine.system.messageBoxes[0].text.rfind(c.question, 0), 0u) << label;
-        EXPECT_EQ(machine.system.messageBoxes[0].type, 0x34u) << label;
+        // Asked and answered No: "Setup of Pictorva aborted.", status 2, the copies left alone.
+        ASSERT_EQ(machine.system.messageBoxes.size(), 2u);
+        EXPECT_EQ(machine.system.messageBoxes[0].text.rfind(c.question, 0), 0u);
+        EXPECT_EQ(machine.system.messageBoxes[0].type, 0x34u);
         EXPECT_EQ(machine.system.messageBoxes[1].text.rfind("Setup of Pictorva aborted.", 0), 0u);
         EXPECT_EQ(machine.system.messageBoxes[1].type, 0x40u);
-        EXPECT_EQ(outcome.initResult, 1) << label;
-        EXPECT_EQ(outcome.exitStatus, 2) << label;
-        EXPECT_TRUE(machine.runs.terminated.empty()) << label;
+        EXPECT_EQ(outcome.initResult, 1);
+        EXPECT_EQ(outcome.exitStatus, 2);
+        EXPECT_TRUE(machine.runs.terminated.empty());
     }
 }
 
-TEST_F(SetupProgram, UnattendedNewInstallation) {
-    const Outcome outcome = Run({"-install", "-s", "-nodeskico"});
+TEST_F(SetupApp, OnlyListedProcessesThatRunTheProductAreCountedAndEnded) {
+    // Only listed processes that run Pictrv6.exe are counted, asked to close and ended, each once.
+    //
+    // The list reads A, the setup, B, N, T, C and C again. N runs another program and T is an
+    // uninstaller's temporary copy, each listed with a window titled as the product's: neither
+    // is counted, asked or ended. A, which this user may not end, is asked and stays; B has no
+    // main window and is ended all the same; C is ended once. The question counts three.
+    StartProductCopy();
+    machine.runs.unterminable.insert(copyIds[0]);
+    std::uint32_t other = 0, temporaryCopy = 0;
+    Answer({platform::kIdYes});
+    const Outcome outcome = Run({"-s"}, [&] {
+        StartProductCopy(false);
+        other = simrun::StartProductCopy(machine, true, "C:\\Windows\\notepad.exe");
+        temporaryCopy = simrun::StartProductCopy(machine, true, "C:\\Windows\\Temp\\uni1.tmp");
+        StartProductCopy();
+        sim::ProcessTable::As as(processes, copyIds.back());
+        processes.Keep(copyIds.back(), std::make_unique<instances::COXInstanceManager>());
+    });
+    const std::uint32_t a = copyIds[0], b = copyIds[1], c = copyIds[2];
+    ASSERT_FALSE(machine.system.messageBoxes.empty());
+    EXPECT_EQ(machine.system.messageBoxes[0].text.rfind("3 instances of Pictorva", 0), 0u);
+    EXPECT_EQ(machine.runs.terminated, (std::vector<std::uint32_t>{b, c}));
+    EXPECT_TRUE(CloseAsked(a));
+    EXPECT_TRUE(CloseAsked(c));
+    EXPECT_TRUE(processes.IsRunning(a));
+    for (std::uint32_t untouched : {other, temporaryCopy}) {
+        EXPECT_FALSE(CloseAsked(untouched)) << untouched;
+        EXPECT_TRUE(processes.IsRunning(untouched)) << untouched;
+    }
+    EXPECT_EQ(outcome.initResult, 0);
+    EXPECT_TRUE(machine.IsFile(Installed("Pictrv6.exe")));
+}
+
+TEST_F(SetupApp, AListWhoseMutexIsKeptDelaysTheSetupOnlyByItsBound) {
+    // The setup waits once for a list's mutex that another process keeps, then installs as if no
+    // copy were listed, leaving the running copy alone.
+    StartProductCopy();
+    const std::uint32_t withholder = processes.Start();
+    {
+        sim::ProcessTable::As as(processes, withholder);
+        const platform::KernelHandle mutex = platform::CreateNamedMutex(
+            std::string(instances::COXInstanceManager::kListMutexPrefix) +
+            instances::COXInstanceManager::kInstanceName);
+        ASSERT_EQ(platform::WaitForObject(mutex, 0), platform::kWaitObject0);
+    }
+    const Outcome outcome = Run({"-s"});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_TRUE(machine.runs.terminated.empty());
+    EXPECT_EQ(machine.runs.millisecondsWaited, instances::COXInstanceManager::kListWait);
+    EXPECT_TRUE(machine.IsFile(Installed("Pictrv6.exe")));
+}
+
+// ---- A new installation.
+
+TEST_F(SetupApp, AnUnattendedNewInstallationIsForAllUsersUnlessTheCurrentUserIsAsked) {
+    // Unattended and new: for all users ("B"), or with "-currentuser" in any case the user's ("A").
+    //
+    // Either way no box is shown and no web page opened; -nodeskico spares the desktop shortcut.
+    const struct {
+        std::vector<std::string> arguments;
+        bool allUsers;
+        bool desktopShortcut;
+    } kCases[] = {
+        {{"-install", "-s", "-nodeskico"}, true, false},
+        {{"-install", "-s", "-CurrentUser"}, false, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.arguments.back());
+        const std::string programs = c.allUsers ? kCommonPrograms : kUserPrograms;
+        const std::string otherPrograms = c.allUsers ? kUserPrograms : kCommonPrograms;
+        const std::string desktop =
+            c.allUsers ? "C:\\Users\\Public\\Desktop" : "C:\\Users\\Ann\\Desktop";
+        sim::Machine fresh;
+        simrun::ShapeWindows(fresh, Windows());
+        PlaceSmallPackage(fresh);
+        const Outcome outcome = RunOn(fresh, Src("setup.exe"), c.arguments);
+        EXPECT_EQ(outcome.initResult, 0);
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_TRUE(fresh.system.messageBoxes.empty());
+        EXPECT_TRUE(fresh.IsFile(Installed("Pictrv6.exe")));
+        EXPECT_EQ(common::theSetupState.allUsers, c.allUsers ? 1 : 0);
+        EXPECT_EQ(fresh.GetRegString(platform::kLocalMachine, contract::kProductKey,
+                                     contract::kAllUsersValue),
+                  c.allUsers ? "B" : "A");
+        EXPECT_TRUE(fresh.IsFile(programs + "\\Pictorva 6\\Pictorva 6.lnk"));
+        EXPECT_FALSE(fresh.IsFolder(otherPrograms + "\\Pictorva 6"));
+        EXPECT_EQ(fresh.IsFile(desktop + "\\Pictorva 6.lnk"), c.desktopShortcut);
+        EXPECT_TRUE(fresh.runs.opened.empty()); // no web page unattended
+        EXPECT_EQ(fresh.currentDirectory, kInstalled);
+    }
+}
+
+TEST_F(SetupApp, AnInteractiveNewInstallationOpensTheInstallScriptPage) {
+    // After Finish the page opened carries HomePage.url's query; the product is not started.
+    machine.AddFile(Src("HomePage.url"),
+                    "[InternetShortcut]\r\nURL=http://www.quillmark.example/p6?from=cd\r\n");
+    WriteManifest({"File Copy: Pictrv6.exe", "File Copy: readme.txt", "File Copy: HomePage.url"});
+    WalkTheWizardToFinish(sim::Ui());
+    const Outcome outcome = Run({});
     EXPECT_EQ(outcome.initResult, 0);
     EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_TRUE(machine.system.messageBoxes.empty());
-    EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
-    EXPECT_EQ(common::theSetupState.allUsers, 1); // an unattended new installation is for all users
-    EXPECT_EQ(machine.GetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6",
-                                   "AllUsers"),
-              "B");
-    EXPECT_TRUE(machine.IsFile(std::string(kCommonPrograms) + "\\Pictorva 6\\Pictorva 6.lnk"));
-    EXPECT_FALSE(machine.IsFile("C:\\Users\\Public\\Desktop\\Pictorva 6.lnk"));
-    EXPECT_TRUE(machine.runs.opened.empty()); // no web page unattended
-    EXPECT_EQ(machine.currentDirectory, "C:\\Program Files\\Pictorva 6");
+    EXPECT_TRUE(machine.IsFile(Installed("Pictrv6.exe")));
+    EXPECT_EQ(machine.runs.opened,
+              std::vector<std::string>{std::string(common::kMakerInstallScriptPage) + "?from=cd"});
+    EXPECT_TRUE(machine.runs.started.empty()); // "Run Pictorva" was left unchecked
 }
 
-TEST_F(SetupProgram, CurrentUserMakesAnUnattendedNewInstallationThatUsersOwn) {
-    // The current user's group and desktop, and "A" stored; the switch in any letter case.
-    const Outcome outcome = Run({"-install", "-s", "-CurrentUser"});
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(machine.GetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6",
-                                   "AllUsers"),
-              "A");
-    EXPECT_TRUE(machine.IsFile(std::string(kUserPrograms) + "\\Pictorva 6\\Pictorva 6.lnk"));
-    EXPECT_TRUE(machine.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"));
-    EXPECT_FALSE(machine.IsFolder(std::string(kCommonPrograms) + "\\Pictorva 6"));
+TEST_F(SetupApp, ACancelledWizardEndsWithoutTheAfterInstallationSteps) {
+    // Cancelled: status 2, nothing installed, opened or started, the current folder left as it was.
+    Answer({platform::kIdYes}); // "Do you really want to cancel Pictorva setup?"
+    sim::Ui().Press(IDCANCEL);
+    const Outcome outcome = Run({"-runafter"});
+    EXPECT_EQ(outcome.initResult, 1);
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_FALSE(machine.IsFolder(kInstalled));
+    EXPECT_TRUE(machine.runs.opened.empty());
+    EXPECT_TRUE(machine.runs.started.empty());
+    EXPECT_EQ(machine.currentDirectory, "C:\\");
 }
 
-TEST_F(SetupProgram, APackageFileNotInstalledEndsWithStatusSeven) {
-    // Missing from the package, or not to be written: status 7; the rest is installed. In a
-    // folder where nothing can be made, nothing is, and nothing names an installation.
+TEST_F(SetupApp, EachProcessStartsComForItsBrowserAndItsShortcuts) {
+    // Each setup process starts COM once for its browser and once for its shortcuts, whatever the
+    // process before it did: two interactive installations on one machine, each browsing.
+    for (int process = 1; process <= 2; ++process) {
+        SCOPED_TRACE(process);
+        for (const char* key : {contract::kProductKey, contract::kAppPathsKey}) {
+            if (auto node = machine.FindKey(platform::kLocalMachine, key))
+                node->deleted = true; // a new installation each time
+        }
+        WalkTheWizardToFinish(sim::Ui(), AtTheFolderPage::BrowseAndCancel);
+        const Outcome outcome = Run({});
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_EQ(machine.system.comInitializeCalls, 2 * process);
+    }
+}
+
+// ---- How an installation ends: in part, without rights, damaged, and the result file.
+
+TEST_F(SetupApp, APackageFileNotInstalledEndsWithStatusSeven) {
+    // A package file missing or not to be written ends the run with 7, the rest installed.
+    //
+    // In a folder where nothing can be made, nothing is, and nothing names an installation.
     struct Case {
         const char* name;
         std::function<void(sim::Machine&)> shape;
@@ -281,40 +419,36 @@ TEST_F(SetupProgram, APackageFileNotInstalledEndsWithStatusSeven) {
     const Case cases[] = {
         {"missing from the package",
          [](sim::Machine& m) { m.Find("C:\\Source")->children.erase("readme.txt"); }, true},
-        {"a folder in its place",
-         [](sim::Machine& m) { m.AddFolder("C:\\Program Files\\Pictorva 6\\readme.txt"); }, true},
+        {"a folder in its place", [](sim::Machine& m) { m.AddFolder(Installed("readme.txt")); },
+         true},
         {"a manifest line that cannot be read",
          [](sim::Machine& m) {
              m.FailCalls("StreamFile::GetLine", "C:\\Source\\PictrvUnInst.log", 1);
          },
          true},
         {"the install folder unchangeable",
-         [](sim::Machine& m) {
-             m.AddFolder("C:\\Program Files\\Pictorva 6").writers = sim::Writers::Nobody;
-         },
-         false},
+         [](sim::Machine& m) { m.AddFolder(kInstalled).writers = sim::Writers::Nobody; }, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         sim::Machine fresh;
         PlaceSmallPackage(fresh);
         c.shape(fresh);
-        const Outcome outcome = RunOn(fresh, "C:\\Source\\setup.exe", {"-install", "-s"});
-        EXPECT_EQ(outcome.initResult, 0) << c.name;
-        EXPECT_EQ(outcome.exitStatus, 7) << c.name;
-        EXPECT_EQ(fresh.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"), c.productInPlace)
-            << c.name;
-        EXPECT_EQ(fresh.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6") !=
-                      nullptr,
-                  c.productInPlace)
-            << c.name;
+        const Outcome outcome = RunOn(fresh, Src("setup.exe"), {"-install", "-s"});
+        EXPECT_EQ(outcome.initResult, 0);
+        EXPECT_EQ(outcome.exitStatus, 7);
+        EXPECT_EQ(fresh.IsFile(Installed("Pictrv6.exe")), c.productInPlace);
+        EXPECT_EQ(fresh.FindKey(platform::kLocalMachine, contract::kProductKey) != nullptr,
+                  c.productInPlace);
     }
 }
 
-TEST_F(SetupProgram, AUserWithoutAdministratorRightsGetsNoAllUsersShortcutsAndIsToldSo) {
+TEST_F(SetupApp, AUserWithoutAdministratorRightsGetsNoAllUsersShortcutsAndIsToldSo) {
+    // A user without rights gets his files (0) but no all-users shortcuts, each FAILED and listed.
+    //
     // Unattended and new, the installation is for all users, whose Programs folder and desktop
-    // such a user may read but not change: the files are installed (status 0), and each
-    // shortcut not made is FAILED in the trace and listed in the result. With -currentuser the
-    // group and shortcuts are the user's own.
+    // such a user may read but not change: each shortcut not made is FAILED in the trace and
+    // listed in the result. With -currentuser the group and shortcuts are the user's own.
     struct Case {
         std::vector<std::string> arguments;
         bool currentUser;
@@ -327,20 +461,20 @@ TEST_F(SetupProgram, AUserWithoutAdministratorRightsGetsNoAllUsersShortcutsAndIs
          true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.currentUser ? "-currentuser" : "for all users");
         sim::Machine fresh;
         simrun::WindowsPreset windows = Windows();
         windows.administrator = false;
         simrun::ShapeWindows(fresh, windows);
         // The administrator made the install folder the users' own; the logs' folder is theirs.
-        fresh.AddFolder("C:\\Program Files\\Pictorva 6").writers = sim::Writers::Everyone;
+        fresh.AddFolder(kInstalled).writers = sim::Writers::Everyone;
         fresh.AddFolder("C:\\Logs");
         PlaceSmallPackage(fresh);
-        const Outcome outcome = RunOn(fresh, "C:\\Source\\setup.exe", c.arguments);
-        EXPECT_EQ(outcome.exitStatus, 0) << c.currentUser;
-        EXPECT_TRUE(fresh.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
+        const Outcome outcome = RunOn(fresh, Src("setup.exe"), c.arguments);
+        EXPECT_EQ(outcome.exitStatus, 0);
+        EXPECT_TRUE(fresh.IsFile(Installed("Pictrv6.exe")));
         // Nothing machine-wide is his to write.
-        EXPECT_EQ(fresh.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6"),
-                  nullptr);
+        EXPECT_EQ(fresh.FindKey(platform::kLocalMachine, contract::kProductKey), nullptr);
 
         const std::string group =
             std::string(c.currentUser ? kUserPrograms : kCommonPrograms) + "\\Pictorva 6";
@@ -381,11 +515,32 @@ TEST_F(SetupProgram, AUserWithoutAdministratorRightsGetsNoAllUsersShortcutsAndIs
     }
 }
 
-TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
+TEST_F(SetupApp, ADamagedPackageStopsWithStatusOneEvenUnattended) {
+    // Without Pictrv6.exe or its manifest: a box, the maker's home page, and an end with status 1.
+    for (const char* missing : {"Pictrv6.exe", "PictrvUnInst.log"}) {
+        SCOPED_TRACE(missing);
+        simrun::Package package = SmallPackage();
+        package.files.erase(missing);
+        sim::Machine fresh;
+        PlaceSmallPackage(fresh, package);
+        const Outcome outcome = RunOn(fresh, Src("setup.exe"), {"-install", "-s"});
+        EXPECT_TRUE(outcome.endedItself) << "the program must end itself";
+        EXPECT_EQ(outcome.exitStatus, 1);
+        ASSERT_EQ(fresh.system.messageBoxes.size(), 1u);
+        EXPECT_EQ(fresh.system.messageBoxes[0].type, 0x10u);
+        EXPECT_EQ(fresh.system.messageBoxes[0].text,
+                  std::string("This setup files are damaged, installation aborted.\n\nPlease "
+                              "download the product again from ") +
+                      common::kMakerHomePage + " and re-try the setup.");
+        EXPECT_EQ(fresh.runs.opened, std::vector<std::string>{common::kMakerHomePage});
+    }
+}
+
+TEST_F(SetupApp, TheResultFileTellsHowTheRunEnded) {
     // One JSON object, whole, however the run ends: installed, in part, refused as damaged.
-    // Its file is never read as a switch, wherever it stands. (These machines name no
-    // all-users Programs folder: the installation is the current user's.)
-    machine.AddFolder("C:\\Logs");
+    //
+    // Its file may come before the other switches. (These machines name no all-users Programs
+    // folder: the installation is the current user's.)
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -418,7 +573,7 @@ TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
 )"},
         {"in part, the file given first",
          {"-result", "C:\\Logs\\result.json", "-install", "-s"},
-         [](sim::Machine& m) { m.AddFolder("C:\\Program Files\\Pictorva 6\\readme.txt"); },
+         [](sim::Machine& m) { m.AddFolder(Installed("readme.txt")); },
          R"({
   "run": "install",
   "status": 7,
@@ -459,30 +614,35 @@ TEST_F(SetupProgram, TheResultFileTellsHowTheRunEnded) {
 )"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         sim::Machine fresh;
         fresh.AddFolder("C:\\Logs");
         PlaceSmallPackage(fresh);
         c.shape(fresh);
-        RunOn(fresh, "C:\\Source\\setup.exe", c.arguments);
-        EXPECT_EQ(fresh.FileText("C:\\Logs\\result.json"), c.json) << c.name;
+        RunOn(fresh, Src("setup.exe"), c.arguments);
+        EXPECT_EQ(fresh.FileText("C:\\Logs\\result.json"), c.json);
         // Nothing but the result is left beside it.
-        EXPECT_EQ(fresh.List("C:\\Logs"), std::vector<std::string>{"result.json"}) << c.name;
+        EXPECT_EQ(fresh.List("C:\\Logs"), std::vector<std::string>{"result.json"});
     }
+}
 
-    // A file named like a switch is still the result's: the desktop shortcut is made.
+TEST_F(SetupApp, AResultFileNamedLikeASwitchIsStillTheResults) {
+    // The argument after -result is its file, never a switch: "-nodeskico" there spares nothing.
+    machine.AddFolder("C:\\Logs");
     machine.currentDirectory = "C:\\Logs";
     Run({"-install", "-s", "-result", "-nodeskico"});
     EXPECT_TRUE(machine.IsFile("C:\\Logs\\-nodeskico"));
     EXPECT_TRUE(machine.IsFile("C:\\Users\\Public\\Desktop\\Pictorva 6.lnk"));
 }
 
-TEST_F(SetupProgram, TheUninstallsResultIsWrittenByItsCopyWhenDone) {
-    // The uninstaller passes the file on and ends before anything is removed; its copy writes
-    // the result at its end, with what the installation was and the box it showed.
-    ASSERT_EQ(Run({"-install", "-s"}).exitStatus, 0);
+TEST_F(SetupApp, TheUninstallsResultIsWrittenByItsCopyWhenDone) {
+    // The uninstaller passes the result's file on; its copy writes the result when it is done.
+    //
+    // The uninstaller ends before anything is removed; the copy's result tells what the
+    // installation was and the box it showed.
+    Install();
     machine.AddFolder("C:\\Logs");
-    machine.programPath = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
-    machine.AddFile(machine.programPath, simrun::SetupProgramImage());
+    machine.programPath = kInstalledUninstaller;
     machine.currentDirectory = "C:\\Logs";
     Answer({platform::kIdYes});
     const Outcome handOver = Run({"-result", "result.json"});
@@ -513,74 +673,59 @@ TEST_F(SetupProgram, TheUninstallsResultIsWrittenByItsCopyWhenDone) {
 )");
 }
 
-TEST_F(SetupProgram, DamagedSetupStopsWithStatusOneEvenUnattended) {
-    for (const char* missing : {"Pictrv6.exe", "PictrvUnInst.log"}) {
+// ---- Over an earlier installation.
+
+TEST_F(SetupApp, AnUpgradeOverAnOlderVersionRunsTheWizardWithoutAQuestion) {
+    // An older installed version is upgraded in its folder through the wizard, without a question.
+    const struct {
+        const char* label;
+        EarlierInstallation earlier;
+    } kCases[] = {
+        {"6.10.00.05 installed", EarlierInstallation(kEarlier).Product(6, 10, 0, 5)},
+        // The recorded folder no longer holds Pictrv6.exe: the installed version reads as
+        // 0.0.0.0, older than any, and the setup upgrades that folder without a question.
+        {"the recorded folder without Pictrv6.exe", EarlierInstallation(kEarlier)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
         sim::Machine fresh;
-        fresh.AddFile("C:\\Source\\setup.exe", simrun::SetupProgramImage());
-        fresh.AddFile("C:\\Source\\Pictrv6.exe", sim::ProgramImage(6, 20, 0, 0));
-        fresh.AddFile("C:\\Source\\PictrvUnInst.log", "File Copy: Pictrv6.exe\r\n");
-        fresh.Find("C:\\Source")->children.erase(fresh.Lower(missing));
-        const Outcome outcome = RunOn(fresh, "C:\\Source\\setup.exe", {"-install", "-s"});
-        EXPECT_TRUE(outcome.endedItself) << missing << ": the program must end itself";
-        EXPECT_EQ(outcome.exitStatus, 1) << missing;
-        ASSERT_EQ(fresh.system.messageBoxes.size(), 1u) << missing;
-        EXPECT_EQ(fresh.system.messageBoxes[0].type, 0x10u);
-        EXPECT_EQ(fresh.system.messageBoxes[0].text,
-                  std::string("This setup files are damaged, installation aborted.\n\nPlease "
-                              "download the product again from ") +
-                      common::kMakerHomePage + " and re-try the setup.");
-        EXPECT_EQ(fresh.runs.opened, std::vector<std::string>{common::kMakerHomePage});
+        PlaceSmallPackage(fresh);
+        c.earlier.PlaceOn(fresh);
+        fresh.system.messageBoxAnswers.push_back(platform::kIdNo);
+        WalkTheWizardToFinish(sim::Ui());
+        const int result = RunOn(fresh, Src("setup.exe"), {}).initResult;
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(common::theSetupState.newInstall, 0);
+        EXPECT_EQ(common::theSetupState.upgradeInstall, 1);
+        EXPECT_TRUE(fresh.system.messageBoxes.empty());
+        EXPECT_EQ(fresh.runs.opened, std::vector<std::string>{common::kMakerInstalledPage});
+        EXPECT_EQ(fresh.FileText("C:\\Apps\\P6\\Pictrv6.exe"), fresh.FileText(Src("Pictrv6.exe")));
     }
 }
 
-TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
+TEST_F(SetupApp, AnInstallationOverTheSameOrANewerVersionAsksFirst) {
+    // Over the same or a newer version the setup asks first, and No ends it with nothing installed.
     const struct {
-        std::uint16_t installed[4];
+        const char* label;
         std::uint16_t ours[4];
-        const char* question; // nullptr: an upgrade without a question
+        const char* question;
     } kCases[] = {
-        {{6, 10, 0, 5}, {6, 20, 0, 0}, nullptr},
-        // The recorded folder no longer holds Pictrv6.exe: the installed version reads as
-        // 0.0.0.0, older than any, and the setup upgrades that folder without a question.
-        {{0, 0, 0, 0}, {6, 20, 0, 0}, nullptr},
-        {{6, 20, 0, 0},
+        {"the same version",
          {6, 20, 0, 0},
          "Pictorva ver. 6.20.00.00 is already installed on this machine.\n\nWould you like to run "
          "this setup again to select different options or repair the files?"},
-        {{6, 20, 0, 0},
+        {"an older version over a newer one",
          {6, 10, 0, 5},
          "Pictorva v. 6.20.00.00 is already installed on this machine. You are trying to install "
          "an older version 6.10.00.05 .\n\nDo you still want to continue?"},
     };
     for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
         sim::Machine fresh;
-        fresh.AddFile("C:\\Source\\setup.exe", simrun::SetupProgramImage());
-        fresh.AddFile("C:\\Source\\Pictrv6.exe",
-                      sim::ProgramImage(c.ours[0], c.ours[1], c.ours[2], c.ours[3]));
-        fresh.AddFile("C:\\Source\\PictrvUnInst.log", "File Copy: Pictrv6.exe\r\n");
-        fresh.AddFolder("C:\\Apps\\P6");
-        if (c.installed[0] != 0)
-            fresh.AddFile(
-                "C:\\Apps\\P6\\Pictrv6.exe",
-                sim::ProgramImage(c.installed[0], c.installed[1], c.installed[2], c.installed[3]));
-        fresh.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
-                           "C:\\Apps\\P6");
+        PlaceSmallPackage(fresh, SmallPackage(c.ours[0], c.ours[1], c.ours[2], c.ours[3]));
+        EarlierInstallation(kEarlier).Product(6, 20, 0, 0).PlaceOn(fresh);
         fresh.system.messageBoxAnswers.push_back(platform::kIdNo);
-        if (c.question == nullptr) {
-            for (int page = 0; page < 6; ++page)
-                sim::Ui().Press(1); // the upgrade runs through the wizard to Finish
-        }
-        const int result = RunOn(fresh, "C:\\Source\\setup.exe", {}).initResult;
-        if (c.question == nullptr) {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(common::theSetupState.newInstall, 0);
-            EXPECT_EQ(common::theSetupState.upgradeInstall, 1);
-            EXPECT_TRUE(fresh.system.messageBoxes.empty());
-            EXPECT_EQ(fresh.runs.opened, std::vector<std::string>{common::kMakerInstalledPage});
-            EXPECT_EQ(fresh.FileText("C:\\Apps\\P6\\Pictrv6.exe"),
-                      fresh.FileText("C:\\Source\\Pictrv6.exe"));
-            continue;
-        }
+        const int result = RunOn(fresh, Src("setup.exe"), {}).initResult;
         ASSERT_FALSE(fresh.system.messageBoxes.empty());
         EXPECT_EQ(fresh.system.messageBoxes[0].text, c.question);
         EXPECT_EQ(fresh.system.messageBoxes[0].type, 0x24u);
@@ -589,43 +734,11 @@ TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
     }
 }
 
-TEST_F(SetupProgram, SelfRemovalRunTakesTheDelselfPathCaseSensitively) {
-    machine.AddFile("C:\\Apps\\P6\\PictrvUnInst.exe", "uninstaller");
-    RecordInstallation("C:\\Apps\\P6", {"File Copy: PictrvUnInst.exe"});
-    machine.programPath = "C:\\Windows\\Temp\\uni1.tmp";
-    machine.AddFile(machine.programPath, "copy");
-    const Outcome outcome = Run({"-delself", "C:\\Apps\\P6\\PictrvUnInst.exe", "-s"});
-    EXPECT_TRUE(outcome.endedItself);
-    EXPECT_FALSE(outcome.replaced);
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_FALSE(machine.IsFolder("C:\\Apps\\P6"));
-    EXPECT_TRUE(machine.system.messageBoxes.empty());
-}
-
-TEST_F(SetupProgram, InteractiveNewInstallationOpensTheInstallScriptPage) {
-    machine.AddFile(Src("HomePage.url"),
-                    "[InternetShortcut]\r\nURL=http://www.quillmark.example/p6?from=cd\r\n");
-    WriteManifest({"File Copy: Pictrv6.exe", "File Copy: readme.txt", "File Copy: HomePage.url"});
-    for (int page = 0; page < 6; ++page)
-        sim::Ui().Press(1); // Next through every page, the installation, then Finish
-    const Outcome outcome = Run({});
-    EXPECT_EQ(outcome.initResult, 0);
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
-    EXPECT_EQ(machine.runs.opened,
-              std::vector<std::string>{std::string(common::kMakerInstallScriptPage) + "?from=cd"});
-    EXPECT_TRUE(machine.runs.started.empty()); // "Run Pictorva" was left unchecked
-}
-
-TEST_F(SetupProgram, SameVersionAnsweredYesRunsTheWizardAndOpensNoPage) {
-    machine.AddFile("C:\\Apps\\P6\\Pictrv6.exe", sim::ProgramImage(6, 20, 0, 0));
-    machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
-                         "C:\\Apps\\P6");
-    machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "AllUsers",
-                         "B");
+TEST_F(SetupApp, TheSameVersionAnsweredYesRunsTheWizardAndOpensNoPage) {
+    // Yes over the same version: the wizard installs there, as stored for all users; no page opens.
+    EarlierInstallation(kEarlier).Product(6, 20, 0, 0).AllUsers("B").PlaceOn(machine);
     Answer({platform::kIdYes});
-    for (int page = 0; page < 6; ++page)
-        sim::Ui().Press(1);
+    WalkTheWizardToFinish(sim::Ui());
     const Outcome outcome = Run({"-allusers"});
     EXPECT_EQ(outcome.initResult, 0);
     ASSERT_FALSE(machine.system.messageBoxes.empty());
@@ -635,81 +748,12 @@ TEST_F(SetupProgram, SameVersionAnsweredYesRunsTheWizardAndOpensNoPage) {
     EXPECT_EQ(common::theSetupState.allUsers, 1); // the earlier installation's stored choice
     EXPECT_TRUE(machine.IsFile("C:\\Apps\\P6\\readme.txt"));
     EXPECT_TRUE(machine.runs.opened.empty());
-    EXPECT_EQ(machine.currentDirectory, "C:\\Apps\\P6");
+    EXPECT_EQ(machine.currentDirectory, kEarlier);
 }
 
-TEST_F(SetupProgram, EachProcessStartsComForItsBrowserAndItsShortcuts) {
-    // Two interactive installations on one machine, each a process of its own that browses
-    // for a folder and makes shortcuts: each starts COM once for either, whatever the
-    // process before it did.
-    for (int process = 1; process <= 2; ++process) {
-        for (const char* key : {contract::kProductKey, contract::kAppPathsKey}) {
-            if (auto node = machine.FindKey(platform::kLocalMachine, key))
-                node->deleted = true; // a new installation each time
-        }
-        sim::UiModel& ui = sim::Ui();
-        ui.browserChoices.push_back(sim::BrowserChoice{{}, std::nullopt, false, false});
-        ui.Press(1);    // welcome
-        ui.Press(1);    // agreement
-        ui.Press(1005); // Browse..., closed with Cancel
-        for (int page = 0; page < 4; ++page)
-            ui.Press(1); // folder, group, ready (the installation), Finish
-        const Outcome outcome = Run({});
-        EXPECT_EQ(outcome.exitStatus, 0) << process;
-        EXPECT_EQ(machine.system.comInitializeCalls, 2 * process) << process;
-    }
-}
-
-TEST_F(SetupProgram, CancelledWizardEndsWithoutTheAfterInstallationSteps) {
-    Answer({platform::kIdYes}); // "Do you really want to cancel Pictorva setup?"
-    sim::Ui().Press(2);
-    const Outcome outcome = Run({"-runafter"});
-    EXPECT_EQ(outcome.initResult, 1);
-    EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_FALSE(machine.IsFolder("C:\\Program Files\\Pictorva 6"));
-    EXPECT_TRUE(machine.runs.opened.empty());
-    EXPECT_TRUE(machine.runs.started.empty());
-    EXPECT_EQ(machine.currentDirectory, "C:\\");
-}
-
-TEST_F(SetupProgram, OnlyListedProcessesThatRunTheProductAreCountedAndEnded) {
-    // The list reads A, the setup, B, N, T, C and C again. N runs another program and T is an
-    // uninstaller's temporary copy, each listed with a window titled as the product's: neither
-    // is counted, asked or ended. A, which this user may not end, is asked and stays; B has no
-    // main window and is ended all the same; C is ended once. The question counts three.
-    StartProductCopy();
-    machine.runs.unterminable.insert(copyIds[0]);
-    std::uint32_t other = 0, temporaryCopy = 0;
-    Answer({platform::kIdYes});
-    const Outcome outcome = Run({"-s"}, [&] {
-        StartProductCopy(false);
-        other = simrun::StartProductCopy(machine, true, "C:\\Windows\\notepad.exe");
-        temporaryCopy = simrun::StartProductCopy(machine, true, "C:\\Windows\\Temp\\uni1.tmp");
-        StartProductCopy();
-        sim::ProcessTable::As as(processes, copyIds.back());
-        processes.Keep(copyIds.back(), std::make_unique<instances::COXInstanceManager>());
-    });
-    const std::uint32_t a = copyIds[0], b = copyIds[1], c = copyIds[2];
-    ASSERT_FALSE(machine.system.messageBoxes.empty());
-    EXPECT_EQ(machine.system.messageBoxes[0].text.rfind("3 instances of Pictorva", 0), 0u);
-    EXPECT_EQ(machine.runs.terminated, (std::vector<std::uint32_t>{b, c}));
-    EXPECT_TRUE(CloseAsked(a));
-    EXPECT_TRUE(CloseAsked(c));
-    EXPECT_TRUE(processes.IsRunning(a));
-    for (std::uint32_t untouched : {other, temporaryCopy}) {
-        EXPECT_FALSE(CloseAsked(untouched)) << untouched;
-        EXPECT_TRUE(processes.IsRunning(untouched)) << untouched;
-    }
-    EXPECT_EQ(outcome.initResult, 0);
-    EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
-}
-
-TEST_F(SetupProgram, OverAnEarlierInstallationItsStoredTypeOverridesAllUsers) {
-    // Only a stored "B", exactly, means all users; "-allusers" and "-currentuser" change
-    // nothing.
-    machine.AddFile("C:\\Apps\\P6\\Pictrv6.exe", sim::ProgramImage(6, 10, 0, 5));
-    machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
-                         "C:\\Apps\\P6");
+TEST_F(SetupApp, OverAnEarlierInstallationItsStoredTypeOverridesAllUsers) {
+    // Only a stored "B", exactly, means all users; "-allusers" and "-currentuser" change nothing.
+    EarlierInstallation(kEarlier).Product(6, 10, 0, 5).PlaceOn(machine);
     const struct {
         const char* stored; // nullptr: no value
         int allUsers;
@@ -717,41 +761,42 @@ TEST_F(SetupProgram, OverAnEarlierInstallationItsStoredTypeOverridesAllUsers) {
     for (const auto& c : kCases) {
         const std::string label = c.stored ? c.stored : "none";
         if (c.stored)
-            machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6",
-                                 "AllUsers", c.stored);
+            machine.SetRegString(platform::kLocalMachine, contract::kProductKey,
+                                 contract::kAllUsersValue, c.stored);
         else
-            machine.FindKey(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6")
+            machine.FindKey(platform::kLocalMachine, contract::kProductKey)
                 ->values.erase("allusers");
         for (const char* choice : {"-allusers", "-currentuser"}) {
+            SCOPED_TRACE(label + " " + choice);
             const Outcome outcome = Run({"-s", choice});
-            EXPECT_EQ(outcome.initResult, 0) << label;
-            EXPECT_EQ(common::theSetupState.newInstall, 0) << label;
-            EXPECT_EQ(common::theSetupState.allUsers, c.allUsers) << label << choice;
-            EXPECT_EQ(machine.GetRegString(platform::kLocalMachine,
-                                           "SOFTWARE\\Quillmark\\Pictorva 6", "AllUsers"),
-                      c.allUsers ? "B" : "A")
-                << label << choice;
+            EXPECT_EQ(outcome.initResult, 0);
+            EXPECT_EQ(common::theSetupState.newInstall, 0);
+            EXPECT_EQ(common::theSetupState.allUsers, c.allUsers);
+            EXPECT_EQ(machine.GetRegString(platform::kLocalMachine, contract::kProductKey,
+                                           contract::kAllUsersValue),
+                      c.allUsers ? "B" : "A");
         }
     }
 }
 
-TEST_F(SetupProgram, InstdirElsewhereOverAnEarlierInstallationLooksThere) {
-    // The earlier installation's folder gives way to the one named: its product's version is
-    // compared and its log gives the group, and the run stays one over an earlier installation.
+TEST_F(SetupApp, InstdirElsewhereOverAnEarlierInstallationLooksThere) {
+    // With -instdir elsewhere, the folder named gives the version compared and the earlier group.
+    //
+    // The recorded installation's folder gives way to the one named, and the run stays one over an
+    // earlier installation.
     const std::string otherPrograms = std::string(kUserPrograms) + "\\Tools\\Other";
-    machine.AddFile("C:\\Apps\\P6\\Pictrv6.exe", sim::ProgramImage(6, 10, 0, 5));
-    machine.AddFile("C:\\Apps\\P6\\PictrvUnInst.log", "Shell Link: " + std::string(kUserPrograms) +
-                                                          "\\Apps Group\\Pictorva 6.lnk\r\n");
-    machine.AddFile("C:\\Other\\Pictrv6.exe", sim::ProgramImage(6, 20, 0, 0));
-    machine.AddFile("C:\\Other\\PictrvUnInst.log",
-                    "Shell Link: " + otherPrograms + "\\Pictorva 6.lnk\r\n");
-    machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
-                         "C:\\Apps\\P6");
-    machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "AllUsers",
-                         "A");
+    EarlierInstallation(kEarlier)
+        .Product(6, 10, 0, 5)
+        .LogLines({"Shell Link: " + std::string(kUserPrograms) + "\\Apps Group\\Pictorva 6.lnk"})
+        .AllUsers("A")
+        .PlaceOn(machine);
+    EarlierInstallation("C:\\Other")
+        .Product(6, 20, 0, 0)
+        .LogLines({"Shell Link: " + otherPrograms + "\\Pictorva 6.lnk"})
+        .Unrecorded()
+        .PlaceOn(machine);
     Answer({platform::kIdYes});
-    for (int page = 0; page < 6; ++page)
-        sim::Ui().Press(1);
+    WalkTheWizardToFinish(sim::Ui());
     const Outcome outcome = Run({"-instdir", "C:\\Other"});
     EXPECT_EQ(outcome.initResult, 0);
     ASSERT_FALSE(machine.system.messageBoxes.empty());
@@ -767,42 +812,11 @@ TEST_F(SetupProgram, InstdirElsewhereOverAnEarlierInstallationLooksThere) {
 
 // ---- One setup, uninstaller or temporary copy at work at a time.
 
-namespace {
-
-const char kInstalled[] = "C:\\Program Files\\Pictorva 6";
-const char kInstalledUninstaller[] = "C:\\Program Files\\Pictorva 6\\PictrvUnInst.exe";
-
-class OneAtATime : public SetupProgram {
-  protected:
-    // An unattended installation from the package, with the uninstaller in its folder.
-    void Install() {
-        const Outcome outcome = RunOn(machine, Src("setup.exe"), {"-install", "-s"});
-        ASSERT_EQ(outcome.exitStatus, 0);
-        machine.AddFile(kInstalledUninstaller, simrun::SetupProgramImage());
-    }
-
-    // Another process that holds the work, as a run at work does; it ends with End.
-    std::uint32_t HoldTheWork() {
-        const std::uint32_t holder = processes.Start();
-        sim::ProcessTable::As as(processes, holder);
-        const platform::KernelHandle work = platform::CreateNamedMutex(common::kWorkMutexName);
-        EXPECT_NE(platform::WaitForObject(work, 0), platform::kWaitTimeout);
-        return holder;
-    }
-
-    std::vector<std::string> ChangesSince(const sim::Snapshot& before) const {
-        std::vector<std::string> changes;
-        for (const sim::Change& change : sim::Compare(before, sim::Snapshot::Of(machine)))
-            changes.push_back(change.Describe());
-        return changes;
-    }
-};
-
-} // namespace
-
-TEST_F(OneAtATime, ARunThatFindsTheWorkTakenForTenMinutesEndsWithFiveHavingChangedNothing) {
-    // Each kind of run, silent or not, waits the whole bound without a word; once the holder
-    // has died (its mutex abandoned), the same run goes to its end.
+TEST_F(SetupApp, ARunThatFindsTheWorkTakenForTenMinutesEndsWithFiveHavingChangedNothing) {
+    // A run that finds the work taken waits 10 minutes silently, then ends with 5 changing nothing.
+    //
+    // So does each kind of run, silent or not; once the holder has died (its mutex abandoned), the
+    // same run goes to its end.
     Install();
     const struct {
         const char* label;
@@ -850,10 +864,11 @@ TEST_F(OneAtATime, ARunThatFindsTheWorkTakenForTenMinutesEndsWithFiveHavingChang
     }
 }
 
-TEST_F(OneAtATime, NoRunSlipsInBetweenTheUninstallerAndItsTemporaryCopy) {
-    // "Uninstall, then install" as one job: the uninstaller has ended, its copy not yet begun.
-    // A setup started in between does not take the work; the copy does, and the setup after
-    // it installs.
+TEST_F(SetupApp, NoRunSlipsInBetweenTheUninstallerAndItsTemporaryCopy) {
+    // A setup started between the uninstaller and its copy does not take the work; the copy does.
+    //
+    // "Uninstall, then install" as one job: the uninstaller has ended, its copy not yet begun; the
+    // setup after the copy installs.
     Install();
     const Outcome uninstaller = RunOn(machine, kInstalledUninstaller, {"-s"});
     ASSERT_TRUE(uninstaller.replaced);
@@ -866,10 +881,11 @@ TEST_F(OneAtATime, NoRunSlipsInBetweenTheUninstallerAndItsTemporaryCopy) {
     EXPECT_FALSE(machine.IsFolder(kInstalled));
 
     EXPECT_EQ(RunOn(machine, Src("setup.exe"), {"-install", "-s"}).exitStatus, 0);
-    EXPECT_TRUE(machine.IsFile(std::string(kInstalled) + "\\Pictrv6.exe"));
+    EXPECT_TRUE(machine.IsFile(Installed("Pictrv6.exe")));
 }
 
-TEST_F(OneAtATime, ATemporaryCopyThatDiesBeforeItsWorkHoldsNobodyBack) {
+TEST_F(SetupApp, ATemporaryCopyThatDiesBeforeItsWorkHoldsNobodyBack) {
+    // The hand-over goes with the copy's process: the next setup takes the work at once.
     Install();
     ASSERT_TRUE(RunOn(machine, kInstalledUninstaller, {"-s"}).replaced);
     processes.End(machine.runs.started.back().processId);
@@ -878,9 +894,11 @@ TEST_F(OneAtATime, ATemporaryCopyThatDiesBeforeItsWorkHoldsNobodyBack) {
     EXPECT_EQ(machine.runs.millisecondsWaited, 0u);
 }
 
-TEST_F(OneAtATime, WaitReturnsWithTheTemporaryCopysStatusOnceItHasEnded) {
-    // The uninstaller still runs while its copy works: its file is moved aside and goes at
-    // the next start of Windows, and the folder goes now.
+TEST_F(SetupApp, WaitReturnsWithTheTemporaryCopysStatusOnceItHasEnded) {
+    // With -wait the uninstaller ends with its copy's status, once the copy has uninstalled.
+    //
+    // The uninstaller still runs while its copy works: its file is moved aside and goes at the
+    // next start of Windows, and the folder goes now.
     Install();
     const Outcome outcome = RunOn(machine, kInstalledUninstaller, {"-s", "-wait"});
     EXPECT_FALSE(outcome.replaced);
@@ -890,7 +908,7 @@ TEST_F(OneAtATime, WaitReturnsWithTheTemporaryCopysStatusOnceItHasEnded) {
                                                        std::string(kInstalledUninstaller) +
                                                        "\" -s -wait");
     EXPECT_FALSE(machine.IsFolder(kInstalled));
-    EXPECT_FALSE(machine.KeyExists(platform::kLocalMachine, "SOFTWARE\\Quillmark"));
+    EXPECT_FALSE(machine.KeyExists(platform::kLocalMachine, contract::kMakerKey));
     EXPECT_EQ(machine.runs.millisecondsWaited, 0u); // no wait for an uninstaller that stays
     EXPECT_EQ(PendingOperations(),
               (std::vector<std::string>{"\\??\\C:\\Windows\\Temp\\uni1A2B.tmp", "",
@@ -898,13 +916,15 @@ TEST_F(OneAtATime, WaitReturnsWithTheTemporaryCopysStatusOnceItHasEnded) {
     EXPECT_EQ(machine.FileText("C:\\Windows\\Temp\\uni1A2C.tmp"), simrun::SetupProgramImage());
 }
 
-TEST_F(OneAtATime, WaitingUninstallerEndsWithItsCopysRefusal) {
+TEST_F(SetupApp, AWaitingUninstallerEndsWithItsCopysRefusal) {
+    // A waiting uninstaller whose copy refuses ends with the copy's 6, the installation kept.
+    //
     // The registry's record is changed to another folder between the uninstaller's check and
-    // its copy's: the copy refuses, and the waiting uninstaller says so with its status.
+    // its copy's.
     Install();
     int status = -1;
     machine.runs.runToItsEnd = [&](const sim::StartedProcess& started) {
-        machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
+        machine.SetRegString(platform::kLocalMachine, contract::kProductKey, contract::kPathValue,
                              "C:\\Windows");
         std::vector<std::string> arguments = simrun::SplitCommandLine(started.commandLine);
         arguments.erase(arguments.begin());
@@ -915,20 +935,26 @@ TEST_F(OneAtATime, WaitingUninstallerEndsWithItsCopysRefusal) {
     };
     EXPECT_EQ(RunOn(machine, kInstalledUninstaller, {"-s", "-wait"}).exitStatus, 6);
     EXPECT_EQ(status, 6);
-    EXPECT_TRUE(machine.IsFile(std::string(kInstalled) + "\\Pictrv6.exe"));
+    EXPECT_TRUE(machine.IsFile(Installed("Pictrv6.exe")));
     EXPECT_TRUE(machine.IsFile(kInstalledUninstaller));
 }
 
 // ---- The uninstall removes only an installation.
 
-TEST_F(OneAtATime, UninstallOfAFolderThatIsNoInstallationIsRefusedWithSixChangingNothing) {
+TEST_F(SetupApp, UninstallOfAFolderThatIsNoInstallationIsRefusedWithSixChangingNothing) {
+    // Uninstalling a folder that is no installation is refused with 6, changing nothing.
+    //
     // The installation lies in kInstalled, recorded in the registry. Every start that is not
     // the setup's is the uninstaller, a renamed setup in its package too.
     Install();
     machine.AddFile(Src("pictorva-6.20.exe"), simrun::SetupProgramImage());
-    machine.AddFile("C:\\Old\\PictrvUnInst.exe", simrun::SetupProgramImage());
-    machine.AddFile("C:\\Old\\PictrvUnInst.log",
-                    machine.FileText(std::string(kInstalled) + "\\PictrvUnInst.log"));
+    // A copy of the installation's uninstaller and install log where the registry does not
+    // record it.
+    EarlierInstallation("C:\\Old")
+        .File(contract::kUninstallerName, simrun::SetupProgramImage())
+        .File("PictrvUnInst.log", machine.FileText(Installed("PictrvUnInst.log")))
+        .Unrecorded()
+        .PlaceOn(machine);
     machine.AddFile("C:\\Windows\\Temp\\uni9.tmp", simrun::SetupProgramImage());
     const struct {
         const char* label;
@@ -972,7 +998,9 @@ TEST_F(OneAtATime, UninstallOfAFolderThatIsNoInstallationIsRefusedWithSixChangin
     }
 }
 
-TEST_F(OneAtATime, AnInstallationIsKnownByWhatItsFolderIsOrByItsInstallLog) {
+TEST_F(SetupApp, AnInstallationIsKnownByWhatItsFolderIsOrByItsInstallLog) {
+    // An installation is uninstalled when the record names its folder in any spelling, or is lost.
+    //
     // The registry's record in another spelling names the same folder; with the record gone,
     // the install log's own lines tell the installation apart from a package.
     const struct {
@@ -986,31 +1014,11 @@ TEST_F(OneAtATime, AnInstallationIsKnownByWhatItsFolderIsOrByItsInstallLog) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.label);
         Install();
-        machine.SetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6", "Path",
+        machine.SetRegString(platform::kLocalMachine, contract::kProductKey, contract::kPathValue,
                              c.recorded);
         const Outcome outcome = RunOn(machine, kInstalledUninstaller, {"-s"});
         ASSERT_TRUE(outcome.replaced);
         EXPECT_TRUE(simrun::RunOverlaidProgram(machine).EndedWell());
         EXPECT_FALSE(machine.IsFolder(kInstalled));
     }
-}
-
-TEST_F(SetupProgram, AListWhoseMutexIsKeptDelaysTheSetupOnlyByItsBound) {
-    // Another process keeps the list's mutex: the setup waits once, then installs as if no
-    // copy were listed, leaving the running copy alone.
-    StartProductCopy();
-    const std::uint32_t withholder = processes.Start();
-    {
-        sim::ProcessTable::As as(processes, withholder);
-        const platform::KernelHandle mutex = platform::CreateNamedMutex(
-            std::string(instances::COXInstanceManager::kListMutexPrefix) +
-            instances::COXInstanceManager::kInstanceName);
-        ASSERT_EQ(platform::WaitForObject(mutex, 0), platform::kWaitObject0);
-    }
-    const Outcome outcome = Run({"-s"});
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(Texts(), std::vector<std::string>{});
-    EXPECT_TRUE(machine.runs.terminated.empty());
-    EXPECT_EQ(machine.runs.millisecondsWaited, instances::COXInstanceManager::kListWait);
-    EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
 }
