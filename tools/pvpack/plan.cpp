@@ -1,70 +1,33 @@
+// pvpack plan: the runs of the program on the simulated machine and what they left, the
+// registry, the pending operations and the uninstall's remains; each manifest line's fate is
+// told in line_fates.cpp.
 #include "pvpack/plan.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <map>
 #include <set>
 #include <stdexcept>
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
 #include "common/setup_state.h"
-#include "contract/install_log.h"
 #include "contract/package_files.h"
 #include "contract/registry.h"
 #include "contract/switches.h"
-#include "platform/find_files.h"
 #include "platform/registry.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/snapshot.h"
 #include "pvpack/file_calls.h"
-#include "pvpack/manifest_lines.h"
+#include "pvpack/line_fates.h"
 #include "records/discovery.h"
-#include "records/log_format.h"
 #include "records/pending_operations.h"
 #include "simrun/restart.h"
 
 namespace pvpack {
 namespace {
 
-std::string ErrorText(std::uint32_t error) {
-    switch (error) {
-    case sim::kErrorFileNotFound:
-        return "the file does not exist";
-    case sim::kErrorPathNotFound:
-        return "the folder it goes into does not exist";
-    case sim::kErrorAccessDenied:
-        return "access denied";
-    case sim::kErrorSharingViolation:
-        return "in use by another program";
-    case sim::kErrorAlreadyExists:
-        return "already there";
-    case 145:
-        return "the folder is not empty";
-    case 206:
-        return "the name is too long";
-    default:
-        return "Windows error " + std::to_string(error);
-    }
-}
-
-// A path as the machine takes it: its full name, letter case aside (as written when it is
-// no path the machine can hold).
-std::string PathKey(const std::string& path) {
-    auto& machine = sim::Machine::Active();
-    const auto resolved = machine.Resolve(path);
-    return machine.Lower(resolved ? resolved->Text() : path);
-}
-
 bool SamePath(const std::string& a, const std::string& b) {
     return PathKey(a) == PathKey(b);
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           sim::Machine::Active().Lower(text.substr(text.size() - end.size())) ==
-               sim::Machine::Active().Lower(end);
 }
 
 std::string RegistryData(const sim::Snapshot::Value& value) {
@@ -116,11 +79,6 @@ std::vector<std::string> DescribePending(sim::Machine& machine) {
                                  : "rename " + operation.path + " to " + operation.newPath);
     return operations;
 }
-
-struct StreamPosition {
-    int line = 0;
-    bool ended = true;
-};
 
 } // namespace
 
@@ -305,7 +263,9 @@ void Plan::Install() {
         calls = record.Calls();
     }
     report_.installFolder = installFolder_;
-    report_.lines = Fates(std::string(kPackageFolder) + "\\" + contract::kInstallLogName, calls);
+    report_.lines =
+        LineFates(machine_, std::string(kPackageFolder) + "\\" + contract::kInstallLogName, calls,
+                  installFolder_);
 
     for (std::size_t i = shortcuts; i < machine_.system.shortcuts.size(); ++i) {
         const sim::SavedShortcut& saved = machine_.system.shortcuts[i];
@@ -422,208 +382,6 @@ void Plan::Uninstall() {
         if (!told)
             report_.leftOvers.push_back({operation, "pending at the next start of Windows", false});
     }
-}
-
-std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
-                                     const std::vector<sim::FileCall>& record) const {
-    // Every call the program made belongs to the manifest line it had read last, until it
-    // read something else or came to the manifest's end.
-    const std::string manifestKey = machine_.Lower(machine_.Resolve(manifest)->Text());
-    std::map<int, std::vector<const sim::FileCall*>> byLine;
-    std::map<int, StreamPosition> streams;
-    int current = 0;
-    for (const sim::FileCall& call : record) {
-        if (call.call == "GetLine") {
-            auto resolved = machine_.Resolve(call.path);
-            if (!resolved || machine_.Lower(resolved->Text()) != manifestKey || !call.ok) {
-                current = 0;
-                continue;
-            }
-            StreamPosition& stream = streams[call.stream];
-            if (stream.ended)
-                ++stream.line;
-            stream.ended = !call.other.empty() && call.other.back() == '\n';
-            current = stream.line;
-            continue;
-        }
-        if (current != 0)
-            byLine[current].push_back(&call);
-    }
-
-    std::vector<LineOutcome> outcomes;
-    for (const ManifestLine& line : ReadManifestLines(manifest)) {
-        const LineKind kind = KindOf(line.pieces[0]);
-        const std::vector<const sim::FileCall*>& calls = byLine[line.number];
-        if (kind == LineKind::None && calls.empty())
-            continue;
-        LineOutcome outcome;
-        outcome.line = line.number;
-        outcome.text = line.text;
-        const std::string rest = line.pieces[0].substr(std::strlen(PrefixOf(kind)));
-        auto passOver = [&](const std::string& why) {
-            outcome.passedOver = true;
-            outcome.note = "passed over: " + why;
-        };
-
-        if (IsCopyKind(kind)) {
-            // The line's calls by the files they name, each path resolved once: a pattern of
-            // thousands of files is told in time linear in its calls.
-            std::set<std::string> copiedTo, stagedTo, movedAway, removedFiles, swappedIn;
-            std::map<std::string, const sim::FileCall*> lastCopyTo;
-            bool searched = false;
-            bool matched = false;
-            for (const sim::FileCall* call : calls) {
-                if (call->call == "ScopedModule::Load")
-                    outcome.note = call->ok ? "" : "Windows cannot load a module of this name";
-                if (call->call == "ScopedModule::Load" && call->ok)
-                    passOver("Windows can load a module of this name");
-                if (call->call == "FileSearch::Start") {
-                    searched = true;
-                    matched = call->ok;
-                }
-                // The folders on the way to the install folder, made where they are missing.
-                if (call->call == "CreateFolder" && call->error != sim::kErrorAlreadyExists)
-                    outcome.files.push_back(
-                        {call->path, call->ok ? "made" : "failed",
-                         call->ok ? "folder" : "folder: " + ErrorText(call->error), ""});
-                if (call->call == "CopyFileTo") {
-                    const std::string key = PathKey(call->other);
-                    copiedTo.insert(key);
-                    lastCopyTo[key] = call;
-                    if (call->ok)
-                        stagedTo.insert(key);
-                } else if (call->call == "MoveFileTo" && call->ok) {
-                    movedAway.insert(PathKey(call->path));
-                    // The staged copy took the name of the file moved aside.
-                    if (PathKey(call->path) == PathKey(call->other + contract::kStagedSuffix))
-                        swappedIn.insert(PathKey(call->other));
-                } else if (call->call == "RemoveFile" && call->ok) {
-                    removedFiles.insert(PathKey(call->path));
-                }
-            }
-            // The destinations in the order of their first copy; a staged ".new" is told as
-            // the file it stands for.
-            std::vector<std::string> destinations;
-            std::set<std::string> told;
-            for (const sim::FileCall* call : calls) {
-                if (call->call != "CopyFileTo")
-                    continue;
-                std::string destination = call->other;
-                if (EndsWith(destination, contract::kStagedSuffix)) {
-                    const std::string final = destination.substr(0, destination.size() - 4);
-                    if (copiedTo.count(PathKey(final)) > 0)
-                        destination = final;
-                }
-                if (told.insert(PathKey(destination)).second)
-                    destinations.push_back(destination);
-            }
-            for (const std::string& destination : destinations) {
-                const std::string key = PathKey(destination);
-                const auto last = lastCopyTo.find(key);
-                const sim::FileCall* final = last != lastCopyTo.end() ? last->second : nullptr;
-                const bool staged =
-                    stagedTo.count(PathKey(destination + contract::kStagedSuffix)) > 0;
-                const bool movedAside = movedAway.count(key) > 0;
-                const bool removed = removedFiles.count(key) > 0;
-                FileFate fate{destination, "", "", final != nullptr ? final->path : ""};
-                const bool swapped = swappedIn.count(key) > 0;
-                if ((final != nullptr && final->ok) || (movedAside && swapped)) {
-                    fate.fate = movedAside                    ? "moved-aside"
-                                : removed || final->overwrote ? "replaced"
-                                                              : "copied";
-                    if (movedAside)
-                        fate.detail = "the file in use was moved to " + destination +
-                                      ".old, which goes at the next start of Windows";
-                } else if (staged) {
-                    fate.fate = "staged";
-                    fate.detail = "in use: the new file waits as " + destination +
-                                  ".new and takes its place at the next start of Windows";
-                } else {
-                    fate.fate = "failed";
-                    fate.detail = final != nullptr ? ErrorText(final->error) : "not copied";
-                }
-                outcome.files.push_back(fate);
-            }
-            const std::size_t arrow = common::FindChar(rest, '>');
-            if (searched && !matched) {
-                const bool pattern = rest.find_first_of("*?") != std::string::npos;
-                outcome.files.push_back({pattern ? "" : installFolder_ + "\\" + rest, "failed",
-                                         pattern ? "no file of the package matches " + rest
-                                                 : "the package has no file " + rest,
-                                         ""});
-            } else if (searched && arrow == std::string::npos && !outcome.files.empty() &&
-                       outcome.files.back().fate != "copied" &&
-                       outcome.files.back().fate != "replaced" &&
-                       outcome.files.back().fate != "moved-aside") {
-                // The walk of a pattern ends at its first file that is not in place.
-                const std::size_t end = common::FindLastChar(rest, '\\');
-                const std::string to =
-                    installFolder_ + (end == std::string::npos ? "" : "\\" + rest.substr(0, end));
-                platform::FoundEntry entry;
-                for (platform::FileSearch search = platform::FileSearch::Start(
-                         std::string(kPackageFolder) + "\\" + rest, &entry);
-                     search;) {
-                    const std::string path = to + "\\" + entry.name;
-                    if (entry.name != "." && entry.name != ".." &&
-                        !(entry.attributes & platform::kAttrDirectory) &&
-                        told.count(PathKey(path)) == 0)
-                        outcome.files.push_back(
-                            {path, "not-copied",
-                             "the line's copying ended at the file before, which is not in place",
-                             ""});
-                    if (!search.Next(&entry))
-                        break;
-                }
-            }
-            if (calls.empty()) {
-                if (!records::FileEntryStaysInside(rest))
-                    passOver("the name or target leaves the install folder");
-                else if (kind == LineKind::CopyX64 && !machine_.system.is64Bit)
-                    passOver("a 64-bit file, and this Windows is 32-bit");
-                else if (arrow != std::string::npos) {
-                    const std::string name =
-                        common::TrimChars(rest.substr(0, arrow), contract::kEntryWhiteSpace);
-                    outcome.files.push_back(
-                        {installFolder_ + "\\" +
-                             common::TrimChars(rest.substr(arrow + 1), contract::kEntryWhiteSpace),
-                         "failed", "the package has no file " + name, ""});
-                }
-            }
-        } else if (kind == LineKind::MakeDir) {
-            for (const sim::FileCall* call : calls) {
-                if (call->call == "RemoveFolder" && call->ok)
-                    outcome.files.push_back(
-                        {call->path, "removed", "empty before the upgrade, made again after", ""});
-                if (call->call == "CreateFolder")
-                    outcome.files.push_back({call->path,
-                                             call->ok                                  ? "made"
-                                             : call->error == sim::kErrorAlreadyExists ? "kept"
-                                                                                       : "failed",
-                                             call->ok ? "" : ErrorText(call->error), ""});
-            }
-            if (calls.empty() && !records::StaysInsideFolder(rest))
-                passOver("the folder leaves the install folder");
-        } else if (kind == LineKind::Del || kind == LineKind::Overwrite) {
-            for (const sim::FileCall* call : calls) {
-                if (call->call != "RemoveFile" || call->error == sim::kErrorFileNotFound ||
-                    call->error == sim::kErrorPathNotFound)
-                    continue;
-                outcome.files.push_back({call->path, call->ok ? "deleted" : "kept",
-                                         call->ok
-                                             ? "before the upgrade"
-                                             : "could not be deleted: " + ErrorText(call->error),
-                                         ""});
-            }
-            if (outcome.files.empty())
-                outcome.note = kind == LineKind::Overwrite
-                                   ? "nothing at install; the uninstall deletes it"
-                                   : "nothing to delete before the upgrade";
-        } else {
-            outcome.note = "nothing at install; an upgrade and the uninstall act on it";
-        }
-        outcomes.push_back(outcome);
-    }
-    return outcomes;
 }
 
 } // namespace pvpack

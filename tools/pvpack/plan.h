@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "pvpack/package_folder.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/snapshot.h"
+#include "pvpack/package_folder.h"
 #include "simrun/program_run.h"
 #include "simrun/windows_presets.h"
 
@@ -126,9 +126,6 @@ class Plan {
     void PrepareInstallFolder(const std::string& path);
     void HoldFiles();
     void EndProductCopies();
-    // What became of each line of the manifest, from the install run's file calls.
-    std::vector<LineOutcome> Fates(const std::string& manifest,
-                                   const std::vector<sim::FileCall>& record) const;
 
     sim::Machine& machine_;
     PlanOptions options_;
