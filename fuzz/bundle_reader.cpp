@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bundle_format.h"
-#include "pe_image.h"
+#include "bundle/bundle_format.h"
+#include "pvpack/pe_image.h"
 
 namespace {
 

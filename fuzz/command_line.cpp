@@ -14,9 +14,11 @@
 // line.
 #include <algorithm>
 
-#include "common/product_registry.h"
 #include "common/work_lock.h"
-#include "fuzz_support.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
+#include "fuzz/fuzz_support.h"
 #include "instances/instance_manager.h"
 #include "platform/message_box.h"
 #include "platform/sim/machine.h"
@@ -26,7 +28,7 @@
 #include "records/log_format.h"
 #include "simrun/package.h"
 #include "simrun/program_run.h"
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 namespace {
 
@@ -49,21 +51,23 @@ std::string BuildMachine(sim::Machine& machine, std::uint8_t flags) {
     const simrun::WindowsPlaces places = simrun::ShapeWindows(machine, windows);
 
     simrun::Package package;
-    package.files[kProductExecutableName] = sim::ProgramImage(6, 20, 0, 0);
+    package.files[contract::kProductExecutableName] = sim::ProgramImage(6, 20, 0, 0);
     package.files["readme.txt"] = "read me";
     package.files["agreement.txt"] = "agreement";
-    package.files[kInstallLogName] =
+    package.files[contract::kInstallLogName] =
         "File Copy: Pictrv6.exe\r\nFile Copy: readme.txt\r\nMake Dir: Help\r\n";
     simrun::PlacePackage(machine, kSource, package);
     if (flags & 0x10) {
         const std::string group = places.user.programs + "\\Pictorva 6";
         simrun::Package earlier;
-        earlier.files[kProductExecutableName] = sim::ProgramImage(6, 10, 0, 5);
-        earlier.files[kInstallLogName] = "File Copy: Pictrv6.exe\r\n\r\nMade Dir: " + group +
-                                         "\r\nShell Link: " + group + kProductShortcut + "\r\n";
+        earlier.files[contract::kProductExecutableName] = sim::ProgramImage(6, 10, 0, 5);
+        earlier.files[contract::kInstallLogName] =
+            "File Copy: Pictrv6.exe\r\n\r\nMade Dir: " + group + "\r\nShell Link: " + group +
+            contract::kProductShortcut + "\r\n";
         simrun::PlacePackage(machine, kInstall, earlier);
-        machine.AddFile(group + kProductShortcut, "link");
-        machine.SetRegString(platform::kLocalMachine, kProductKey, kPathValue, kInstall);
+        machine.AddFile(group + contract::kProductShortcut, "link");
+        machine.SetRegString(platform::kLocalMachine, contract::kProductKey, contract::kPathValue,
+                             kInstall);
     }
     const std::string program = kPrograms[flags & 3];
     machine.AddFile(program, simrun::SetupProgramImage());
@@ -141,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The list: every copy's entry while a copy still runs to keep it, the setup's own only
     // when its process ended without the program's clean-up (the hand-over, or a wizard left
     // waiting); with nobody left to hold it, it is gone. Its mutex is free.
-    auto* mapping = processes.Mapping(std::string(COXInstanceManager::kMappingPrefix) +
-                                      COXInstanceManager::kInstanceName);
+    auto* mapping = processes.Mapping(std::string(instances::COXInstanceManager::kMappingPrefix) +
+                                      instances::COXInstanceManager::kInstanceName);
     const bool copyRuns = std::any_of(copies.begin(), copies.end(), [&](std::uint32_t copy) {
         return processes.IsRunning(copy);
     });
@@ -151,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint32_t> expected = copies;
         if (!normalEnd)
             expected.push_back(end.processId);
-        const auto& list = *reinterpret_cast<const SharedInstanceList*>(mapping->bytes.data());
+        const auto& list =
+            *reinterpret_cast<const instances::SharedInstanceList*>(mapping->bytes.data());
         fuzz::Require(std::vector<std::uint32_t>(list.processIds, list.processIds + list.count) ==
                           expected,
                       "the list holds the copies' entries");
@@ -159,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The work is let go of at the normal end, or left abandoned by an end without clean-up.
     for (const auto& [name, mutex] : processes.mutexes)
         fuzz::Require(mutex->owner == 0 &&
-                          (!mutex->abandoned || (name == kWorkMutexName && !normalEnd)),
+                          (!mutex->abandoned || (name == common::kWorkMutexName && !normalEnd)),
                       "a mutex left owned: " + name);
     return 0;
 }

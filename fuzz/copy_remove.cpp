@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "app/program.h"
-#include "common/product_registry.h"
 #include "common/setup_state.h"
-#include "fuzz_support.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
+#include "fuzz/fuzz_support.h"
 #include "install/copy_files.h"
 #include "platform/delayed_move.h"
 #include "platform/profile.h"
@@ -31,7 +34,7 @@
 #include "records/log_format.h"
 #include "records/remove_logged.h"
 #include "simrun/package.h"
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 namespace {
 
@@ -92,8 +95,8 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, st
 
     // The package.
     simrun::Package package;
-    package.files[kInstallLogName] = manifest;
-    package.files[kProductExecutableName] = "new product";
+    package.files[contract::kInstallLogName] = manifest;
+    package.files[contract::kProductExecutableName] = "new product";
     package.files["PvCodec.dll"] = "codec";
     package.files["agreement.txt"] = "agreement";
     package.files["Help\\Guide.chm"] = "new guide";
@@ -105,10 +108,11 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, st
 
     // The earlier installation, its program group and shortcuts.
     if (flags & kNoInstallFolder) {
-        *logPath = In(places.tempFolder, kInstallLogName);
+        *logPath = In(places.tempFolder, contract::kInstallLogName);
     } else {
-        *logPath = In(kInstall, kInstallLogName);
-        auto& product = machine.AddFile(In(kInstall, kProductExecutableName), "old product");
+        *logPath = In(kInstall, contract::kInstallLogName);
+        auto& product =
+            machine.AddFile(In(kInstall, contract::kProductExecutableName), "old product");
         if (flags & kProductRunning)
             product.hold = sim::Hold::RunningImage;
         if (links & kHelpLinked) {
@@ -135,16 +139,16 @@ simrun::WindowsPlaces BuildMachine(sim::Machine& machine, std::uint8_t flags, st
     if (links & kGroupLinked) {
         machine.AddFolderLink(group, documents);
     } else {
-        machine.AddFile(group + kProductShortcut, "link");
+        machine.AddFile(group + contract::kProductShortcut, "link");
         machine.AddFile(In(group, "Uninstall Pictorva 6.lnk"), "link");
         machine.AddFile(In(group, "Pictorva 6 Help.lnk"), "link", 0x21);
     }
-    machine.AddFile(places.allUsers.programs + "\\Pictorva 6" + kProductShortcut, "link");
+    machine.AddFile(places.allUsers.programs + "\\Pictorva 6" + contract::kProductShortcut, "link");
     if (links & kDesktopLinked)
-        machine.AddFileLink(places.user.desktop + kProductShortcut, thesis);
+        machine.AddFileLink(places.user.desktop + contract::kProductShortcut, thesis);
     else
-        machine.AddFile(places.user.desktop + kProductShortcut, "link");
-    machine.AddFile(places.user.startup + kProductShortcut, "link");
+        machine.AddFile(places.user.desktop + contract::kProductShortcut, "link");
+    machine.AddFile(places.user.startup + contract::kProductShortcut, "link");
 
     // Everything else on the machine, which must stay.
     machine.AddFile(thesis, "thesis", 0x21);
@@ -189,7 +193,7 @@ void CheckDeferredOperations(sim::Machine& machine, const std::string& install,
     // A block is never longer than the file's text and its two zero bytes.
     std::vector<char> block(machine.FileText(winInit).size() + 16);
     const auto used = platform::ReadIniSection(
-        "rename", block.data(), static_cast<std::uint32_t>(block.size()), kWinInitFile);
+        "rename", block.data(), static_cast<std::uint32_t>(block.size()), records::kWinInitFile);
     for (const std::string& entry : fuzz::Split(std::string(block.data(), used), '\0')) {
         if (entry.empty())
             continue;
@@ -303,11 +307,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string logPath;
     const simrun::WindowsPlaces places =
         BuildMachine(machine, flags, links, manifest, log, &logPath);
-    const std::string winInit = In(places.windowsFolder, kWinInitFile);
-    StartProcessState();
-    theSetupState.sourceDir = kSource;
-    theSetupState.installDir = std::string(kInstall) + ((flags & kTrailingSeparator) ? "\\" : "");
-    const std::string manifestPath = In(kSource, kInstallLogName);
+    const std::string winInit = In(places.windowsFolder, records::kWinInitFile);
+    app::StartProcessState();
+    common::theSetupState.sourceDir = kSource;
+    common::theSetupState.installDir =
+        std::string(kInstall) + ((flags & kTrailingSeparator) ? "\\" : "");
+    const std::string manifestPath = In(kSource, contract::kInstallLogName);
 
     const sim::Snapshot before = sim::Snapshot::Of(machine);
     if (fault.size() > 1 && fault[0] == '#')
@@ -318,11 +323,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // An upgrade: the earlier shortcuts and group go, then the files the new manifest drops,
     // then the copies. Then an uninstall by the log.
-    RemoveLinksAndMadeFolders(logPath);
-    RemoveListedFiles(manifestPath, theSetupState.installDir, kFileDelPrefix);
-    CopyManifestFiles(manifestPath);
-    RemoveLinksAndMadeFolders(logPath);
-    RemoveListedFiles(logPath, theSetupState.installDir);
+    records::RemoveLinksAndMadeFolders(logPath);
+    records::RemoveListedFiles(manifestPath, common::theSetupState.installDir,
+                               contract::kFileDelPrefix);
+    install::CopyManifestFiles(manifestPath);
+    records::RemoveLinksAndMadeFolders(logPath);
+    records::RemoveListedFiles(logPath, common::theSetupState.installDir);
     machine.StopCountdown();
 
     const std::string install = fuzz::Canonical(machine, kInstall);

@@ -13,17 +13,17 @@
 #include <set>
 #include <vector>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "instances/instance_manager.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/processes.h"
 
 namespace {
 
-const std::string kMapping =
-    std::string(COXInstanceManager::kMappingPrefix) + COXInstanceManager::kInstanceName;
+const std::string kMapping = std::string(instances::COXInstanceManager::kMappingPrefix) +
+                             instances::COXInstanceManager::kInstanceName;
 constexpr std::uint32_t kGranularities[] = {65536, 4096, 1024, 8, 1, 0, 3, 4008, 4009, 65537};
-constexpr std::size_t kRegion = sizeof(SharedInstanceList);
+constexpr std::size_t kRegion = sizeof(instances::SharedInstanceList);
 
 std::uint32_t Word(const std::uint8_t* bytes) {
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
@@ -32,8 +32,10 @@ std::uint32_t Word(const std::uint8_t* bytes) {
 // The list as its rules say it must read, over the region's bytes.
 struct Model {
     std::vector<unsigned char> region; // the first kRegion bytes of the mapping
-    SharedInstanceList& List() { return *reinterpret_cast<SharedInstanceList*>(region.data()); }
-    bool Readable() { return List().count >= 0 && List().count <= kMaxInstances; }
+    instances::SharedInstanceList& List() {
+        return *reinterpret_cast<instances::SharedInstanceList*>(region.data());
+    }
+    bool Readable() { return List().count >= 0 && List().count <= instances::kMaxInstances; }
 
     void Initialise() {
         std::fill(region.begin(), region.end(), 0);
@@ -42,7 +44,7 @@ struct Model {
     // The posts a successful add makes; -1 when nothing is added.
     int Add(std::uint32_t id) {
         auto& list = List();
-        if (!Readable() || list.count >= kMaxInstances)
+        if (!Readable() || list.count >= instances::kMaxInstances)
             return -1;
         list.processIds[list.count] = id;
         return list.count++;
@@ -151,9 +153,9 @@ class Run {
             if (!withheld_ && processes_.Mapping(kMapping) != nullptr) {
                 const std::uint32_t withholder = processes_.Start();
                 sim::ProcessTable::As as(processes_, withholder);
-                const platform::KernelHandle mutex =
-                    platform::CreateNamedMutex(std::string(COXInstanceManager::kListMutexPrefix) +
-                                               COXInstanceManager::kInstanceName);
+                const platform::KernelHandle mutex = platform::CreateNamedMutex(
+                    std::string(instances::COXInstanceManager::kListMutexPrefix) +
+                    instances::COXInstanceManager::kInstanceName);
                 withheld_ = platform::WaitForObject(mutex, 0) == platform::kWaitObject0;
             }
             return;
@@ -169,7 +171,8 @@ class Run {
                                                            : (size / granularity + 1) * granularity;
     }
     std::uint32_t ListRegion() const {
-        return RoundUp(COXInstanceManager::kListRegionSize, processes_.allocationGranularity);
+        return RoundUp(instances::COXInstanceManager::kListRegionSize,
+                       processes_.allocationGranularity);
     }
     // Whether a view of the list region fits the mapping and its mutex can be had.
     bool Reachable() const {
@@ -182,7 +185,7 @@ class Run {
     void Touch(std::uint64_t member) {
         if (withheld_ && mappingSize_ != 0 && ListRegion() <= mappingSize_ &&
             waited_.insert(member).second)
-            expectedWait_ += COXInstanceManager::kListWait;
+            expectedWait_ += instances::COXInstanceManager::kListWait;
     }
     void CheckWaits() const {
         fuzz::Require(machine_.runs.millisecondsWaited == expectedWait_,
@@ -200,14 +203,14 @@ class Run {
 
     // A member joins as process id; over no mapping it makes one of the rounded regions'
     // size and initialises it.
-    std::unique_ptr<COXInstanceManager> Join(std::uint32_t id) {
+    std::unique_ptr<instances::COXInstanceManager> Join(std::uint32_t id) {
         if (withheld_) {
             // It waits at its start, then never again, and makes nothing.
-            expectedWait_ += COXInstanceManager::kListWait;
+            expectedWait_ += instances::COXInstanceManager::kListWait;
             waited_.insert(id == setup_ ? SetupMember() : id);
             const std::size_t postsBefore = processes_.posted.size();
             sim::ProcessTable::As as(processes_, id);
-            auto manager = std::make_unique<COXInstanceManager>();
+            auto manager = std::make_unique<instances::COXInstanceManager>();
             CheckPosts(postsBefore, -1);
             CheckMapping();
             CheckWaits();
@@ -215,7 +218,7 @@ class Run {
         }
         if (mappingSize_ == 0) {
             const std::uint32_t size =
-                ListRegion() + RoundUp(COXInstanceManager::kAdditionalRegionSize,
+                ListRegion() + RoundUp(instances::COXInstanceManager::kAdditionalRegionSize,
                                        processes_.allocationGranularity);
             Take(std::vector<unsigned char>(size, 0));
             if (Reachable())
@@ -224,7 +227,7 @@ class Run {
         const int posts = Reachable() ? model_.Add(id) : -1;
         const std::size_t postsBefore = processes_.posted.size();
         sim::ProcessTable::As as(processes_, id);
-        auto manager = std::make_unique<COXInstanceManager>();
+        auto manager = std::make_unique<instances::COXInstanceManager>();
         CheckPosts(postsBefore, posts);
         CheckMapping();
         CheckWaits();
@@ -258,7 +261,7 @@ class Run {
     sim::Machine machine_;
     sim::ProcessTable& processes_;
     const std::uint32_t setup_;
-    std::unique_ptr<COXInstanceManager> setupManager_;
+    std::unique_ptr<instances::COXInstanceManager> setupManager_;
     std::vector<std::uint32_t> copies_;
     Model model_;
     std::vector<unsigned char> tail_;

@@ -6,7 +6,8 @@
 // their rules under code pages 1252 and 932.
 #include <cstring>
 
-#include "fuzz_support.h"
+#include "contract/install_log.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
 
@@ -28,8 +29,8 @@ std::vector<std::string> ExpectedLines(const std::string& bytes) {
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t lineFeed = text.find('\n', pos);
         std::size_t length = lineFeed == std::string::npos ? text.size() - pos : lineFeed - pos + 1;
-        if (length > kLogLineBufferSize - 1)
-            length = kLogLineBufferSize - 1;
+        if (length > contract::kLogLineBufferSize - 1)
+            length = contract::kLogLineBufferSize - 1;
         std::string line = text.substr(pos, length);
         pos += length;
         line.resize(std::strlen(line.c_str()));
@@ -138,17 +139,18 @@ bool ExpectedEntryToLeave(const sim::Machine& machine, const std::string& entry)
 
 void CheckLineTests(const sim::Machine& machine, const std::string& line) {
     for (const char* prefix :
-         {kFileCopyPrefix, kFileCopyX64Prefix, kFileCopyIndPrefix, kFileOverwritePrefix,
-          kFileDelPrefix, kMakeDirPrefix, kMadeDirPrefix, kShellLinkPrefix}) {
+         {contract::kFileCopyPrefix, contract::kFileCopyX64Prefix, contract::kFileCopyIndPrefix,
+          contract::kFileOverwritePrefix, contract::kFileDelPrefix, contract::kMakeDirPrefix,
+          contract::kMadeDirPrefix, contract::kShellLinkPrefix}) {
         const bool has = line.size() >= std::strlen(prefix) &&
                          std::memcmp(line.data(), prefix, std::strlen(prefix)) == 0;
-        fuzz::Require(HasPrefix(line, prefix) == has, std::string("prefix ") + prefix);
+        fuzz::Require(records::HasPrefix(line, prefix) == has, std::string("prefix ") + prefix);
     }
-    fuzz::Require(StaysInsideFolder(line) == !ExpectedToLeave(machine, line),
+    fuzz::Require(records::StaysInsideFolder(line) == !ExpectedToLeave(machine, line),
                   "whether a name stays inside its folder");
-    fuzz::Require(FileEntryStaysInside(line) == !ExpectedEntryToLeave(machine, line),
+    fuzz::Require(records::FileEntryStaysInside(line) == !ExpectedEntryToLeave(machine, line),
                   "whether a file entry stays inside its folder");
-    fuzz::Require(IsShortcutPath(line) == ExpectedShortcut(machine, line),
+    fuzz::Require(records::IsShortcutPath(line) == ExpectedShortcut(machine, line),
                   "whether a path names a shortcut file");
 }
 
@@ -169,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> expected = ExpectedLines(bytes);
     std::vector<std::string> lines;
     {
-        LogReader reader(kLogPath);
+        records::LogReader reader(kLogPath);
         fuzz::Require(reader.IsOpen(), "an existing log opens");
         for (std::string line; reader.Next(line);)
             lines.push_back(line);

@@ -23,11 +23,13 @@
 #include <vector>
 
 #include "common/ansi_text.h"
-#include "fuzz_support.h"
-#include "lint.h"
-#include "manifest_lines.h"
-#include "package_folder.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/sim/machine.h"
+#include "pvpack/lint.h"
+#include "pvpack/manifest_lines.h"
+#include "pvpack/package_folder.h"
 #include "records/log_format.h"
 
 namespace {
@@ -135,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The setup program is always there, so that lint looks further than its absence.
     std::map<std::string, std::string> written;
-    const char* const kFixed[] = {kInstallLogName, "HomePage.url", "Pictrv6.exe"};
+    const char* const kFixed[] = {contract::kInstallLogName, contract::kHomePageFileName,
+                                  contract::kProductExecutableName};
     std::string manifest;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string name = i < 3 ? kFixed[i] : parts[i];
@@ -145,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (WriteFile("setup.exe", "MZ setup"))
         written.emplace("setup.exe", "setup.exe");
-    if (written.count(kInstallLogName) > 0)
+    if (written.count(contract::kInstallLogName) > 0)
         manifest = parts[0];
 
     pvpack::PackageFolder folder;
@@ -165,19 +168,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<std::string> editorLines = EditorLines(manifest);
     bool utf16 = false;
-    if (written.count(kInstallLogName) > 0 &&
-        machine.IsFile(std::string(kRoot) + "\\" + kInstallLogName)) {
+    if (written.count(contract::kInstallLogName) > 0 &&
+        machine.IsFile(std::string(kRoot) + "\\" + contract::kInstallLogName)) {
         bool marked = false;
         utf16 = pvpack::DetectUtf16(manifest, &marked) != pvpack::Utf16Layout::None;
         const std::vector<pvpack::ManifestLine> lines =
-            pvpack::ReadManifestLines(std::string(kRoot) + "\\" + kInstallLogName);
+            pvpack::ReadManifestLines(std::string(kRoot) + "\\" + contract::kInstallLogName);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             fuzz::Require(lines[i].number == static_cast<int>(i) + 1, "lines numbered in turn");
             fuzz::Require(lines[i].number <= static_cast<int>(editorLines.size()),
                           "a line inside the file");
             fuzz::Require(!lines[i].pieces.empty(), "a line has a piece");
             for (const std::string& piece : lines[i].pieces)
-                fuzz::Require(piece.size() < kLogLineBufferSize, "a piece within the buffer");
+                fuzz::Require(piece.size() < contract::kLogLineBufferSize,
+                              "a piece within the buffer");
             fuzz::Require(lines[i].text.find('\n') == std::string::npos, "one line each");
         }
     }
@@ -190,13 +194,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 [&](const pvpack::PackageFile& file) { return file.name == finding.file; }) ||
             std::count(folder.folders.begin(), folder.folders.end(), finding.file) > 0 ||
             std::count(folder.refusedNames.begin(), folder.refusedNames.end(), finding.file) > 0;
-        const bool lookedFor = finding.file == kInstallLogName || finding.file == "setup.exe" ||
-                               finding.file == "Pictrv6.exe" || finding.file == "agreement.txt" ||
-                               finding.file == "HomePage.url";
+        const bool lookedFor = finding.file == contract::kInstallLogName ||
+                               finding.file == contract::kSetupProgramName ||
+                               finding.file == contract::kProductExecutableName ||
+                               finding.file == contract::kAgreementFileName ||
+                               finding.file == contract::kHomePageFileName;
         fuzz::Require(known || lookedFor, "a finding names a file of the package: " + finding.file);
         if (finding.line == 0)
             continue;
-        fuzz::Require(finding.file == kInstallLogName, "a line of the manifest: " + finding.code);
+        fuzz::Require(finding.file == contract::kInstallLogName,
+                      "a line of the manifest: " + finding.code);
         fuzz::Require(finding.line >= 1 && finding.line <= static_cast<int>(editorLines.size()),
                       "a finding's line inside the manifest: " + finding.code);
         // The line as it stands, or, on the line of a Ctrl-Z, as far as the setup reads it.

@@ -10,7 +10,7 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/codepage.h"
 #include "platform/sim/machine.h"
 
@@ -58,10 +58,11 @@ void CheckSearches(const Characters& chars, char c, std::size_t from, const std:
     const std::string& text = chars.text;
     const std::size_t count = chars.starts.size();
     for (std::size_t i = 0; i < count; ++i)
-        fuzz::Require(NextCharPos(text, chars.starts[i]) == chars.End(i), "the next character");
-    fuzz::Require(LastCharPos(text) == (count == 0 ? npos : chars.starts.back()),
+        fuzz::Require(common::NextCharPos(text, chars.starts[i]) == chars.End(i),
+                      "the next character");
+    fuzz::Require(common::LastCharPos(text) == (count == 0 ? npos : chars.starts.back()),
                   "where the last character starts");
-    fuzz::Require(EndsWithChar(text, c) == (count > 0 && chars.Is(count - 1, c)),
+    fuzz::Require(common::EndsWithChar(text, c) == (count > 0 && chars.Is(count - 1, c)),
                   "whether the text ends with the character");
 
     std::size_t first = npos, last = npos, found = npos;
@@ -77,9 +78,9 @@ void CheckSearches(const Characters& chars, char c, std::size_t from, const std:
     }
     if (what.empty())
         found = from <= text.size() ? from : npos;
-    fuzz::Require(FindChar(text, c, from) == first, "the first such character");
-    fuzz::Require(FindLastChar(text, c) == last, "the last such character");
-    fuzz::Require(FindText(text, what, from) == found, "the text found");
+    fuzz::Require(common::FindChar(text, c, from) == first, "the first such character");
+    fuzz::Require(common::FindLastChar(text, c) == last, "the last such character");
+    fuzz::Require(common::FindText(text, what, from) == found, "the text found");
 }
 
 void CheckFolderNames(const Characters& chars) {
@@ -87,7 +88,7 @@ void CheckFolderNames(const Characters& chars) {
     const std::size_t count = chars.starts.size();
 
     std::string normalized = text;
-    NormalizeFolderName(normalized);
+    common::NormalizeFolderName(normalized);
     std::string slashes = text;
     for (std::size_t i = 0; i < count; ++i) {
         if (chars.Is(i, '/'))
@@ -98,7 +99,7 @@ void CheckFolderNames(const Characters& chars) {
                   "the normalised folder name");
 
     std::string appended = text;
-    AppendSeparator(appended);
+    common::AppendSeparator(appended);
     const bool ends = count > 0 && (chars.Is(count - 1, '\\') || chars.Is(count - 1, '/'));
     fuzz::Require(appended == (ends ? text : text + "\\"), "the separator appended");
 
@@ -113,7 +114,8 @@ void CheckFolderNames(const Characters& chars) {
         if (chars.Is(i, '\\'))
             parent = i;
     }
-    fuzz::Require(ParentFolder(text) == (parent >= 1 ? chars.Join(0, parent) : std::string()),
+    fuzz::Require(common::ParentFolder(text) ==
+                      (parent >= 1 ? chars.Join(0, parent) : std::string()),
                   "the parent folder");
 
     std::size_t start = count >= 2 && chars.Is(1, ':') && chars.starts[1] == 1 ? 2 : 0;
@@ -122,7 +124,7 @@ void CheckFolderNames(const Characters& chars) {
         if (chars.Is(i, '\\') || chars.Is(i, '/'))
             end = i + 1;
     }
-    fuzz::Require(DriveAndFolder(text) == chars.Join(0, end), "the drive and folder");
+    fuzz::Require(common::DriveAndFolder(text) == chars.Join(0, end), "the drive and folder");
 }
 
 void CheckCaseAndTrim(const Characters& chars, const std::string& other) {
@@ -132,9 +134,10 @@ void CheckCaseAndTrim(const Characters& chars, const std::string& other) {
         auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
         equal = fold(text[i]) == fold(other[i]);
     }
-    fuzz::Require(EqualsIgnoringCase(text, other) == equal, "equal but for letter case");
-    fuzz::Require(TrimWhiteSpace(text) == ExpectedTrim(chars, " \t\n\v\f\r"), "trimmed");
-    fuzz::Require(TrimChars(text, "\\/.") == ExpectedTrim(chars, "\\/."), "trimmed of a set");
+    fuzz::Require(common::EqualsIgnoringCase(text, other) == equal, "equal but for letter case");
+    fuzz::Require(common::TrimWhiteSpace(text) == ExpectedTrim(chars, " \t\n\v\f\r"), "trimmed");
+    fuzz::Require(common::TrimChars(text, "\\/.") == ExpectedTrim(chars, "\\/."),
+                  "trimmed of a set");
 
     // Lower-casing keeps every character's place and bytes count; single-byte capitals
     // become small letters.

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "platform/profile.h"
 #include "platform/sim/machine.h"
 #include "records/deferred_operations.h"
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string existing =
                 request.substr(2, arrow == std::string::npos ? arrow : arrow - 2);
             const std::string newPath = arrow == std::string::npos ? "" : request.substr(arrow + 1);
-            RenameFileAtRestart(existing, newPath);
+            records::RenameFileAtRestart(existing, newPath);
             expected = newPath + "=" + existing;
         } else {
             std::string path = request;
@@ -100,13 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (request.size() == 2 && request[0] == '~' && request[1] >= '0' &&
                 request[1] <= '9') {
                 const long overshoot = request[1] - '0' - 5;
-                const long length = static_cast<long>(kRenameSectionSize) + overshoot - 2 -
+                const long length = static_cast<long>(records::kRenameSectionSize) + overshoot - 2 -
                                     static_cast<long>(blockBefore - 1) - 4;
                 if (length < 4)
                     continue;
                 path = "C:\\" + std::string(static_cast<std::size_t>(length) - 3, 'p');
             }
-            scheduled = DeleteFileAtRestart(path);
+            scheduled = records::DeleteFileAtRestart(path);
             expected = "NUL=" + path;
         }
 
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string now = machine.FileText(EntriesFile(machine));
         const std::vector<std::string> after = Entries(now, &blockAfter);
         const bool changed = now != file;
-        fuzz::Require(!changed || blockAfter <= kRenameSectionSize,
+        fuzz::Require(!changed || blockAfter <= records::kRenameSectionSize,
                       "the section written past its 16384 bytes");
         fuzz::Require(after.size() >= before.size() &&
                           std::equal(before.begin(), before.end(), after.begin()),
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // An entry that does not fit beside the section's own is refused; one that fits is
         // added, and reads back as written when its text is a plain line of the file (no line
         // break, zero byte or blanks that the profile functions would trim).
-        const bool fits = blockBefore + expected.size() + 1 <= kRenameSectionSize;
+        const bool fits = blockBefore + expected.size() + 1 <= records::kRenameSectionSize;
         fuzz::Require(fits || !changed, "an entry that does not fit refused");
         const bool plain =
             expected.find_first_of(std::string("\r\n\x1a\0", 4)) == std::string::npos &&

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "instances/instance_manager.h"
-#include "product_windows.h"
+#include "product/product_windows.h"
 
 namespace {
 
@@ -41,14 +41,14 @@ struct EndNote {
 } // namespace
 
 // The product's one instance manager: it joins the list at start and leaves at the end.
-COXInstanceManager theInstanceManager;
+instances::COXInstanceManager theInstanceManager;
 
 namespace {
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INSTANCE_ADDED:
-    case WM_INSTANCE_REMOVED:
+    case instances::WM_INSTANCE_ADDED:
+    case instances::WM_INSTANCE_REMOVED:
         Note("%u %lu", message, static_cast<unsigned long>(lParam));
         return 0;
     case WM_CLOSE:

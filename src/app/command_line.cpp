@@ -5,10 +5,12 @@
 #include "common/run_result.h"
 #include "platform/trace.h"
 
+namespace app {
+
 namespace {
 
 std::vector<std::string> arguments;
-const ProcessStart noArguments([] { arguments.clear(); });
+const common::ProcessStart noArguments([] { arguments.clear(); });
 
 } // namespace
 
@@ -17,7 +19,7 @@ void SetProgramArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i] ? argv[i] : "");
     platform::StartTrace(platform::TakeTraceFile(arguments));
-    theRunRecord.resultFile = TakeResultFile(arguments);
+    common::theRunRecord.resultFile = common::TakeResultFile(arguments);
 }
 
 const std::vector<std::string>& ProgramArguments() {
@@ -25,5 +27,7 @@ const std::vector<std::string>& ProgramArguments() {
 }
 
 bool SwitchEquals(const std::string& argument, const char* name) {
-    return EqualsIgnoringCase(argument, name);
+    return common::EqualsIgnoringCase(argument, name);
 }
+
+} // namespace app

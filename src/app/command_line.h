@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 void SetProgramArguments(int argc, char** argv);
 const std::vector<std::string>& ProgramArguments();
 
 // The C runtime's _stricmp for equality: letters A to Z match their small forms.
 bool SwitchEquals(const std::string& argument, const char* name);
+
+} // namespace app

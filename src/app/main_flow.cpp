@@ -5,15 +5,19 @@
 #include <optional>
 
 #include "app/command_line.h"
-#include "app/discovery.h"
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
 #include "common/maker.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
+#include "contract/exit_status.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
+#include "contract/switches.h"
 #include "install/install_driver.h"
 #include "platform/codepage.h"
 #include "platform/current_folder.h"
@@ -22,37 +26,34 @@
 #include "platform/process_control.h"
 #include "platform/resources.h"
 #include "platform/shell_execute.h"
+#include "records/discovery.h"
 #include "records/log_format.h"
+#include "res/resource.h"
 #include "ui/win_app.h"
 #include "wizard/setup_dlg.h"
 
+namespace app {
+
 namespace {
 
-// Lines of the home-page shortcut are read through a buffer of this size.
-constexpr int kUrlLineBufferSize = 260;
-
-constexpr unsigned kOlderVersionQuestion = 16;
-constexpr unsigned kSameVersionQuestion = 17;
-constexpr unsigned kDamagedSetup = 18;
-constexpr unsigned kYesNoQuestion = 0x24;
-constexpr unsigned kOkStop = 0x10;
+constexpr unsigned kYesNoQuestion = platform::kMbYesNo | platform::kMbIconQuestion;
+constexpr unsigned kOkStop = platform::kMbOk | platform::kMbIconStop;
 
 // Over an installed copy as new as this setup's, or newer: asks whether to go on.
-bool ConfirmInstallOver(const ProductVersion& installed) {
-    const ProductVersion& ours = theSetupState.productVersion;
+bool ConfirmInstallOver(const common::ProductVersion& installed) {
+    const common::ProductVersion& ours = common::theSetupState.productVersion;
     char text[1024];
-    if (PackedVersion(ours) < PackedVersion(installed))
-        std::snprintf(text, sizeof text,
-                      platform::LoadResourceString(kOlderVersionQuestion).c_str(),
+    if (records::PackedVersion(ours) < records::PackedVersion(installed))
+        std::snprintf(text, sizeof text, platform::LoadResourceString(IDS_OLDER_VERSION).c_str(),
                       static_cast<int>(installed.major), static_cast<int>(installed.minor),
                       static_cast<int>(installed.build), static_cast<int>(installed.revision),
                       static_cast<int>(ours.major), static_cast<int>(ours.minor),
                       static_cast<int>(ours.build), static_cast<int>(ours.revision));
     else
-        std::snprintf(text, sizeof text, platform::LoadResourceString(kSameVersionQuestion).c_str(),
+        std::snprintf(text, sizeof text, platform::LoadResourceString(IDS_SAME_VERSION).c_str(),
                       static_cast<int>(ours.major), static_cast<int>(ours.minor),
                       static_cast<int>(ours.build), static_cast<int>(ours.revision));
-    return AfxMessageBox(text, kYesNoQuestion) == platform::kIdYes;
+    return common::AfxMessageBox(text, kYesNoQuestion) == platform::kIdYes;
 }
 
 // Runs the wizard as the application's main window; true when it ended with Finish.
@@ -70,43 +71,49 @@ bool RunWizard() {
 } // namespace
 
 int RunInstallMainFlow() {
-    SetupState& state = theSetupState;
-    state.installDir = FindInstalledFolder();
-    state.sourceDir = SetupProgramFolder();
+    common::SetupState& state = common::theSetupState;
+    state.installDir = records::FindInstalledFolder();
+    state.sourceDir = records::SetupProgramFolder();
     if (state.installDir.empty()) {
-        state.installDir = DefaultProgramFilesFolder() + "\\" + kDefaultFolderName;
+        state.installDir =
+            records::DefaultProgramFilesFolder() + "\\" + contract::kDefaultFolderName;
         state.newInstall = 1;
     }
     ApplyInstallSwitches(ProgramArguments());
-    state.groupName = "Pictorva 6";
+    state.groupName = contract::kDefaultGroupName;
 
     if (!state.newInstall) {
-        ReadFileVersion(state.installDir + "\\" + kProductExecutableName);
-        const ProductVersion installed = state.productVersion;
-        ReadFileVersion(state.sourceDir + "\\" + kProductExecutableName);
-        if (state.silent || PackedVersion(installed) < PackedVersion(state.productVersion))
+        const common::ProductVersion installed =
+            records::ReadFileVersion(state.installDir + "\\" + contract::kProductExecutableName);
+        state.productVersion =
+            records::ReadFileVersion(state.sourceDir + "\\" + contract::kProductExecutableName);
+        if (state.silent ||
+            records::PackedVersion(installed) < records::PackedVersion(state.productVersion))
             state.upgradeInstall = 1;
         else if (!ConfirmInstallOver(installed))
             return 1;
-        state.allUsers =
-            ReadRegistryString(platform::kLocalMachine, kProductKey, kAllUsersValue) == "B" ? 1 : 0;
+        state.allUsers = common::ReadRegistryString(platform::kLocalMachine, contract::kProductKey,
+                                                    contract::kAllUsersValue) == "B"
+                             ? 1
+                             : 0;
         ReadEarlierProgramGroup();
     } else {
-        ReadFileVersion(state.sourceDir + "\\" + kProductExecutableName);
+        state.productVersion =
+            records::ReadFileVersion(state.sourceDir + "\\" + contract::kProductExecutableName);
     }
 
     if (state.productVersion.major == 0 ||
-        !platform::PathExists(state.sourceDir + "\\" + kInstallLogName)) {
-        AfxMessageBox(platform::LoadResourceString(kDamagedSetup), kOkStop);
-        platform::OpenInShell(kMakerHomePage);
-        EndRun(1);
-        platform::ExitProgram(1);
+        !platform::PathExists(state.sourceDir + "\\" + contract::kInstallLogName)) {
+        common::AfxMessageBox(platform::LoadResourceString(IDS_SETUP_DAMAGED), kOkStop);
+        platform::OpenInShell(common::kMakerHomePage);
+        common::EndRun(1);
+        platform::ExitProgram(contract::StatusCode(contract::ExitStatus::DamagedPackage));
     }
 
     if (state.silent) {
         if (state.newInstall)
             state.allUsers = state.currentUser ? 0 : 1;
-        PerformInstall();
+        install::PerformInstall();
     } else if (!RunWizard()) {
         return 1;
     }
@@ -123,75 +130,78 @@ void ApplyInstallSwitches(const std::vector<std::string>& arguments) {
     std::string candidate;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        if (argument == "-instdir" && i + 1 < arguments.size()) {
+        if (argument == contract::kInstallDirSwitch && i + 1 < arguments.size()) {
             // The path is looked at as an argument of its own on the next round too.
             candidate = arguments[i + 1];
             if (!platform::PathExists(candidate))
                 candidate.clear();
-            else if (EndsWithChar(candidate, '\\') || EndsWithChar(candidate, '/'))
+            else if (common::EndsWithChar(candidate, '\\') || common::EndsWithChar(candidate, '/'))
                 candidate.pop_back();
-        } else if (SwitchEquals(argument, "-runafter")) {
-            theSetupState.runAfter = 1;
-        } else if (SwitchEquals(argument, "-allusers")) {
-            theSetupState.allUsers = 1;
-        } else if (SwitchEquals(argument, "-autostart")) {
-            theSetupState.autoStart = 1;
-        } else if (SwitchEquals(argument, "-nodeskico")) {
-            theSetupState.desktopIcon = 0;
-        } else if (SwitchEquals(argument, "-currentuser")) {
-            theSetupState.currentUser = 1;
+        } else if (SwitchEquals(argument, contract::kRunAfterSwitch)) {
+            common::theSetupState.runAfter = 1;
+        } else if (SwitchEquals(argument, contract::kAllUsersSwitch)) {
+            common::theSetupState.allUsers = 1;
+        } else if (SwitchEquals(argument, contract::kAutoStartSwitch)) {
+            common::theSetupState.autoStart = 1;
+        } else if (SwitchEquals(argument, contract::kNoDesktopIconSwitch)) {
+            common::theSetupState.desktopIcon = 0;
+        } else if (SwitchEquals(argument, contract::kCurrentUserSwitch)) {
+            common::theSetupState.currentUser = 1;
         }
     }
     if (!candidate.empty())
-        theSetupState.installDir = candidate;
+        common::theSetupState.installDir = candidate;
 }
 
 void ReadEarlierProgramGroup() {
-    const std::string& folder = theSetupState.installDir;
-    LogReader log(folder + "\\" + kInstallLogName);
+    const std::string& folder = common::theSetupState.installDir;
+    records::LogReader log(folder + "\\" + contract::kInstallLogName);
     if (!log.IsOpen())
-        log = LogReader(folder + "\\" + kEarlierLogName);
+        log = records::LogReader(folder + "\\" + contract::kEarlierLogName);
     if (!log.IsOpen())
         return;
 
-    const bool allUsers = theSetupState.allUsers != 0;
+    const bool allUsers = common::theSetupState.allUsers != 0;
     const platform::RegKey root = allUsers ? platform::kLocalMachine : platform::kCurrentUser;
-    std::string programs =
-        ReadRegistryString(root, kShellFoldersKey, allUsers ? "Common Programs" : "Programs");
-    const std::string startup = platform::LowerCase(
-        ReadRegistryString(root, kShellFoldersKey, allUsers ? "Common Startup" : "Startup"));
-    if (!EndsWithChar(programs, '\\'))
+    std::string programs = common::ReadRegistryString(root, common::kShellFoldersKey,
+                                                      allUsers ? "Common Programs" : "Programs");
+    const std::string startup = platform::LowerCase(common::ReadRegistryString(
+        root, common::kShellFoldersKey, allUsers ? "Common Startup" : "Startup"));
+    if (!common::EndsWithChar(programs, '\\'))
         programs += '\\';
     programs = platform::LowerCase(programs);
-    const std::optional<std::string> programsIdentity = RealIdentity(programs);
+    const std::optional<std::string> programsIdentity = common::RealIdentity(programs);
 
-    const std::size_t prefixLength = std::strlen(kShellLinkPrefix);
+    const std::size_t prefixLength = std::strlen(contract::kShellLinkPrefix);
     for (std::string line; log.Next(line);) {
-        if (!HasPrefix(line, kShellLinkPrefix))
+        if (!records::HasPrefix(line, contract::kShellLinkPrefix))
             continue;
         const std::string shortcut = line.substr(prefixLength);
         const std::string lower = platform::LowerCase(shortcut);
         // An empty Startup folder is found in every path, so then no line counts.
         if (lower.compare(0, programs.size(), programs) != 0 ||
-            FindText(lower, startup) != std::string::npos)
+            common::FindText(lower, startup) != std::string::npos)
             continue;
         // A group must lie below the Programs folder by what it is, whatever the line spells
         // (a shortcut right in the Programs folder names none): else the line is passed over.
-        const std::string group = ParentFolder(shortcut.substr(programs.size()));
-        const std::optional<std::string> groupIdentity = RealIdentity(programs + group);
-        if (group.empty() || (StaysInsideFolder(group) && programsIdentity && groupIdentity &&
-                              IdentityInside(*groupIdentity, *programsIdentity)))
-            theSetupState.groupName = group;
+        const std::string group = common::ParentFolder(shortcut.substr(programs.size()));
+        const std::optional<std::string> groupIdentity = common::RealIdentity(programs + group);
+        if (group.empty() ||
+            (records::StaysInsideFolder(group) && programsIdentity && groupIdentity &&
+             common::IdentityInside(*groupIdentity, *programsIdentity)))
+            common::theSetupState.groupName = group;
     }
 }
 
 std::string InstallScriptQuery() {
-    auto file = platform::StreamFile::Open(theSetupState.installDir + "\\HomePage.url", "r");
+    auto file = platform::StreamFile::Open(
+        common::theSetupState.installDir + "\\" + contract::kHomePageFileName, "r");
     if (!file)
         return std::string();
-    char line[kUrlLineBufferSize];
+    char line[contract::kHomePageLineBufferSize];
+    const std::size_t urlStart = std::strlen(contract::kHomePageUrlStart);
     while (file.GetLine(line, sizeof line)) {
-        if (std::strncmp(line, "URL=http://", 11) != 0)
+        if (std::strncmp(line, contract::kHomePageUrlStart, urlStart) != 0)
             continue;
         const char* query = std::strchr(line, '?');
         std::string text = query ? query : "";
@@ -204,13 +214,16 @@ std::string InstallScriptQuery() {
 
 void OpenPageAfterInstall() {
     const std::string query = InstallScriptQuery();
-    if (theSetupState.newInstall && !query.empty())
-        platform::OpenInShell(kMakerInstallScriptPage + query);
+    if (common::theSetupState.newInstall && !query.empty())
+        platform::OpenInShell(common::kMakerInstallScriptPage + query);
     else
-        platform::OpenInShell(kMakerInstalledPage);
+        platform::OpenInShell(common::kMakerInstalledPage);
 }
 
 void StartInstalledProduct() {
-    platform::StartProcess(theSetupState.installDir + "\\" + kProductExecutableName,
-                           theSetupState.installDir);
+    platform::StartProcess(common::theSetupState.installDir + "\\" +
+                               contract::kProductExecutableName,
+                           common::theSetupState.installDir);
 }
+
+} // namespace app

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 // Install mode after the running copies have been ended: 0 when the installation ran to its
 // end, 1 when the user declined the version question or left the wizard. Damaged setup files
 // (no product version or no file manifest beside the setup) end the program with status 1,
@@ -33,3 +35,5 @@ void OpenPageAfterInstall();
 
 // Starts the installed product, not waiting for it.
 void StartInstalledProduct();
+
+} // namespace app

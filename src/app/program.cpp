@@ -2,7 +2,10 @@
 
 #include "common/process_start.h"
 
+namespace app {
+
 void StartProcessState() {
-    for (const ProcessStart* value = ProcessStart::first_; value != nullptr; value = value->next_)
-        value->start_();
+    common::ProcessStart::StartEvery();
 }
+
+} // namespace app

@@ -9,6 +9,8 @@
 #include "common/work_lock.h"
 #include "instances/instance_manager.h"
 
+namespace app {
+
 // Gives every process-wide value of the program the value it has when a process of the
 // program starts (common/process_start.h). Made before the program's objects are built.
 void StartProcessState();
@@ -18,7 +20,9 @@ void StartProcessState();
 // program's normal end; then the application; then the hold on the work, which is let go of
 // first at the normal end.
 struct ProgramObjects {
-    COXInstanceManager instances;
+    instances::COXInstanceManager instances;
     CSetupApp app{instances};
-    WorkHeldUntilTheEnd work;
+    common::WorkHeldUntilTheEnd work;
 };
+
+} // namespace app

@@ -7,10 +7,13 @@
 #include "app/main_flow.h"
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
-#include "common/product_registry.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
 #include "common/work_lock.h"
+#include "contract/exit_status.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/switches.h"
 #include "instances/window_search.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
@@ -20,22 +23,17 @@
 #include "platform/resources.h"
 #include "platform/top_windows.h"
 #include "records/deferred_operations.h"
+#include "res/resource.h"
 #include "uninstall/installation_check.h"
 #include "uninstall/self_removal.h"
 
+namespace app {
+
 namespace {
 
-constexpr unsigned kOneCopyOpen = 1;
-constexpr unsigned kCaption = 2;
-constexpr unsigned kAborted = 3;
-constexpr unsigned kCopiesOpen = 4;
-constexpr unsigned kConfirmUninstall = 6;
+constexpr unsigned kYesNoExclamation = platform::kMbYesNo | platform::kMbIconExclamation;
+constexpr unsigned kOkInformation = platform::kMbOk | platform::kMbIconInformation;
 
-constexpr unsigned kYesNoExclamationNoDefault = 0x134;
-constexpr unsigned kYesNoExclamation = 0x34;
-constexpr unsigned kOkInformation = 0x40;
-
-constexpr std::uint32_t kCloseMessage = 0x0010; // WM_CLOSE
 // The close request's wParam marks it as the setup's.
 constexpr std::uintptr_t kCloseFromSetup = 1001;
 constexpr std::uint32_t kCloseWait = 10;
@@ -43,21 +41,17 @@ constexpr std::uint32_t kCloseWait = 10;
 // The caption buffer holds 128 characters with its terminating zero.
 constexpr std::size_t kCaptionLength = 127;
 
-constexpr int kStatusAbandoned = 2;
-constexpr int kStatusNoHandOver = 3;
-constexpr int kStatusInPart = 7;
-
 // A box of the start-up routine, recorded for the run's result.
 int AskUser(const std::string& text, const std::string& caption, unsigned type) {
     const int answer = platform::ShowMessageBox(text, caption, type);
-    RecordMessage(text, answer);
+    common::RecordMessage(text, answer);
     return answer;
 }
 
 // "-wait", a whole argument anywhere, exactly as written.
 bool HasWaitSwitch(const std::vector<std::string>& arguments) {
     for (const auto& argument : arguments) {
-        if (argument == kWaitSwitch)
+        if (argument == contract::kWaitSwitch)
             return true;
     }
     return false;
@@ -69,12 +63,13 @@ bool RunsTheProduct(std::uint32_t processId) {
     const auto image = platform::ProcessImagePath(processId);
     if (!image)
         return false;
-    return EqualsIgnoringCase(FileNameOf(*image), kProductExecutableName);
+    return common::EqualsIgnoringCase(common::FileNameOf(*image), contract::kProductExecutableName);
 }
 
 bool Silenced(const std::vector<std::string>& arguments, std::size_t from) {
     for (std::size_t i = from; i < arguments.size(); ++i) {
-        if (SwitchEquals(arguments[i], "-s") || (from > 0 && SwitchEquals(arguments[i], "/s")))
+        if (SwitchEquals(arguments[i], contract::kSilentSwitch) ||
+            (from > 0 && SwitchEquals(arguments[i], contract::kSilentSlashSwitch)))
             return true;
     }
     return false;
@@ -85,55 +80,55 @@ bool Silenced(const std::vector<std::string>& arguments, std::size_t from) {
 int CSetupApp::InitInstance() {
     SetProgramArguments(m_argc, m_argv);
     const int result = Dispatch();
-    EndRun(exitStatus_);
+    common::EndRun(exitStatus_);
     return result;
 }
 
 int CSetupApp::Dispatch() {
     const std::vector<std::string>& arguments = ProgramArguments();
 
-    theSetupState.silent = Silenced(arguments, 0) ? 1 : 0;
+    common::theSetupState.silent = Silenced(arguments, 0) ? 1 : 0;
     const bool waitForCopy = HasWaitSwitch(arguments);
-    if (arguments.size() >= 2 && arguments[0] == "-delself") {
-        theRunRecord.run = "uninstall";
-        RunSelfRemoval(arguments[1], waitForCopy);
+    if (arguments.size() >= 2 && arguments[0] == contract::kDeleteSelfSwitch) {
+        common::theRunRecord.run = "uninstall";
+        uninstall::RunSelfRemoval(arguments[1], waitForCopy);
     }
 
-    std::string caption = platform::LoadResourceString(kCaption);
+    std::string caption = platform::LoadResourceString(IDS_SETUP_CAPTION);
     if (caption.size() > kCaptionLength)
         caption.resize(kCaptionLength);
 
-    bool installMode = !arguments.empty() && SwitchEquals(arguments[0], "-install");
+    bool installMode = !arguments.empty() && SwitchEquals(arguments[0], contract::kInstallSwitch);
     if (!installMode) {
         const std::string program = platform::LowerCase(platform::ModuleFileName());
-        installMode = FindText(program, "setup.exe") != std::string::npos;
+        installMode = common::FindText(program, contract::kSetupProgramName) != std::string::npos;
     }
-    theRunRecord.run = installMode ? "install" : "uninstall";
+    common::theRunRecord.run = installMode ? "install" : "uninstall";
 
     // Nothing is shown or changed before the work is this run's.
-    if (TakeWork() == WorkLock::StillTaken) {
-        exitStatus_ = kStatusOtherRunAtWork;
+    if (common::TakeWork() == common::WorkLock::StillTaken) {
+        exitStatus_ = contract::StatusCode(contract::ExitStatus::OtherRunAtWork);
         return 0;
     }
     if (!installMode) {
-        const std::string folder = DriveAndFolder(platform::ModuleFileName());
-        if (!IsRemovableInstallation(folder)) {
-            TellNotAnInstallation(folder);
-            exitStatus_ = kStatusNotAnInstallation;
+        const std::string folder = common::DriveAndFolder(platform::ModuleFileName());
+        if (!uninstall::IsRemovableInstallation(folder)) {
+            uninstall::TellNotAnInstallation(folder);
+            exitStatus_ = contract::StatusCode(contract::ExitStatus::NotAnInstallation);
             return 0;
         }
     }
 
-    if (!installMode && !theSetupState.silent &&
-        AskUser(platform::LoadResourceString(kConfirmUninstall), caption,
-                kYesNoExclamationNoDefault) != platform::kIdYes) {
-        exitStatus_ = kStatusAbandoned;
+    if (!installMode && !common::theSetupState.silent &&
+        AskUser(platform::LoadResourceString(IDS_CONFIRM_UNINSTALL), caption,
+                kYesNoExclamation | platform::kMbDefButton2) != platform::kIdYes) {
+        exitStatus_ = contract::StatusCode(contract::ExitStatus::Declined);
         return 0;
     }
 
     // A run stopped while it rewrote WININIT.INI kept the file whole beside it, where the next
     // start of Windows does not look.
-    TidyWinInit();
+    records::TidyWinInit();
 
     const std::vector<std::uint32_t> copies = ListedProductCopies();
     const int otherCopies = static_cast<int>(copies.size());
@@ -141,16 +136,17 @@ int CSetupApp::Dispatch() {
         if (installMode && !Silenced(arguments, 1)) {
             std::string question;
             if (otherCopies == 1) {
-                question = platform::LoadResourceString(kOneCopyOpen);
+                question = platform::LoadResourceString(IDS_ONE_INSTANCE_OPEN);
             } else {
                 char text[512];
-                std::snprintf(text, sizeof text, platform::LoadResourceString(kCopiesOpen).c_str(),
+                std::snprintf(text, sizeof text,
+                              platform::LoadResourceString(IDS_INSTANCES_OPEN).c_str(),
                               otherCopies);
                 question = text;
             }
             if (AskUser(question, caption, kYesNoExclamation) != platform::kIdYes) {
-                AskUser(platform::LoadResourceString(kAborted), caption, kOkInformation);
-                exitStatus_ = kStatusAbandoned;
+                AskUser(platform::LoadResourceString(IDS_SETUP_ABORTED), caption, kOkInformation);
+                exitStatus_ = contract::StatusCode(contract::ExitStatus::Declined);
                 return 1;
             }
         }
@@ -160,18 +156,21 @@ int CSetupApp::Dispatch() {
     if (installMode) {
         const int result = RunInstallMainFlow();
         // A product file neither put in place nor staged makes the installation a partial one.
-        exitStatus_ = result != 0                   ? kStatusAbandoned
-                      : theRunRecord.failed.empty() ? 0
-                                                    : kStatusInPart;
+        exitStatus_ = StatusCode(result != 0 ? contract::ExitStatus::Declined
+                                 : common::theRunRecord.failed.empty()
+                                     ? contract::ExitStatus::Done
+                                     : contract::ExitStatus::InstalledInPart);
         return result;
     }
     if (waitForCopy) {
-        const auto status = RunTemporaryCopyToItsEnd();
-        exitStatus_ = status ? *status : kStatusNoHandOver;
+        const auto status = uninstall::RunTemporaryCopyToItsEnd();
+        exitStatus_ =
+            status ? *status : contract::StatusCode(contract::ExitStatus::NoTemporaryCopy);
         return 0;
     }
-    RelaunchFromTemp();
-    exitStatus_ = kStatusNoHandOver; // the copy would have replaced this process
+    uninstall::RelaunchFromTemp();
+    exitStatus_ = contract::StatusCode(
+        contract::ExitStatus::NoTemporaryCopy); // the copy would have replaced this process
     return 0;
 }
 
@@ -194,10 +193,12 @@ std::vector<std::uint32_t> CSetupApp::ListedProductCopies() {
 // Asks each copy's main window to close, then ends the process.
 void CSetupApp::EndRunningCopies(const std::vector<std::uint32_t>& copies) {
     for (std::uint32_t processId : copies) {
-        const platform::WindowHandle window = FindInstanceWindow(processId);
+        const platform::WindowHandle window = instances::FindInstanceWindow(processId);
         if (window != 0)
-            platform::PostWindowMessage(window, kCloseMessage, kCloseFromSetup, 0);
+            platform::PostWindowMessage(window, platform::kWmClose, kCloseFromSetup, 0);
         platform::Wait(kCloseWait);
         platform::TerminateProcessById(processId);
     }
 }
+
+} // namespace app

@@ -9,10 +9,12 @@
 #include "instances/instance_manager.h"
 #include "ui/win_app.h"
 
+namespace app {
+
 class CSetupApp : public CWinApp {
   public:
     // instances is the program's one instance list member, built before the application.
-    explicit CSetupApp(COXInstanceManager& instances) : instances_(instances) {}
+    explicit CSetupApp(instances::COXInstanceManager& instances) : instances_(instances) {}
 
     // Runs the program (Dispatch), then ends the run's record: its result file and trace.
     int InitInstance() override;
@@ -31,6 +33,8 @@ class CSetupApp : public CWinApp {
     std::vector<std::uint32_t> ListedProductCopies();
     void EndRunningCopies(const std::vector<std::uint32_t>& copies);
 
-    COXInstanceManager& instances_;
+    instances::COXInstanceManager& instances_;
     int exitStatus_ = 0;
 };
+
+} // namespace app

@@ -11,14 +11,14 @@
 namespace {
 
 void EndOnInternalError(int status) {
-    EndRun(status);
+    common::EndRun(status);
     platform::FinishTrace();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    StartProcessState();
+    app::StartProcessState();
     platform::SetInternalErrorEnd(EndOnInternalError);
     // Registered before the program's objects are built, so it runs after they have gone:
     // the trace's last line follows their clean-up.
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     // Built now, after the values have started, and destroyed at the program's end as static
     // objects are, also when the program ends itself with exit: the setup then leaves the
     // instance list.
-    static ProgramObjects program;
+    static app::ProgramObjects program;
     program.app.Run(argc, argv);
     return program.app.ExitStatus();
 }

@@ -1,4 +1,4 @@
-#include "bundle_format.h"
+#include "bundle/bundle_format.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "format_version.h"
+#include "bundle/format_version.h"
 
 namespace bundle {
 

@@ -4,6 +4,8 @@
 
 #include "platform/codepage.h"
 
+namespace common {
+
 std::size_t NextCharPos(const std::string& text, std::size_t pos) {
     if (pos < text.size() && platform::IsLeadByte(static_cast<unsigned char>(text[pos])) &&
         pos + 1 < text.size() && text[pos + 1] != '\0')
@@ -91,3 +93,5 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
     }
     return true;
 }
+
+} // namespace common

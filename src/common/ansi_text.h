@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace common {
+
 // The position of the character that follows the one starting at pos.
 std::size_t NextCharPos(const std::string& text, std::size_t pos);
 
@@ -29,3 +31,5 @@ std::string TrimWhiteSpace(const std::string& text);
 
 // The text without the characters of set at either end.
 std::string TrimChars(const std::string& text, const char* set);
+
+} // namespace common

@@ -6,6 +6,8 @@
 #include "platform/resources.h"
 #include "platform/ui.h"
 
+namespace common {
+
 namespace {
 
 constexpr unsigned kAppTitleString = 57344;
@@ -41,3 +43,5 @@ void SetAppMessageBoxOwner(platform::WindowHandle window) {
 platform::WindowHandle AppMessageBoxOwner() {
     return owner;
 }
+
+} // namespace common

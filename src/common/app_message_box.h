@@ -6,6 +6,8 @@
 
 #include "platform/top_windows.h"
 
+namespace common {
+
 // Shows text with the given type and returns the button chosen. OK boxes without an icon get
 // the exclamation icon, Yes/No boxes without one the question icon.
 int AfxMessageBox(const std::string& text, unsigned type);
@@ -15,3 +17,5 @@ int AfxMessageBox(unsigned stringId, unsigned type);
 // The window that owns the boxes (the modal dialog shown now); 0 for none.
 void SetAppMessageBoxOwner(platform::WindowHandle owner);
 platform::WindowHandle AppMessageBoxOwner();
+
+} // namespace common

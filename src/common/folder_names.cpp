@@ -5,6 +5,8 @@
 #include "platform/files.h"
 #include "platform/path_identity.h"
 
+namespace common {
+
 namespace {
 
 // pos is where a character starts: neither separator is ever the first byte of a two-byte one.
@@ -114,3 +116,5 @@ std::string DriveAndFolder(const std::string& path) {
     }
     return path.substr(0, end);
 }
+
+} // namespace common

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace common {
+
 // Turns '/' into '\' and strips blanks, tabs, CR, LF and backslashes from both ends:
 // " /Group/Sub\ " becomes "Group\Sub"; a name of those characters alone becomes empty.
 void NormalizeFolderName(std::string& name);
@@ -46,3 +48,5 @@ bool LinkOnTheWay(const std::string& folder, const std::string& relative);
 // Creates prefix + path up to every '\' at position 1 or later, from left to right, then
 // prefix + path itself. Failures (folders that exist, a bare drive) are passed over.
 void CreateFolderChain(const std::string& prefix, const std::string& path);
+
+} // namespace common

@@ -3,6 +3,8 @@
 #include "platform/shell_link.h"
 #include "run_report/result_file.h"
 
+namespace common {
+
 bool AnsiToUtf16(const std::string& text, std::wstring* wide) {
     return platform::AnsiToWide(text, text.size() + 1, wide);
 }
@@ -10,3 +12,5 @@ bool AnsiToUtf16(const std::string& text, std::wstring* wide) {
 std::string JsonString(const std::string& text) {
     return run_report::JsonString(text, AnsiToUtf16);
 }
+
+} // namespace common

@@ -5,6 +5,8 @@
 // before its objects are built; a simulated run makes it for every process it runs.
 #pragma once
 
+namespace common {
+
 class ProcessStart {
   public:
     // start gives the value the one it has when a process of the program begins.
@@ -12,12 +14,15 @@ class ProcessStart {
     ProcessStart(const ProcessStart&) = delete;
     ProcessStart& operator=(const ProcessStart&) = delete;
 
-  private:
-    friend void StartProcessState();
+    // Gives every registered value its start, the latest registered first.
+    static void StartEvery();
 
+  private:
     void (*const start_)();
     const ProcessStart* const next_;
     // Constant-initialised, so every registration finds it, whatever the order in which the
     // static objects are built.
     static const ProcessStart* first_;
 };
+
+} // namespace common

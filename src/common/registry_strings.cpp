@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace common {
+
 std::string ReadRegistryString(platform::RegKey root, const char* keyPath, const char* valueName) {
     platform::ScopedKey key;
     if (platform::OpenKey(root, keyPath, platform::kKeyRead, key.out()) != platform::kErrorSuccess)
@@ -36,3 +38,5 @@ bool WriteRegistryNumber(platform::RegKey root, const char* keyPath, const char*
     return platform::SetValue(key.get(), valueName, platform::kRegDword, &number, sizeof number) ==
            platform::kErrorSuccess;
 }
+
+} // namespace common

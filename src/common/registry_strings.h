@@ -6,6 +6,8 @@
 
 #include "platform/registry.h"
 
+namespace common {
+
 // The key whose values name the shell's folders (Programs, Desktop, Startup, ...), under
 // HKEY_CURRENT_USER for the user and HKEY_LOCAL_MACHINE ("Common ...") for all users.
 inline constexpr char kShellFoldersKey[] =
@@ -29,3 +31,5 @@ bool WriteRegistryString(platform::RegKey root, const char* keyPath, const char*
 // on x86).
 bool WriteRegistryNumber(platform::RegKey root, const char* keyPath, const char* valueName,
                          std::uint32_t number);
+
+} // namespace common

@@ -5,12 +5,15 @@
 #include "common/json_text.h"
 #include "common/process_start.h"
 #include "common/setup_state.h"
+#include "contract/switches.h"
 #include "platform/codepage.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/path_identity.h"
 #include "platform/process_control.h"
 #include "platform/trace.h"
+
+namespace common {
 
 RunRecord theRunRecord;
 
@@ -45,7 +48,7 @@ bool WriteRunResult(const std::string& path, const RunResult& result) {
 }
 
 std::string TakeResultFile(std::vector<std::string>& arguments) {
-    const std::string file = platform::TakeSwitchWithValue(arguments, kResultSwitch);
+    const std::string file = platform::TakeSwitchWithValue(arguments, contract::kResultSwitch);
     if (file.empty())
         return file;
     // Made full now: the uninstall changes the current folder before the run ends.
@@ -101,3 +104,5 @@ void EndRun(int status) {
     }
     platform::EndTrace(status);
 }
+
+} // namespace common

@@ -9,6 +9,8 @@
 
 #include "run_report/result_file.h"
 
+namespace common {
+
 // The one JSON object of a result, ending with a line feed. Texts are taken in the ANSI code
 // page and written as UTF-8.
 std::string RunResultJson(const RunResult& result);
@@ -54,3 +56,5 @@ bool ListsPath(const std::vector<std::string>& paths, const std::string& path);
 // Ends the record: the result file when one was asked for, from the record and the settings,
 // and the trace's last line. Called once where the run ends, however it ends.
 void EndRun(int status);
+
+} // namespace common

@@ -4,6 +4,8 @@
 
 #include "common/process_start.h"
 
+namespace common {
+
 SetupState theSetupState;
 
 namespace {
@@ -20,3 +22,5 @@ std::string DisplayVersionText(const ProductVersion& version) {
                   static_cast<int>(version.minor), static_cast<int>(version.build));
     return text;
 }
+
+} // namespace common

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace common {
+
 // A file version a.b.c.d: major a, minor b, build c, revision d, each a 16-bit number. The
 // fields are declared lowest first, as the product's version block lays them out.
 struct ProductVersion {
@@ -36,3 +38,5 @@ std::string DisplayVersionText(const ProductVersion& version);
 
 // Fresh when a process of the program starts (common/process_start.h).
 extern SetupState theSetupState;
+
+} // namespace common

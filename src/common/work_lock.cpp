@@ -6,6 +6,8 @@
 #include "platform/kernel_objects.h"
 #include "platform/process_control.h"
 
+namespace common {
+
 namespace {
 
 // A run that finds the work handed to a copy not yet at work looks again this often.
@@ -79,3 +81,5 @@ void LetGoOfWork() {
         platform::ReleaseOwnedMutex(held.work);
     held.taken = false;
 }
+
+} // namespace common

@@ -9,13 +9,12 @@
 #include <cstdint>
 #include <string>
 
+namespace common {
+
 inline constexpr char kWorkMutexName[] = "Quillmark.Pictorva6.SetupAtWork";
 // Exists while the work is handed over to a temporary copy; followed by ".", and the copy's
 // file name in small letters, it names the copy it is handed to.
 inline constexpr char kHandOverName[] = "Quillmark.Pictorva6.SetupHandedOver";
-
-// The exit status of a run that found another at work for the whole wait; it changed nothing.
-inline constexpr int kStatusOtherRunAtWork = 5;
 
 // The longest wait for the work: ten minutes.
 inline constexpr std::uint32_t kLongestWorkWait = 600000;
@@ -47,3 +46,5 @@ struct WorkHeldUntilTheEnd {
     WorkHeldUntilTheEnd& operator=(const WorkHeldUntilTheEnd&) = delete;
     ~WorkHeldUntilTheEnd() { LetGoOfWork(); }
 };
+
+} // namespace common

@@ -9,6 +9,7 @@
 #include "common/folder_names.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
 #include "install/install_file.h"
 #include "install/package_source.h"
 #include "platform/file_ops.h"
@@ -18,6 +19,8 @@
 #include "platform/trace.h"
 #include "platform/wow64.h"
 #include "records/log_format.h"
+
+namespace install {
 
 namespace {
 
@@ -35,13 +38,14 @@ std::string TrimLeadingWhiteSpace(const std::string& text) {
 }
 
 bool HasWildcard(const std::string& name) {
-    return FindChar(name, '*') != std::string::npos || FindChar(name, '?') != std::string::npos;
+    return common::FindChar(name, '*') != std::string::npos ||
+           common::FindChar(name, '?') != std::string::npos;
 }
 
 // Records what became of the product file at path in the run's result, and in the trace
 // when it is not in place.
 void RecordFileOutcome(const std::string& path, FileOutcome outcome) {
-    RunRecord& record = theRunRecord;
+    common::RunRecord& record = common::theRunRecord;
     if (outcome == FileOutcome::InPlace) {
         record.installed.push_back(path);
     } else if (outcome == FileOutcome::Staged) {
@@ -62,7 +66,7 @@ FileOutcome InstallProductFile(const std::string& name, const std::string& sourc
                                const std::optional<std::string>& target = std::nullopt) {
     const FileOutcome outcome = PlaceFile(name, source, destination, target);
     std::string path = destination;
-    AppendSeparator(path);
+    common::AppendSeparator(path);
     path += target ? *target : name;
     RecordFileOutcome(path, outcome);
     return outcome;
@@ -73,16 +77,18 @@ FileOutcome InstallProductFile(const std::string& name, const std::string& sourc
 // passes through a link in the install folder (what lies behind it is not the product's),
 // copies nothing.
 void CopyEntry(const std::string& entry) {
-    if (!FileEntryStaysInside(entry) ||
-        LinkOnTheWay(theSetupState.installDir, DriveAndFolder(EntryInstalledName(entry))))
+    if (!records::FileEntryStaysInside(entry) ||
+        common::LinkOnTheWay(common::theSetupState.installDir,
+                             common::DriveAndFolder(records::EntryInstalledName(entry))))
         return;
-    const std::size_t arrow = FindChar(entry, '>');
+    const std::size_t arrow = common::FindChar(entry, '>');
     if (arrow == std::string::npos) {
-        CopyMatchingFiles(entry, theSetupState.installDir, theSetupState.sourceDir);
+        CopyMatchingFiles(entry, common::theSetupState.installDir, common::theSetupState.sourceDir);
         return;
     }
-    InstallProductFile(TrimTrailingWhiteSpace(entry.substr(0, arrow)), theSetupState.sourceDir,
-                       theSetupState.installDir, TrimLeadingWhiteSpace(entry.substr(arrow + 1)));
+    InstallProductFile(TrimTrailingWhiteSpace(entry.substr(0, arrow)),
+                       common::theSetupState.sourceDir, common::theSetupState.installDir,
+                       TrimLeadingWhiteSpace(entry.substr(arrow + 1)));
 }
 
 // True when Windows loads the module by its name alone while the setup's own copy is hidden
@@ -96,11 +102,11 @@ void CopyEntry(const std::string& entry) {
 // taken to lack the module, and it is installed.
 bool WindowsHasModule(const std::string& entry, std::string* hidden) {
     std::string name = entry;
-    const std::size_t arrow = FindChar(entry, '>');
+    const std::size_t arrow = common::FindChar(entry, '>');
     if (arrow != std::string::npos)
         name = TrimTrailingWhiteSpace(entry.substr(0, arrow));
-    std::string path = theSetupState.sourceDir;
-    AppendSeparator(path);
+    std::string path = common::theSetupState.sourceDir;
+    common::AppendSeparator(path);
     path += name;
     hidden->clear();
     if (!platform::MoveFileTo(path, path + kHiddenModuleSuffix) && platform::PathExists(path))
@@ -121,7 +127,7 @@ bool RunningUnderWow64() {
 
 void CopyManifestFiles(const std::string& manifestPath) {
     const bool wow64 = RunningUnderWow64();
-    LogReader manifest(manifestPath);
+    records::LogReader manifest(manifestPath);
     // A manifest that cannot be opened installs nothing: the run must not pass for whole.
     if (!manifest.IsOpen()) {
         platform::TraceNote("manifest unreadable: " + manifestPath);
@@ -129,26 +135,27 @@ void CopyManifestFiles(const std::string& manifestPath) {
         return;
     }
     for (std::string line; manifest.Next(line);) {
-        if (HasPrefix(line, kFileCopyPrefix)) {
-            CopyEntry(line.substr(std::strlen(kFileCopyPrefix)));
-        } else if (wow64 && HasPrefix(line, kFileCopyX64Prefix)) {
-            CopyEntry(line.substr(std::strlen(kFileCopyX64Prefix)));
-        } else if (HasPrefix(line, kFileCopyIndPrefix)) {
+        if (records::HasPrefix(line, contract::kFileCopyPrefix)) {
+            CopyEntry(line.substr(std::strlen(contract::kFileCopyPrefix)));
+        } else if (wow64 && records::HasPrefix(line, contract::kFileCopyX64Prefix)) {
+            CopyEntry(line.substr(std::strlen(contract::kFileCopyX64Prefix)));
+        } else if (records::HasPrefix(line, contract::kFileCopyIndPrefix)) {
             // Judged before the check, which renames the file that the entry names.
-            const std::string entry = line.substr(std::strlen(kFileCopyIndPrefix));
+            const std::string entry = line.substr(std::strlen(contract::kFileCopyIndPrefix));
             std::string hidden;
-            if (!FileEntryStaysInside(entry) || WindowsHasModule(entry, &hidden))
+            if (!records::FileEntryStaysInside(entry) || WindowsHasModule(entry, &hidden))
                 continue;
-            const std::size_t arrow = FindChar(entry, '>');
+            const std::size_t arrow = common::FindChar(entry, '>');
             const std::string target =
                 TrimLeadingWhiteSpace(arrow == std::string::npos ? TrimTrailingWhiteSpace(entry)
                                                                  : entry.substr(arrow + 1));
             // A copy that stayed hidden is installed from that name, under the entry's own.
             CopyEntry(hidden.empty() ? entry : hidden + " > " + target);
-        } else if (HasPrefix(line, kMakeDirPrefix)) {
-            const std::string folder = line.substr(std::strlen(kMakeDirPrefix));
-            if (StaysInsideFolder(folder) && !LinkOnTheWay(theSetupState.installDir, folder))
-                platform::CreateFolder(theSetupState.installDir + "\\" + folder);
+        } else if (records::HasPrefix(line, contract::kMakeDirPrefix)) {
+            const std::string folder = line.substr(std::strlen(contract::kMakeDirPrefix));
+            if (records::StaysInsideFolder(folder) &&
+                !common::LinkOnTheWay(common::theSetupState.installDir, folder))
+                platform::CreateFolder(common::theSetupState.installDir + "\\" + folder);
         }
     }
     // The files of the lines never read were not installed: the run must not pass for whole.
@@ -160,17 +167,17 @@ void CopyManifestFiles(const std::string& manifestPath) {
 }
 
 void AppendInstallLogLine(const std::string& installLog, const std::string& line) {
-    if (AppendLogLine(installLog, line))
+    if (records::AppendLogLine(installLog, line))
         return;
     platform::TraceNote("install log line not written, FAILED: " + line);
-    if (!ListsPath(theRunRecord.failed, installLog))
-        theRunRecord.failed.push_back(installLog);
+    if (!common::ListsPath(common::theRunRecord.failed, installLog))
+        common::theRunRecord.failed.push_back(installLog);
 }
 
 int CopyMatchingFiles(const std::string& pattern, const std::string& destination,
                       const std::string& source) {
     std::string searchPath = source;
-    AppendSeparator(searchPath);
+    common::AppendSeparator(searchPath);
     searchPath += pattern;
     platform::FoundEntry entry;
     platform::FileSearch search = platform::FileSearch::Start(searchPath, &entry);
@@ -191,18 +198,18 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
 
     if (platform::GetFileAttrs(destination) == platform::kInvalidAttributes) {
         std::string chain = destination;
-        NormalizeFolderName(chain);
-        for (std::size_t pos = FindChar(chain, '\\', 1); pos != std::string::npos;
-             pos = FindChar(chain, '\\', pos + 1))
+        common::NormalizeFolderName(chain);
+        for (std::size_t pos = common::FindChar(chain, '\\', 1); pos != std::string::npos;
+             pos = common::FindChar(chain, '\\', pos + 1))
             platform::CreateFolder(chain.substr(0, pos));
         platform::CreateFolder(destination);
     }
 
     std::string from = source;
     std::string to = destination;
-    const std::size_t subfolderEnd = FindLastChar(pattern, '\\');
+    const std::size_t subfolderEnd = common::FindLastChar(pattern, '\\');
     if (subfolderEnd != std::string::npos) {
-        from = searchPath.substr(0, FindLastChar(searchPath, '\\'));
+        from = searchPath.substr(0, common::FindLastChar(searchPath, '\\'));
         to = destination + "\\" + pattern.substr(0, subfolderEnd);
     }
 
@@ -214,7 +221,7 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
     const auto place = [&](const std::string& name) {
         if (failed) {
             std::string path = to;
-            AppendSeparator(path);
+            common::AppendSeparator(path);
             RecordFileOutcome(path + name, FileOutcome::Failed);
             return;
         }
@@ -237,3 +244,5 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
         place(name);
     return copied;
 }
+
+} // namespace install

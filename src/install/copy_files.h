@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace install {
+
 // True when this 32-bit program runs on 64-bit Windows; false where Windows cannot tell.
 bool RunningUnderWow64();
 
@@ -28,3 +30,5 @@ int CopyMatchingFiles(const std::string& pattern, const std::string& destination
 // Appends a line to the install log. A line it cannot take whole (a full disk cuts it short)
 // is one the uninstall will not act on: the install log is then recorded as failed.
 void AppendInstallLogLine(const std::string& installLog, const std::string& line);
+
+} // namespace install

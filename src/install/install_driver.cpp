@@ -1,14 +1,20 @@
 #include "install/install_driver.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <optional>
 #include <string>
 
 #include "common/folder_names.h"
 #include "common/maker.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "install/copy_files.h"
 #include "install/install_file.h"
 #include "install/package_source.h"
@@ -22,6 +28,8 @@
 #include "records/remove_logged.h"
 #include "res/resource.h"
 
+namespace install {
+
 namespace {
 
 constexpr char kProductWorkingFolder[] = "%APPDATA%";
@@ -30,20 +38,25 @@ constexpr std::size_t kMinProgramsFolderLength = 4;
 
 // A shell folder of all users or of the current user.
 std::string ShellFolder(const char* allUsersValue, const char* userValue) {
-    if (theSetupState.allUsers)
-        return ReadRegistryString(platform::kLocalMachine, kShellFoldersKey, allUsersValue);
-    return ReadRegistryString(platform::kCurrentUser, kShellFoldersKey, userValue);
+    if (common::theSetupState.allUsers)
+        return common::ReadRegistryString(platform::kLocalMachine, common::kShellFoldersKey,
+                                          allUsersValue);
+    return common::ReadRegistryString(platform::kCurrentUser, common::kShellFoldersKey, userValue);
 }
 
 std::string LinkName(unsigned stringId) {
-    return "\\" + platform::LoadResourceString(stringId) + ".lnk";
+    return "\\" + platform::LoadResourceString(stringId) + contract::kShortcutExtension;
+}
+
+std::string InInstallFolder(const char* name) {
+    return common::theSetupState.installDir + "\\" + name;
 }
 
 // A file of the installation that is there, or is put there at the next start of Windows. What
 // this run put in place or staged is known without a look, which a failed call would answer no.
 bool Available(const std::string& path) {
-    return ListsPath(theRunRecord.installed, path) || ListsPath(theRunRecord.staged, path) ||
-           platform::PathExists(path);
+    return common::ListsPath(common::theRunRecord.installed, path) ||
+           common::ListsPath(common::theRunRecord.staged, path) || platform::PathExists(path);
 }
 
 // A shortcut only to a target that is available: none leads to a missing program. One that
@@ -56,7 +69,7 @@ void ShortcutIfAvailable(const std::string& target, const std::string& linkPath,
         return;
     if (folderThere && platform::Succeeded(CreateShortcut(target, linkPath, workingDirectory)))
         return;
-    theRunRecord.shortcutsNotMade.push_back(linkPath);
+    common::theRunRecord.shortcutsNotMade.push_back(linkPath);
     platform::TraceNote("shortcut not made, FAILED: " + linkPath);
 }
 
@@ -71,63 +84,70 @@ std::uint32_t InstalledKib() {
                 bytes += static_cast<unsigned long long>(size);
         }
     };
-    for (const std::string& path : theRunRecord.installed)
+    for (const std::string& path : common::theRunRecord.installed)
         add(path);
-    for (const std::string& path : theRunRecord.staged)
-        add(path + ".new");
+    for (const std::string& path : common::theRunRecord.staged)
+        add(path + contract::kStagedSuffix);
     return static_cast<std::uint32_t>((bytes + 1023) / 1024);
 }
 
 } // namespace
 
 void PerformInstall() {
-    SetupState& state = theSetupState;
-    const std::string manifest = state.sourceDir + "\\" + kInstallLogName;
-    const std::string installLog = state.installDir + "\\" + kInstallLogName;
+    common::SetupState& state = common::theSetupState;
+    const std::string manifest = state.sourceDir + "\\" + contract::kInstallLogName;
+    const std::string installLog = state.installDir + "\\" + contract::kInstallLogName;
 
     // The package's files are read from the bundle that started the setup, if one did.
     const PackageBundle bundle(state.sourceDir);
 
     if (!state.newInstall) {
-        RemoveLinksAndMadeFolders(state.installDir + "\\" + kEarlierLogName);
-        RemoveLinksAndMadeFolders(installLog);
-        RemoveListedFiles(manifest, state.installDir, kFileDelPrefix);
+        records::RemoveLinksAndMadeFolders(state.installDir + "\\" + contract::kEarlierLogName);
+        records::RemoveLinksAndMadeFolders(installLog);
+        records::RemoveListedFiles(manifest, state.installDir, contract::kFileDelPrefix);
     }
 
     CopyManifestFiles(manifest);
 
-    CopyMatchingFiles(kInstallLogName, state.installDir, state.sourceDir);
+    CopyMatchingFiles(contract::kInstallLogName, state.installDir, state.sourceDir);
     AppendInstallLogLine(installLog, "");
 
     std::string programs;
     if (state.allUsers) {
-        programs = ReadRegistryString(platform::kLocalMachine, kShellFoldersKey, "Common Programs");
+        programs = common::ReadRegistryString(platform::kLocalMachine, common::kShellFoldersKey,
+                                              "Common Programs");
         if (programs.size() < kMinProgramsFolderLength)
             state.allUsers = 0;
     }
     if (!state.allUsers)
-        programs = ReadRegistryString(platform::kCurrentUser, kShellFoldersKey, "Programs");
+        programs = common::ReadRegistryString(platform::kCurrentUser, common::kShellFoldersKey,
+                                              "Programs");
 
-    const std::string product = state.installDir + "\\" + kProductExecutableName;
-    const std::string uninstaller = state.installDir + "\\" + kUninstallerName;
-    const std::string help = state.installDir + "\\Pictrv6Man.chm";
-    const std::string readme = state.installDir + "\\readme.txt";
+    const std::string product = InInstallFolder(contract::kProductExecutableName);
+    const std::string uninstaller = InInstallFolder(contract::kUninstallerName);
 
-    NormalizeFolderName(state.groupName);
+    common::NormalizeFolderName(state.groupName);
     // No program group without a file for its shortcuts.
-    if (Available(product) || Available(help) || Available(readme) || Available(uninstaller)) {
-        CreateFolderChain(programs + "\\", state.groupName);
+    const auto anyAvailable =
+        std::any_of(std::begin(contract::kGroupShortcuts), std::end(contract::kGroupShortcuts),
+                    [](const contract::GroupShortcut& shortcut) {
+                        return Available(InInstallFolder(shortcut.file));
+                    });
+    if (anyAvailable) {
+        common::CreateFolderChain(programs + "\\", state.groupName);
         const std::string group = programs + "\\" + state.groupName;
-        AppendInstallLogLine(installLog, kMadeDirPrefix + group);
+        AppendInstallLogLine(installLog, contract::kMadeDirPrefix + group);
         const bool made = platform::PathExists(group);
         if (!made)
             platform::TraceNote("program group not made, FAILED: " + group);
-        ShortcutIfAvailable(product, group + LinkName(IDS_PRODUCT_NAME), kProductWorkingFolder,
-                            made);
-        ShortcutIfAvailable(help, group + LinkName(IDS_HELP_SHORTCUT), std::nullopt, made);
-        ShortcutIfAvailable(readme, group + LinkName(IDS_README_SHORTCUT), std::nullopt, made);
-        ShortcutIfAvailable(uninstaller, group + LinkName(IDS_UNINSTALL_SHORTCUT), std::nullopt,
-                            made);
+        for (const contract::GroupShortcut& shortcut : contract::kGroupShortcuts) {
+            const std::string target = InInstallFolder(shortcut.file);
+            ShortcutIfAvailable(target, group + LinkName(shortcut.nameId),
+                                target == product
+                                    ? std::optional<std::string>(kProductWorkingFolder)
+                                    : std::nullopt,
+                                made);
+        }
     }
     if (state.desktopIcon) {
         ShortcutIfAvailable(product,
@@ -145,37 +165,46 @@ void PerformInstall() {
     // and the version once this run put its product executable in place or staged it.
     const auto hklm = platform::kLocalMachine;
     if (Available(installLog)) {
-        WriteRegistryString(hklm, kProductKey, kAllUsersValue, state.allUsers ? "B" : "A");
-        WriteRegistryString(hklm, kProductKey, kPathValue, state.installDir);
+        common::WriteRegistryString(hklm, contract::kProductKey, contract::kAllUsersValue,
+                                    state.allUsers ? "B" : "A");
+        common::WriteRegistryString(hklm, contract::kProductKey, contract::kPathValue,
+                                    state.installDir);
     }
     if (Available(product))
-        WriteRegistryString(hklm, kAppPathsKey, nullptr, product);
+        common::WriteRegistryString(hklm, contract::kAppPathsKey, nullptr, product);
     if (Available(uninstaller)) {
-        WriteRegistryString(hklm, kUninstallKey, "Contact", kSupportContact);
-        WriteRegistryString(hklm, kUninstallKey, "DisplayName",
-                            platform::LoadResourceString(IDS_PRODUCT_NAME));
-        if (ListsPath(theRunRecord.installed, product) || ListsPath(theRunRecord.staged, product))
-            WriteRegistryString(hklm, kUninstallKey, "DisplayVersion",
-                                DisplayVersionText(state.productVersion));
-        WriteRegistryString(hklm, kUninstallKey, "Publisher", kPublisher);
-        WriteRegistryString(hklm, kUninstallKey, "UninstallString", uninstaller);
-        WriteRegistryString(hklm, kUninstallKey, "URLInfoAbout", kMakerHomePage);
-        WriteRegistryString(hklm, kUninstallKey, "QuietUninstallString",
-                            "\"" + uninstaller + "\" -s");
-        WriteRegistryString(hklm, kUninstallKey, "InstallLocation", state.installDir);
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "Contact",
+                                    contract::kSupportContact);
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "DisplayName",
+                                    platform::LoadResourceString(IDS_PRODUCT_NAME));
+        if (common::ListsPath(common::theRunRecord.installed, product) ||
+            common::ListsPath(common::theRunRecord.staged, product))
+            common::WriteRegistryString(hklm, contract::kUninstallKey, "DisplayVersion",
+                                        DisplayVersionText(state.productVersion));
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "Publisher",
+                                    contract::kPublisher);
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "UninstallString", uninstaller);
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "URLInfoAbout",
+                                    common::kMakerHomePage);
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "QuietUninstallString",
+                                    "\"" + uninstaller + "\" -s");
+        common::WriteRegistryString(hklm, contract::kUninstallKey, "InstallLocation",
+                                    state.installDir);
         if (Available(product))
-            WriteRegistryString(hklm, kUninstallKey, "DisplayIcon", product);
-        WriteRegistryNumber(hklm, kUninstallKey, "EstimatedSize", InstalledKib());
-        WriteRegistryNumber(hklm, kUninstallKey, "NoModify", 1);
-        WriteRegistryNumber(hklm, kUninstallKey, "NoRepair", 1);
+            common::WriteRegistryString(hklm, contract::kUninstallKey, "DisplayIcon", product);
+        common::WriteRegistryNumber(hklm, contract::kUninstallKey, "EstimatedSize", InstalledKib());
+        common::WriteRegistryNumber(hklm, contract::kUninstallKey, "NoModify", 1);
+        common::WriteRegistryNumber(hklm, contract::kUninstallKey, "NoRepair", 1);
     }
 
     // Settings files placed beside the setup package, whose path "sfxname" gives.
     if (auto package = platform::GetEnvironmentValue("sfxname")) {
-        const std::string folder = ParentFolder(*package);
+        const std::string folder = common::ParentFolder(*package);
         if (!folder.empty()) {
             InstallFile("Pictrv6.ini", folder, state.installDir);
             InstallFile("Pictrv6.reg", folder, state.installDir);
         }
     }
 }
+
+} // namespace install

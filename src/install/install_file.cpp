@@ -2,6 +2,8 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
 #include "install/package_source.h"
 #include "platform/delayed_move.h"
 #include "platform/file_ops.h"
@@ -11,10 +13,12 @@
 #include "records/deferred_operations.h"
 #include "records/log_format.h"
 
+namespace install {
+
 namespace {
 
 bool Fits(const std::string& path) {
-    return path.size() <= kMaxPathLength;
+    return path.size() <= contract::kMaxPathLength;
 }
 
 FileOutcome Copied(const std::string& source, const std::string& destination) {
@@ -33,7 +37,7 @@ bool CopiedAnew(const std::string& source, const std::string& destination) {
 // Puts a real file in the place of a file link without writing through it: a copy made
 // beside it under a temporary name takes the link's name, and what the link named stays.
 bool ReplaceLink(const std::string& sourceFile, const std::string& link) {
-    const std::string temporary = platform::CreateTempFile(DriveAndFolder(link), "pvi");
+    const std::string temporary = platform::CreateTempFile(common::DriveAndFolder(link), "pvi");
     if (temporary.empty())
         return false;
     if (CopySourceFile(sourceFile, temporary) && platform::MoveFileReplacing(temporary, link))
@@ -54,9 +58,9 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
                       const std::optional<std::string>& target) {
     std::string source = sourceFolder;
     std::string destination = destinationFolder;
-    AppendSeparator(source);
-    AppendSeparator(destination);
-    const bool sameFolder = EqualsIgnoringCase(source, destination);
+    common::AppendSeparator(source);
+    common::AppendSeparator(destination);
+    const bool sameFolder = common::EqualsIgnoringCase(source, destination);
     if (sameFolder && !target)
         return FileOutcome::InPlace;
 
@@ -83,7 +87,7 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     // A file that an earlier run staged to take the destination's place at the next start
     // would bring that version back then: once the file is in place it gets this one too.
     const auto placed = [&] {
-        const std::string staged = destinationFile + ".new";
+        const std::string staged = destinationFile + contract::kStagedSuffix;
         if (Fits(staged) && platform::PathExists(staged) && !platform::IsLink(staged))
             CopySourceFile(sourceFile, staged);
         return FileOutcome::InPlace;
@@ -104,17 +108,18 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
         return placed();
 
     // In use. Without room for the aside and staging names nothing is touched.
-    std::string aside = destinationFile + ".old";
-    const std::string staging = destinationFile + ".new";
-    if (!Fits(aside + "2") || !Fits(staging))
+    std::string aside = destinationFile + contract::kAsideSuffix;
+    const std::string secondAside = destinationFile + contract::kSecondAsideSuffix;
+    const std::string staging = destinationFile + contract::kStagedSuffix;
+    if (!Fits(secondAside) || !Fits(staging))
         return FileOutcome::Failed;
     // Names beside the file that are links are not the product's: nothing is written or
     // deleted through them, and the file is not replaced.
-    if (platform::IsLink(staging) || platform::IsLink(aside) || platform::IsLink(aside + "2"))
+    if (platform::IsLink(staging) || platform::IsLink(aside) || platform::IsLink(secondAside))
         return FileOutcome::Failed;
     if (platform::PathExists(aside) && !platform::RemoveFile(aside)) {
-        DeleteFileAtRestart(aside);
-        aside += "2";
+        records::DeleteFileAtRestart(aside);
+        aside = secondAside;
         platform::RemoveFile(aside);
     }
     // The new file is staged beside it first, to take its place at the next start: without a
@@ -127,7 +132,7 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
     // whatever fails after the move the next start puts the new file in place.
     if (platform::ScheduleDelayedMove(staging, destinationFile.c_str(), true)) {
         if (platform::MoveFileTo(destinationFile, aside)) {
-            DeleteFileAtRestart(aside);
+            records::DeleteFileAtRestart(aside);
             if (platform::MoveFileTo(staging, destinationFile))
                 return placed();
         }
@@ -135,8 +140,10 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
                                                            : FileOutcome::Staged;
     }
     // Elsewhere it is staged only: the deletion and the rename, made whole or not at all.
-    const bool staged = ReplaceFileAtRestart(staging, destinationFile);
+    const bool staged = records::ReplaceFileAtRestart(staging, destinationFile);
     if (CopySourceFile(sourceFile, destinationFile))
         return FileOutcome::InPlace;
     return staged ? FileOutcome::Staged : FileOutcome::Failed;
 }
+
+} // namespace install

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace install {
+
 // What became of one file: in place under its final name (or nothing to do), staged to
 // replace the one in use at the next start of Windows, not there in the source, or failed.
 enum class FileOutcome { InPlace, Staged, SourceMissing, Failed };
@@ -22,3 +24,5 @@ FileOutcome PlaceFile(const std::string& name, const std::string& sourceFolder,
 bool InstallFile(const std::string& name, const std::string& sourceFolder,
                  const std::string& destinationFolder,
                  const std::optional<std::string>& target = std::nullopt);
+
+} // namespace install

@@ -3,23 +3,28 @@
 #include <map>
 #include <memory>
 
-#include "bundle_format.h"
+#include "bundle/bundle_format.h"
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
 #include "common/maker.h"
 #include "common/process_start.h"
+#include "contract/exit_status.h"
+#include "contract/package_files.h"
 #include "platform/codepage.h"
 #include "platform/environment.h"
 #include "platform/file_bytes.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
+#include "platform/message_box.h"
 #include "platform/process_control.h"
 #include "platform/resources.h"
 #include "platform/shell_execute.h"
 #include "records/log_format.h"
 #include "res/resource.h"
+
+namespace install {
 
 struct PackageBundle::Impl {
     std::string folder; // the source folder, with its separator
@@ -37,11 +42,11 @@ struct PackageBundle::Impl {
 
 namespace {
 
-constexpr unsigned kOkStop = 0x10;
+constexpr unsigned kOkStop = platform::kMbOk | platform::kMbIconStop;
 
 // The bundle the package's files are read from; null without one.
 PackageBundle::Impl* activeBundle = nullptr;
-const ProcessStart noBundle([] { activeBundle = nullptr; });
+const common::ProcessStart noBundle([] { activeBundle = nullptr; });
 
 // The CRC-32 and size of a file of the source folder; false when it cannot be read.
 bool FileCrc(const std::string& path, std::uint32_t* crc, std::uint64_t* size) {
@@ -60,16 +65,16 @@ bool FileCrc(const std::string& path, std::uint32_t* crc, std::uint64_t* size) {
 const bundle::IndexEntry* EntryFor(const std::string& path) {
     PackageBundle::Impl* bundle = activeBundle;
     if (bundle == nullptr || path.size() <= bundle->folder.size() ||
-        !EqualsIgnoringCase(path.substr(0, bundle->folder.size()), bundle->folder))
+        !common::EqualsIgnoringCase(path.substr(0, bundle->folder.size()), bundle->folder))
         return nullptr;
     const auto found = bundle->byName.find(platform::LowerCase(path.substr(bundle->folder.size())));
     return found == bundle->byName.end() ? nullptr : &bundle->index[found->second];
 }
 
 [[noreturn]] void StopAsDamaged() {
-    AfxMessageBox(platform::LoadResourceString(IDS_SETUP_DAMAGED), kOkStop);
-    platform::OpenInShell(kMakerHomePage);
-    platform::ExitProgram(1);
+    common::AfxMessageBox(platform::LoadResourceString(IDS_SETUP_DAMAGED), kOkStop);
+    platform::OpenInShell(common::kMakerHomePage);
+    platform::ExitProgram(contract::StatusCode(contract::ExitStatus::DamagedPackage));
 }
 
 } // namespace
@@ -80,7 +85,7 @@ PackageBundle::PackageBundle(const std::string& sourceFolder) : impl_(nullptr) {
         return;
     auto impl = std::make_unique<Impl>();
     impl->folder = sourceFolder;
-    AppendSeparator(impl->folder);
+    common::AppendSeparator(impl->folder);
     impl->file = platform::ByteFile::OpenToRead(*path);
     std::uint64_t size = 0;
     bundle::Trailer trailer;
@@ -91,12 +96,13 @@ PackageBundle::PackageBundle(const std::string& sourceFolder) : impl_(nullptr) {
     // The source folder's manifest must be the bundle's.
     const bundle::IndexEntry* manifest = nullptr;
     for (const bundle::IndexEntry& entry : impl->index) {
-        if (!entry.folder && EqualsIgnoringCase(entry.name, kInstallLogName))
+        if (!entry.folder && common::EqualsIgnoringCase(entry.name, contract::kInstallLogName))
             manifest = &entry;
     }
     std::uint32_t crc = 0;
     std::uint64_t manifestSize = 0;
-    if (manifest == nullptr || !FileCrc(impl->folder + kInstallLogName, &crc, &manifestSize) ||
+    if (manifest == nullptr ||
+        !FileCrc(impl->folder + contract::kInstallLogName, &crc, &manifestSize) ||
         crc != manifest->crc || manifestSize != manifest->size)
         return;
     for (std::size_t i = 0; i < impl->index.size(); ++i) {
@@ -149,9 +155,9 @@ bool CopySourceFile(const std::string& source, const std::string& destination) {
 std::vector<std::string> BundleFilesMatching(const std::string& searchPath) {
     std::vector<std::string> names;
     const PackageBundle::Impl* bundle = activeBundle;
-    const std::size_t cut = FindLastChar(searchPath, '\\');
+    const std::size_t cut = common::FindLastChar(searchPath, '\\');
     if (bundle == nullptr || cut == std::string::npos || cut + 1 < bundle->folder.size() ||
-        !EqualsIgnoringCase(searchPath.substr(0, bundle->folder.size()), bundle->folder))
+        !common::EqualsIgnoringCase(searchPath.substr(0, bundle->folder.size()), bundle->folder))
         return names;
     // The folder's part below the source folder, with its separator, and the pattern.
     const std::string folder = platform::LowerCase(
@@ -159,9 +165,11 @@ std::vector<std::string> BundleFilesMatching(const std::string& searchPath) {
     const std::string pattern = platform::LowerCase(searchPath.substr(cut + 1));
     for (const auto& [name, position] : bundle->byName) {
         if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 &&
-            FindChar(name, '\\', folder.size()) == std::string::npos &&
+            common::FindChar(name, '\\', folder.size()) == std::string::npos &&
             platform::MatchesPatternPart(pattern, name.substr(folder.size())))
             names.push_back(bundle->index[position].name.substr(folder.size()));
     }
     return names;
 }
+
+} // namespace install

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace install {
+
 // Opens the bundle that the extractor names in its environment variable while the object
 // lives, when the bundle's manifest is the source folder's own (a bundle named by a variable
 // left over from another run is not), and reads the package's files from it from then on.
@@ -37,3 +39,5 @@ bool CopySourceFile(const std::string& source, const std::string& destination);
 // The names of the bundle's files (not unpacked) that a search of searchPath finds, in the
 // order of their names; none without a bundle.
 std::vector<std::string> BundleFilesMatching(const std::string& searchPath);
+
+} // namespace install

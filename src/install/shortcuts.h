@@ -6,10 +6,7 @@
 
 #include "platform/shell_link.h"
 
-// Limits of the original buffers: the target's text, and the shortcut file's path in UTF-16
-// units with its terminating zero. A shortcut beyond them is not made, silently.
-inline constexpr std::size_t kMaxShortcutTargetLength = 511;
-inline constexpr std::size_t kShortcutPathUnits = 260;
+namespace install {
 
 // Makes a shortcut to target (one pair of enclosing double quotes dropped) at linkPath, with
 // an empty description and, when given, the working directory as it stands. COM is started
@@ -18,3 +15,5 @@ inline constexpr std::size_t kShortcutPathUnits = 260;
 // "Shell Link: " line. Returns the result of the last COM step taken.
 platform::HResult CreateShortcut(const std::string& target, const std::string& linkPath,
                                  const std::optional<std::string>& workingDirectory);
+
+} // namespace install

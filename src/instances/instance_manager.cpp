@@ -6,6 +6,8 @@
 #include "platform/processes.h"
 #include "platform/top_windows.h"
 
+namespace instances {
+
 namespace {
 
 // A count outside 0..kMaxInstances comes from a foreign or damaged writer of the shared
@@ -162,3 +164,5 @@ bool COXInstanceManager::GetInstanceList(std::vector<std::uint32_t>& processIds)
         return true;
     });
 }
+
+} // namespace instances

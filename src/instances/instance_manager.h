@@ -9,6 +9,8 @@
 
 #include "platform/kernel_objects.h"
 
+namespace instances {
+
 // Posted to every listed instance's main window, wParam 0 and the process id in lParam.
 inline constexpr std::uint32_t WM_INSTANCE_ADDED = 1946;
 inline constexpr std::uint32_t WM_INSTANCE_REMOVED = 1947;
@@ -93,3 +95,5 @@ class COXInstanceManager {
 // The program's one instance manager, built before every other object of the setup program
 // and destroyed at its normal end. Test programs have none.
 extern COXInstanceManager theInstanceManager;
+
+} // namespace instances

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace instances {
+
 namespace {
 
 constexpr char kProductTitlePrefix[] = "Pictorva";
@@ -41,3 +43,5 @@ platform::WindowHandle FindInstanceWindow(std::uint32_t processId) {
     platform::EnumTopWindows(TestWindow, &search);
     return search.window;
 }
+
+} // namespace instances

@@ -6,6 +6,8 @@
 
 #include "platform/top_windows.h"
 
+namespace instances {
+
 // The record passed through the enumeration of the top-level windows.
 struct WindowSearch {
     std::uint32_t processId = 0;       // the process whose window is sought
@@ -19,3 +21,5 @@ inline constexpr int kWindowTitleBufferSize = 512;
 // owner and no tool-window style, is not one of the platform's hidden DDE and OLE windows,
 // and whose title begins with "Pictorva" (letter case counts); 0 when there is none.
 platform::WindowHandle FindInstanceWindow(std::uint32_t processId);
+
+} // namespace instances

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "contract/switches.h"
 
-inline constexpr char kTraceSwitch[] = "-log";
+namespace platform {
 
 // Takes every name (compared exactly) and the argument after it out of arguments, so that
 // the other switches are read as if they were not there and the value is never taken for a
@@ -32,7 +32,7 @@ inline std::string TakeSwitchWithValue(std::vector<std::string>& arguments, cons
 
 // Takes every "-log" and its file out of arguments (above). Returns the last path.
 inline std::string TakeTraceFile(std::vector<std::string>& arguments) {
-    return TakeSwitchWithValue(arguments, kTraceSwitch);
+    return TakeSwitchWithValue(arguments, contract::kLogSwitch);
 }
 
 // Traces the run into the file at path from now on; empty text asks for no trace. On

@@ -11,6 +11,8 @@
 #include "platform/profile.h"
 #include "platform/program_info.h"
 
+namespace records {
+
 namespace {
 
 // WININIT.INI's section is written into a copy beside it, which takes its place once whole,
@@ -142,3 +144,5 @@ bool ReplaceFileAtRestart(const std::string& staged, const std::string& path) {
     const std::string rename = path + "=" + staged;
     return AddRenameEntries({std::string(kDeletionTarget) + "=" + path, rename}, rename);
 }
+
+} // namespace records

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace records {
+
 // Where Windows 95, 98 and Me find them: the "rename" section of WININIT.INI in the Windows
 // folder, one "newPath=existing" entry each, with "NUL" as the new name of a deletion.
 inline constexpr char kWinInitFile[] = "WININIT.INI";
@@ -33,3 +35,5 @@ bool ReplaceFileAtRestart(const std::string& staged, const std::string& path);
 // stopped between them kept whole, and deletes what a stopped rewrite left beside it; each
 // write does this first, and so does each run of the program as it starts its work.
 void TidyWinInit();
+
+} // namespace records

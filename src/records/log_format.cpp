@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "common/ansi_text.h"
+#include "contract/install_log.h"
+
+namespace records {
 
 LogReader::LogReader(const std::string& path) : file_(platform::StreamFile::Open(path, "r")) {}
 
 bool LogReader::Next(std::string& line) {
-    char buffer[kLogLineBufferSize];
+    char buffer[contract::kLogLineBufferSize];
     if (!file_.GetLine(buffer, sizeof buffer)) {
         failed_ = failed_ || file_.Failed();
         return false;
@@ -51,7 +54,7 @@ bool StaysInsideFolder(const std::string& name) {
     std::string component;
     char previous = '\0';
     for (std::size_t pos = 0; pos < name.size();) {
-        const std::size_t next = NextCharPos(name, pos);
+        const std::size_t next = common::NextCharPos(name, pos);
         const bool singleByte = next == pos + 1;
         const char c = name[pos];
         if (singleByte && c == ':' && IsAsciiLetter(previous))
@@ -70,40 +73,45 @@ bool StaysInsideFolder(const std::string& name) {
 }
 
 bool FileEntryStaysInside(const std::string& entry) {
-    const std::size_t arrow = FindChar(entry, '>');
+    const std::size_t arrow = common::FindChar(entry, '>');
     if (arrow == std::string::npos)
         return StaysInsideFolder(entry);
-    return StaysInsideFolder(TrimChars(entry.substr(0, arrow), kEntryWhiteSpace)) &&
-           StaysInsideFolder(TrimChars(entry.substr(arrow + 1), kEntryWhiteSpace));
+    return StaysInsideFolder(
+               common::TrimChars(entry.substr(0, arrow), contract::kEntryWhiteSpace)) &&
+           StaysInsideFolder(
+               common::TrimChars(entry.substr(arrow + 1), contract::kEntryWhiteSpace));
 }
 
 std::string EntrySourceName(const std::string& entry) {
-    const std::size_t arrow = FindChar(entry, '>');
+    const std::size_t arrow = common::FindChar(entry, '>');
     if (arrow == std::string::npos)
         return entry;
     const std::string name = entry.substr(0, arrow);
-    const std::size_t last = name.find_last_not_of(kEntryWhiteSpace);
+    const std::size_t last = name.find_last_not_of(contract::kEntryWhiteSpace);
     return last == std::string::npos ? std::string() : name.substr(0, last + 1);
 }
 
 std::string EntryInstalledName(const std::string& entry) {
-    const std::size_t arrow = FindChar(entry, '>');
+    const std::size_t arrow = common::FindChar(entry, '>');
     if (arrow == std::string::npos)
         return entry;
-    const std::size_t first = entry.find_first_not_of(kEntryWhiteSpace, arrow + 1);
+    const std::size_t first = entry.find_first_not_of(contract::kEntryWhiteSpace, arrow + 1);
     return first == std::string::npos ? std::string() : entry.substr(first);
 }
 
 bool IsShortcutPath(const std::string& path) {
-    const std::size_t dot = FindLastChar(path, '.');
+    const std::size_t dot = common::FindLastChar(path, '.');
     if (dot == std::string::npos)
         return false;
     const std::string extension = path.substr(dot);
-    return EqualsIgnoringCase(extension, ".lnk") || EqualsIgnoringCase(extension, ".pif") ||
-           EqualsIgnoringCase(extension, ".url");
+    return common::EqualsIgnoringCase(extension, ".lnk") ||
+           common::EqualsIgnoringCase(extension, ".pif") ||
+           common::EqualsIgnoringCase(extension, ".url");
 }
 
 bool AppendLogLine(const std::string& path, const std::string& text) {
     auto file = platform::StreamFile::Open(path, "a");
     return file && file.PutText(text + "\n");
 }
+
+} // namespace records

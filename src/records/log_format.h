@@ -6,31 +6,11 @@
 #include <cstddef>
 #include <string>
 
+#include "contract/install_log.h"
+#include "contract/package_files.h"
 #include "platform/files.h"
 
-// Line prefixes, matched byte for byte at the very start of a line, trailing blank included.
-inline constexpr char kFileCopyPrefix[] = "File Copy: ";
-inline constexpr char kFileCopyX64Prefix[] = "File Copy x64: ";
-inline constexpr char kFileCopyIndPrefix[] = "File Copy ind: ";
-inline constexpr char kFileOverwritePrefix[] = "File Overwrite: ";
-inline constexpr char kFileDelPrefix[] = "File Del: ";
-inline constexpr char kMakeDirPrefix[] = "Make Dir: ";
-inline constexpr char kMadeDirPrefix[] = "Made Dir: ";
-inline constexpr char kShellLinkPrefix[] = "Shell Link: ";
-
-inline constexpr char kInstallLogName[] = "PictrvUnInst.log";
-
-// The blanks trimmed from either side of a name or a target on a file line.
-inline constexpr char kEntryWhiteSpace[] = " \t\r\n\v\f";
-inline constexpr char kEarlierLogName[] = "install.log";
-
-// Lines are read through a buffer of this size: a longer line arrives in pieces of
-// kLogLineBufferSize - 1 bytes, each taken as a line of its own.
-inline constexpr int kLogLineBufferSize = 512;
-
-// Paths, those a log names and those built from its lines, pass through buffers of 260 bytes:
-// a longer one is refused whole.
-inline constexpr std::size_t kMaxPathLength = 259;
+namespace records {
 
 // Reads a manifest or log line by line, the way every reader of the format does.
 class LogReader {
@@ -95,3 +75,5 @@ bool IsShortcutPath(const std::string& path);
 // missing; opened, written and closed for this one line. False when the file cannot be opened
 // or the write fails: the line is dropped, or cut short by a full disk.
 bool AppendLogLine(const std::string& path, const std::string& text);
+
+} // namespace records

@@ -10,6 +10,8 @@
 #include "platform/registry.h"
 #include "records/deferred_operations.h"
 
+namespace records {
+
 namespace {
 
 // The delayed-move list names files in the system's own form, "\??\C:\...", and a rename
@@ -170,3 +172,5 @@ bool FilesAfterRestart::ThereAfter(const std::string& path) const {
 bool FilesAfterRestart::Goes(const std::string& path) const {
     return goes_.count(platform::LowerCase(path)) > 0 && !ThereAfter(path);
 }
+
+} // namespace records

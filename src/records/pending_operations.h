@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace records {
+
 struct PendingOperation {
     std::string path;      // the file acted on, a full path
     std::string newPath;   // the name it takes; empty for a deletion
@@ -60,3 +62,5 @@ class FilesAfterRestart {
     std::map<std::string, bool> after_; // by lower-case path, for the files the operations name
     std::map<std::string, bool> goes_;
 };
+
+} // namespace records

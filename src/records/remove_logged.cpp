@@ -9,18 +9,23 @@
 #include "common/folder_names.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/path_identity.h"
 #include "records/log_format.h"
 
+namespace records {
+
 namespace {
 
 constexpr char kWhiteSpace[] = " \t\r\n\v\f";
 
-constexpr const char* kFilePrefixes[] = {kFileCopyPrefix, kFileCopyX64Prefix, kFileCopyIndPrefix,
-                                         kFileOverwritePrefix, kFileDelPrefix};
+constexpr const char* kFilePrefixes[] = {contract::kFileCopyPrefix, contract::kFileCopyX64Prefix,
+                                         contract::kFileCopyIndPrefix,
+                                         contract::kFileOverwritePrefix, contract::kFileDelPrefix};
 
 // How the product's own shortcuts on a desktop or in a Startup folder begin, in lower case.
 constexpr char kProductShortcutStem[] = "\\pictorva ";
@@ -52,12 +57,12 @@ struct ProductPlaces {
     std::vector<std::string> shellFolders; // all of them, the three kinds above included
 
     explicit ProductPlaces(const std::string& installFolderPath)
-        : installFolder(RealIdentity(installFolderPath)) {
+        : installFolder(common::RealIdentity(installFolderPath)) {
         for (const auto& shellFolder : kShellFolderValues) {
-            const std::string path =
-                ReadRegistryString(shellFolder.root, kShellFoldersKey, shellFolder.value);
+            const std::string path = common::ReadRegistryString(
+                shellFolder.root, common::kShellFoldersKey, shellFolder.value);
             const std::optional<std::string> identity =
-                path.empty() ? std::nullopt : RealIdentity(path);
+                path.empty() ? std::nullopt : common::RealIdentity(path);
             if (!identity)
                 continue;
             shellFolders.push_back(*identity);
@@ -69,7 +74,7 @@ struct ProductPlaces {
     }
 
     bool InInstallFolder(const std::string& identity) const {
-        return installFolder && IdentityInside(identity, *installFolder);
+        return installFolder && common::IdentityInside(identity, *installFolder);
     }
 
     // Below a Programs folder and none of the shell's own folders (the Startup folder lies
@@ -78,7 +83,7 @@ struct ProductPlaces {
         if (std::find(shellFolders.begin(), shellFolders.end(), identity) != shellFolders.end())
             return false;
         for (const std::string& programsFolder : programs) {
-            if (IdentityInside(identity, programsFolder))
+            if (common::IdentityInside(identity, programsFolder))
                 return true;
         }
         return false;
@@ -87,7 +92,7 @@ struct ProductPlaces {
     // An empty shell folder is still the user's, and so is every folder above one.
     bool IsShellFolderOrAbove(const std::string& identity) const {
         for (const std::string& shellFolder : shellFolders) {
-            if (IdentityInside(shellFolder, identity, true))
+            if (common::IdentityInside(shellFolder, identity, true))
                 return true;
         }
         return false;
@@ -97,7 +102,7 @@ struct ProductPlaces {
     // the product's own, named after it ("Pictorva 6.lnk", and an earlier version's), on a
     // desktop or in a Startup folder.
     bool IsProductShortcut(const std::string& identity) const {
-        const std::size_t slash = FindLastChar(identity, '\\');
+        const std::size_t slash = common::FindLastChar(identity, '\\');
         if (slash == std::string::npos || !IsShortcutPath(identity.substr(slash)))
             return false;
         const std::string folder = identity.substr(0, slash);
@@ -128,23 +133,23 @@ bool RemoveLinksAndMadeFolders(const std::string& logPath) {
     LogReader log(logPath);
     if (!log.IsOpen())
         return true;
-    const ProductPlaces places(DriveAndFolder(logPath));
+    const ProductPlaces places(common::DriveAndFolder(logPath));
     std::string line;
     while (log.Next(line)) {
-        if (!HasPrefix(line, kShellLinkPrefix))
+        if (!HasPrefix(line, contract::kShellLinkPrefix))
             continue;
-        const std::string link = line.substr(std::strlen(kShellLinkPrefix));
-        const std::optional<std::string> identity = RealIdentity(link);
+        const std::string link = line.substr(std::strlen(contract::kShellLinkPrefix));
+        const std::optional<std::string> identity = common::RealIdentity(link);
         if (identity && places.IsProductShortcut(*identity))
             DeleteFileItself(link, false);
     }
     log.Rewind();
     while (log.Next(line)) {
-        if (!HasPrefix(line, kMadeDirPrefix))
+        if (!HasPrefix(line, contract::kMadeDirPrefix))
             continue;
-        for (std::string folder = line.substr(std::strlen(kMadeDirPrefix)); !folder.empty();
-             folder = ParentFolder(folder)) {
-            const std::optional<std::string> identity = RealIdentity(folder);
+        for (std::string folder = line.substr(std::strlen(contract::kMadeDirPrefix));
+             !folder.empty(); folder = common::ParentFolder(folder)) {
+            const std::optional<std::string> identity = common::RealIdentity(folder);
             if (!identity || places.IsShellFolderOrAbove(*identity) ||
                 !(places.InInstallFolder(*identity) || places.InProgramGroup(*identity)) ||
                 platform::IsLink(folder) || !platform::RemoveFolder(folder))
@@ -169,14 +174,14 @@ bool RemoveListedFiles(const std::string& logPath, const std::string& folder, co
         for (const char* candidate : prefixes) {
             if (!HasPrefix(line, candidate))
                 continue;
-            const std::size_t note = FindText(line, " | ");
+            const std::size_t note = common::FindText(line, contract::kNoteMark);
             if (note != std::string::npos)
                 line.resize(note);
             // A note mark that takes the prefix's own blank ("File Del: | x") leaves no entry.
             std::string entry = line.substr(std::min(line.size(), std::strlen(candidate)));
             if (!FileEntryStaysInside(entry))
                 break;
-            const std::size_t arrow = FindChar(entry, '>');
+            const std::size_t arrow = common::FindChar(entry, '>');
             if (arrow != std::string::npos) {
                 const std::size_t target = entry.find_first_not_of(kWhiteSpace, arrow + 1);
                 entry = target == std::string::npos ? std::string() : entry.substr(target);
@@ -190,10 +195,10 @@ bool RemoveListedFiles(const std::string& logPath, const std::string& folder, co
     log.Rewind();
     std::vector<std::string> madeFolders;
     while (log.Next(line)) {
-        if (!HasPrefix(line, kMakeDirPrefix))
+        if (!HasPrefix(line, contract::kMakeDirPrefix))
             continue;
-        const std::string made = line.substr(std::strlen(kMakeDirPrefix));
-        if (StaysInsideFolder(made) && !LinkOnTheWay(folder, made))
+        const std::string made = line.substr(std::strlen(contract::kMakeDirPrefix));
+        if (StaysInsideFolder(made) && !common::LinkOnTheWay(folder, made))
             madeFolders.push_back(folder + "\\" + made);
     }
     for (auto made = madeFolders.rbegin(); made != madeFolders.rend(); ++made)
@@ -203,19 +208,19 @@ bool RemoveListedFiles(const std::string& logPath, const std::string& folder, co
 
 int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
     std::string base = folder;
-    if (!base.empty() && !EndsWithChar(base, '\\') && !EndsWithChar(base, '/'))
+    if (!base.empty() && !common::EndsWithChar(base, '\\') && !common::EndsWithChar(base, '/'))
         base += '\\';
     const std::string searchPath = base + pattern;
-    if (searchPath.size() > kMaxPathLength)
+    if (searchPath.size() > contract::kMaxPathLength)
         return 0;
     platform::FoundEntry entry;
     platform::FileSearch search = platform::FileSearch::Start(searchPath, &entry);
     if (!search)
         return 0;
-    const std::size_t subfolderEnd = FindLastChar(pattern, '\\');
+    const std::size_t subfolderEnd = common::FindLastChar(pattern, '\\');
     const std::string subfolder =
         subfolderEnd == std::string::npos ? std::string() : pattern.substr(0, subfolderEnd + 1);
-    if (LinkOnTheWay(base, subfolder))
+    if (common::LinkOnTheWay(base, subfolder))
         return 0;
     int deleted = 0;
     do {
@@ -225,7 +230,7 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
         if (entry.name == "..")
             continue;
         const std::string path = base + subfolder + entry.name;
-        if (path.size() > kMaxPathLength)
+        if (path.size() > contract::kMaxPathLength)
             continue;
         // A link is never followed: a folder link stays, a file link goes only as itself.
         const bool isFolder = (entry.attributes & platform::kAttrDirectory) != 0;
@@ -240,12 +245,14 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
             ++deleted;
         else if (attributes != platform::kInvalidAttributes &&
                  !(attributes & platform::kAttrDirectory))
-            RecordNotRemoved(path);
+            common::RecordNotRemoved(path);
         // A new version staged beside it would take its name again at the next start; a link
         // under that name is left alone, as every link is.
-        const std::string staged = path + ".new";
-        if (staged.size() <= kMaxPathLength && !platform::IsLink(staged))
+        const std::string staged = path + contract::kStagedSuffix;
+        if (staged.size() <= contract::kMaxPathLength && !platform::IsLink(staged))
             platform::RemoveFile(staged);
     } while (search.Next(&entry));
     return deleted;
 }
+
+} // namespace records

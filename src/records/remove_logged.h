@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace records {
+
 // Deletes every "Shell Link: " file that is a shortcut by its real name (.lnk, .pif, .url) and
 // lies where the product puts shortcuts: in the log's folder (the install folder), in a program
 // group below a Programs folder (the user's or all users'), or, named after the product
@@ -37,3 +39,5 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder);
 // deletes it) goes as itself; one that does not (Wine shows a file link as the file it names,
 // and deletes that) stays. clearMarks clears read-only and hidden first. True when it went.
 bool DeleteFileItself(const std::string& path, bool clearMarks);
+
+} // namespace records

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr char kResultSwitch[] = "-result";
-
 struct ShownMessage {
     std::string text;
     int answer = 0; // the button chosen, as MessageBoxA returns it; 0 or less: none shown
@@ -25,7 +23,8 @@ struct RunResult {
     std::vector<std::string> installed;
     std::vector<std::string> staged;
     std::vector<std::string> failed;
-    std::vector<std::string> shortcutsNotMade; // installing: shortcuts to an installed file not made
+    std::vector<std::string>
+        shortcutsNotMade; // installing: shortcuts to an installed file not made
     std::vector<ShownMessage> messages;
 };
 

@@ -5,7 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "common/product_registry.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/sim/program_image.h"
 #include "records/log_format.h"
 
@@ -38,11 +39,12 @@ Package SamplePackage(const std::string& hostFolder, std::uint16_t major, std::u
         }
         package.files[name] = windows;
     }
-    if (package.files.count(kInstallLogName) == 0)
+    if (package.files.count(contract::kInstallLogName) == 0)
         throw std::runtime_error(hostFolder + ": the sample package has no manifest");
-    package.files[kProductExecutableName] = sim::ProgramImage(major, minor, build, revision);
+    package.files[contract::kProductExecutableName] =
+        sim::ProgramImage(major, minor, build, revision);
     package.files["setup.exe"] = SetupProgramImage();
-    package.files[kUninstallerName] = SetupProgramImage();
+    package.files[contract::kUninstallerName] = SetupProgramImage();
     package.files["PvCodec.dll"] = sim::ProgramImageWithoutVersion() + "codec";
     return package;
 }

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/program.h"
-#include "common/product_registry.h"
+#include "contract/registry.h"
 #include "instances/instance_manager.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_end.h"
@@ -25,7 +25,7 @@ std::string FolderOf(const std::string& path) {
 
 // The program's run from its objects to its end, which the sim build's calls that end a
 // process throw.
-RunEnd RunApplication(ProgramObjects& objects, std::vector<std::string> argumentTexts) {
+RunEnd RunApplication(app::ProgramObjects& objects, std::vector<std::string> argumentTexts) {
     std::vector<char*> argv;
     for (std::string& argument : argumentTexts)
         argv.push_back(&argument[0]);
@@ -157,11 +157,11 @@ RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start) {
     std::vector<std::string> argumentTexts = start.arguments;
     argumentTexts.insert(argumentTexts.begin(), start.program);
     RunEnd end;
-    std::unique_ptr<ProgramObjects> objects;
+    std::unique_ptr<app::ProgramObjects> objects;
     {
         sim::ProcessTable::As as(processes, id);
-        StartProcessState();
-        objects = std::make_unique<ProgramObjects>();
+        app::StartProcessState();
+        objects = std::make_unique<app::ProgramObjects>();
         if (start.onceListed)
             start.onceListed();
         end = RunApplication(*objects, argumentTexts);
@@ -214,7 +214,7 @@ std::uint32_t StartProductCopy(sim::Machine& machine, bool withWindow,
         file->holder = id;
     }
     sim::ProcessTable::As as(processes, id);
-    processes.Keep(id, std::make_unique<COXInstanceManager>());
+    processes.Keep(id, std::make_unique<instances::COXInstanceManager>());
     return id;
 }
 

@@ -25,10 +25,10 @@ class WindowsAtWork {
 
 } // namespace
 
-PendingList PendingAtRestart(sim::Machine& machine) {
+records::PendingList PendingAtRestart(sim::Machine& machine) {
     sim::Machine::InnerCalls inner(machine);
-    return machine.system.family == sim::WindowsFamily::NT ? ReadDelayedMoves()
-                                                           : ReadRenameSection();
+    return machine.system.family == sim::WindowsFamily::NT ? records::ReadDelayedMoves()
+                                                           : records::ReadRenameSection();
 }
 
 void RestartWindows(sim::Machine& machine) {
@@ -38,10 +38,10 @@ void RestartWindows(sim::Machine& machine) {
     WindowsAtWork windows(machine);
     machine.EndHolds(0);
 
-    const PendingList pending = PendingAtRestart(machine);
+    const records::PendingList pending = PendingAtRestart(machine);
     if (pending.readFailed)
         return;
-    for (const PendingOperation& operation : pending.operations) {
+    for (const records::PendingOperation& operation : pending.operations) {
         if (operation.IsDeletion())
             platform::RemoveFile(operation.path);
         else if (operation.replaces)
@@ -55,7 +55,7 @@ void RestartWindows(sim::Machine& machine) {
             key->values.erase(machine.Lower(platform::kPendingRenamesValue));
         return;
     }
-    const std::string ini = machine.system.windowsFolder + "\\" + kWinInitFile;
+    const std::string ini = machine.system.windowsFolder + "\\" + records::kWinInitFile;
     const std::string backup = machine.system.windowsFolder + "\\WININIT.BAK";
     if (!machine.IsFile(ini))
         return; // nothing waited: the last backup stays

@@ -10,7 +10,7 @@ namespace simrun {
 // What the machine's Windows carries out at its next start: the delayed-move list on NT, the
 // "rename" section of WININIT.INI on 95, 98 and Me. Read as Windows reads it: no countdown
 // reaches the read, and the trace does not show it. The machine is the active one.
-PendingList PendingAtRestart(sim::Machine& machine);
+records::PendingList PendingAtRestart(sim::Machine& machine);
 
 // The next start of Windows on the (active) machine: other processes' holds on files end, then
 // what waits for the start is carried out in order, through the platform's file calls, and its

@@ -78,10 +78,10 @@ CDialog::~CDialog() {
 
 std::intptr_t CDialog::DoModal() {
     modal_ = true;
-    const platform::WindowHandle previousOwner = AppMessageBoxOwner();
+    const platform::WindowHandle previousOwner = common::AppMessageBoxOwner();
     const std::intptr_t result =
         platform::RunModalDialog(m_nIDTemplate, m_pParentWnd ? m_pParentWnd->m_hWnd : 0, this);
-    SetAppMessageBoxOwner(previousOwner);
+    common::SetAppMessageBoxOwner(previousOwner);
     modal_ = false;
     return result;
 }
@@ -138,7 +138,7 @@ bool CDialog::OnInitDialogMessage(platform::WindowHandle dialog) {
     m_hWnd = dialog;
     // Boxes shown while a modal dialog runs belong to it.
     if (modal_)
-        SetAppMessageBoxOwner(dialog);
+        common::SetAppMessageBoxOwner(dialog);
     return OnInitDialog();
 }
 

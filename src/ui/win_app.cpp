@@ -5,7 +5,7 @@
 namespace {
 
 CWinApp* theApp = nullptr;
-const ProcessStart noApplication([] { theApp = nullptr; });
+const common::ProcessStart noApplication([] { theApp = nullptr; });
 
 } // namespace
 

@@ -4,15 +4,19 @@
 
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/path_identity.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "records/log_format.h"
+
+namespace uninstall {
 
 namespace {
 
@@ -31,13 +35,13 @@ bool IsBlank(const std::string& line) {
 // An install log is the manifest with the install's own lines after it: an empty line, then
 // the program group's "Made Dir: " line.
 LogKind ReadLogKind(const std::string& path) {
-    LogReader reader(path);
+    records::LogReader reader(path);
     if (!reader.IsOpen())
         return LogKind::None;
     std::string line;
     bool afterBlank = false;
     while (reader.Next(line)) {
-        if (afterBlank && HasPrefix(line, kMadeDirPrefix))
+        if (afterBlank && records::HasPrefix(line, contract::kMadeDirPrefix))
             return LogKind::InstallLog;
         afterBlank = IsBlank(line);
     }
@@ -50,20 +54,20 @@ bool SameFolder(const std::string& a, const std::string& b) {
     const auto finalA = platform::FinalPath(a);
     const auto finalB = platform::FinalPath(b);
     if (finalA && finalB)
-        return EqualsIgnoringCase(*finalA, *finalB);
+        return common::EqualsIgnoringCase(*finalA, *finalB);
     const auto longA = platform::FullLongName(a);
     const auto longB = platform::FullLongName(b);
-    return longA && longB && EqualsIgnoringCase(*longA, *longB);
+    return longA && longB && common::EqualsIgnoringCase(*longA, *longB);
 }
 
 } // namespace
 
 bool IsRemovableInstallation(const std::string& folder) {
-    const LogKind log = ReadLogKind(folder + kInstallLogName);
+    const LogKind log = ReadLogKind(folder + contract::kInstallLogName);
     if (log == LogKind::Manifest)
         return false;
-    const std::string recorded =
-        ReadRegistryString(platform::kLocalMachine, kProductKey, kPathValue);
+    const std::string recorded = common::ReadRegistryString(
+        platform::kLocalMachine, contract::kProductKey, contract::kPathValue);
     const std::uint32_t attributes =
         recorded.empty() ? platform::kInvalidAttributes : platform::GetFileAttrs(recorded);
     const bool recordedExists =
@@ -74,10 +78,12 @@ bool IsRemovableInstallation(const std::string& folder) {
 }
 
 void TellNotAnInstallation(const std::string& folder) {
-    if (theSetupState.silent)
+    if (common::theSetupState.silent)
         return;
     char text[1024];
     std::snprintf(text, sizeof text,
                   platform::LoadResourceString(kNotAnInstallationMessage).c_str(), folder.c_str());
-    AfxMessageBox(text, platform::kMbOk);
+    common::AfxMessageBox(text, platform::kMbOk);
 }
+
+} // namespace uninstall

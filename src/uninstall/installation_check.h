@@ -5,9 +5,7 @@
 
 #include <string>
 
-// The exit status of an uninstall refused because its folder is no installation; nothing
-// changed.
-inline constexpr int kStatusNotAnInstallation = 6;
+namespace uninstall {
 
 // folder ends with a backslash. False for a package (its manifest lacks the lines an install
 // appends); false for a folder that is not the one the registry records for the product,
@@ -19,3 +17,5 @@ bool IsRemovableInstallation(const std::string& folder);
 // Tells the user, unless the run is silent, that folder is no installation and nothing was
 // uninstalled.
 void TellNotAnInstallation(const std::string& folder);
+
+} // namespace uninstall

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "common/ansi_text.h"
-#include "common/product_registry.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/shell_notify.h"
+
+namespace uninstall {
 
 using namespace platform;
 
@@ -61,9 +64,9 @@ void DeleteKeyIfNoSubkeys(RegKey key, const char* path) {
 void CleanRegistry() {
     char productKey[kNameBufferSize];
     char makerKey[kNameBufferSize];
-    std::snprintf(productKey, sizeof productKey, "SOFTWARE\\%s\\%s", kMakerKeyName,
-                  kProductKeyName);
-    std::snprintf(makerKey, sizeof makerKey, "SOFTWARE\\%s", kMakerKeyName);
+    std::snprintf(productKey, sizeof productKey, "SOFTWARE\\%s\\%s", contract::kMakerKeyName,
+                  contract::kProductKeyName);
+    std::snprintf(makerKey, sizeof makerKey, "SOFTWARE\\%s", contract::kMakerKeyName);
 
     DeleteKeyTree(kLocalMachine, productKey);
     DeleteKeyTree(kCurrentUser, productKey);
@@ -80,27 +83,29 @@ void CleanRegistry() {
         DeleteKeyIfNoSubkeys(hive.get(), makerKey);
     }
 
-    DeleteKeyTree(kClassesRoot, kDocumentType);
+    DeleteKeyTree(kClassesRoot, contract::kDocumentType);
 
     ScopedKey uninstall;
-    if (OpenKey(kLocalMachine, kUninstallRoot, kKeyAllAccess, uninstall.out()) == kErrorSuccess)
-        DeleteKey(uninstall.get(), kProductKeyName);
+    if (OpenKey(kLocalMachine, contract::kUninstallRoot, kKeyAllAccess, uninstall.out()) ==
+        kErrorSuccess)
+        DeleteKey(uninstall.get(), contract::kProductKeyName);
     ScopedKey appPaths;
-    if (OpenKey(kLocalMachine, kAppPathsRoot, kKeyAllAccess, appPaths.out()) == kErrorSuccess)
-        DeleteKey(appPaths.get(), kProductExecutableName);
+    if (OpenKey(kLocalMachine, contract::kAppPathsRoot, kKeyAllAccess, appPaths.out()) ==
+        kErrorSuccess)
+        DeleteKey(appPaths.get(), contract::kProductExecutableName);
 }
 
 void RestoreImageAssociations() {
     ScopedKey root;
     const char* association = "Application";
-    if (OpenKey(kCurrentUser, kFileExtsKey, kKeyAllAccess, root.out()) != kErrorSuccess) {
+    if (OpenKey(kCurrentUser, contract::kFileExtsKey, kKeyAllAccess, root.out()) != kErrorSuccess) {
         association = nullptr; // the extension's default value
         if (OpenKey(kClassesRoot, nullptr, kKeyAllAccess, root.out()) != kErrorSuccess)
             return;
     }
 
     bool changed = false;
-    for (const char* extension : kImageExtensions) {
+    for (const char* extension : contract::kImageExtensions) {
         ScopedKey key;
         if (OpenKey(root.get(), extension, kKeyAllAccess, key.out()) != kErrorSuccess)
             continue;
@@ -108,14 +113,16 @@ void RestoreImageAssociations() {
         // the earlier one is there (an earlier uninstall could not put it back).
         std::string program;
         const long named = ReadValueText(key.get(), association, &program);
-        const bool products = named == kErrorSuccess &&
-                              FindText(program, kProductExecutableName) != std::string::npos;
+        const bool products =
+            named == kErrorSuccess &&
+            common::FindText(program, contract::kProductExecutableName) != std::string::npos;
         std::string note;
-        const bool noted = !products && (named == kErrorSuccess || named == kErrorFileNotFound) &&
-                           ReadValueText(key.get(), kKeptAssociation, &note) == kErrorSuccess;
+        const bool noted =
+            !products && (named == kErrorSuccess || named == kErrorFileNotFound) &&
+            ReadValueText(key.get(), contract::kKeptAssociation, &note) == kErrorSuccess;
         if (noted && named == kErrorSuccess && note == program) {
             // Given back by an earlier uninstall that could not delete its note.
-            DeleteValue(key.get(), kKeptAssociation);
+            DeleteValue(key.get(), contract::kKeptAssociation);
             continue;
         }
         if (!products && !(noted && named == kErrorFileNotFound))
@@ -125,20 +132,22 @@ void RestoreImageAssociations() {
         // earlier program's name goes only once it is back in place; one that could not be
         // read or put back stays on record beside the type instead of being lost.
         std::string kept;
-        const long read = ReadValueText(key.get(), kKeptAssociation, &kept);
+        const long read = ReadValueText(key.get(), contract::kKeptAssociation, &kept);
         const bool readable =
             read == kErrorSuccess || read == kErrorFileNotFound || read == kErrorMoreData;
         if (read == kErrorSuccess && !kept.empty() &&
             SetValue(key.get(), association, kRegSz, kept.c_str(),
                      static_cast<std::uint32_t>(kept.size() + 1)) == kErrorSuccess) {
-            DeleteValue(key.get(), kKeptAssociation);
+            DeleteValue(key.get(), contract::kKeptAssociation);
             continue;
         }
         if (products)
             DeleteValue(key.get(), association);
         if (readable && kept.empty())
-            DeleteValue(key.get(), kKeptAssociation);
+            DeleteValue(key.get(), contract::kKeptAssociation);
     }
     if (changed)
         NotifyAssociationsChanged();
 }
+
+} // namespace uninstall

@@ -4,6 +4,8 @@
 
 #include "platform/registry.h"
 
+namespace uninstall {
+
 // Deletes path under key (a root or an open key) with every sub-key below it, depth first.
 // A sub-key that cannot be deleted is passed over, so its parents stay. True when the key
 // itself was deleted.
@@ -20,3 +22,5 @@ void CleanRegistry();
 // "PictrvOld" association is put back (or the association deleted), and "PictrvOld" goes.
 // The shell is told only when an association changed.
 void RestoreImageAssociations();
+
+} // namespace uninstall

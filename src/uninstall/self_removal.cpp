@@ -4,11 +4,14 @@
 
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
 #include "common/work_lock.h"
+#include "contract/exit_status.h"
+#include "contract/install_log.h"
+#include "contract/registry.h"
+#include "contract/switches.h"
 #include "platform/file_ops.h"
 #include "platform/message_box.h"
 #include "platform/process_control.h"
@@ -21,6 +24,8 @@
 #include "uninstall/installation_check.h"
 #include "uninstall/uninstall_driver.h"
 
+namespace uninstall {
+
 namespace {
 
 constexpr unsigned kUninstalledMessage = 20;
@@ -31,7 +36,7 @@ constexpr std::uint32_t kHandOverWait = 1000;
 // (kMaxPathLength counts the quotes).
 bool QuoteIfNeeded(const std::string& path, std::string* quoted) {
     *quoted = path.find_first_of(" \t") == std::string::npos ? path : "\"" + path + "\"";
-    return !path.empty() && quoted->size() <= kMaxPathLength;
+    return !path.empty() && quoted->size() <= contract::kMaxPathLength;
 }
 
 // The temporary copy made and its arguments (the first its own part of the command line);
@@ -50,21 +55,21 @@ bool MakeTemporaryCopy(bool waitedFor, std::string* copy, std::vector<std::strin
         platform::RemoveFile(*copy);
         return false;
     }
-    *arguments = {program, "-delself", uninstaller};
-    if (theSetupState.silent)
-        arguments->push_back("-s");
+    *arguments = {program, contract::kDeleteSelfSwitch, uninstaller};
+    if (common::theSetupState.silent)
+        arguments->push_back(contract::kSilentSwitch);
     if (waitedFor)
-        arguments->push_back(kWaitSwitch);
+        arguments->push_back(contract::kWaitSwitch);
     // The copy continues this run's trace; a trace file it cannot be given is passed over.
     std::string trace;
     if (QuoteIfNeeded(platform::TraceFile(), &trace)) {
-        arguments->push_back(platform::kTraceSwitch);
+        arguments->push_back(contract::kLogSwitch);
         arguments->push_back(trace);
     }
     // The copy writes the run's result when the uninstall is done.
     std::string result;
-    if (QuoteIfNeeded(theRunRecord.resultFile, &result)) {
-        arguments->push_back(kResultSwitch);
+    if (QuoteIfNeeded(common::theRunRecord.resultFile, &result)) {
+        arguments->push_back(contract::kResultSwitch);
         arguments->push_back(result);
     }
     return true;
@@ -75,12 +80,12 @@ bool MakeTemporaryCopy(bool waitedFor, std::string* copy, std::vector<std::strin
 void MoveAsideUntilRestart(const std::string& uninstaller) {
     const std::string aside = platform::CreateTempFile(platform::TempFolder(), "uni");
     if (!aside.empty() && platform::MoveFileReplacing(uninstaller, aside)) {
-        DeleteFileAtRestart(aside);
+        records::DeleteFileAtRestart(aside);
         return;
     }
     if (!aside.empty())
         platform::RemoveFile(aside);
-    DeleteFileAtRestart(uninstaller);
+    records::DeleteFileAtRestart(uninstaller);
 }
 
 } // namespace
@@ -90,7 +95,7 @@ int RelaunchFromTemp() {
     std::vector<std::string> arguments;
     if (!MakeTemporaryCopy(false, &copy, &arguments))
         return -1;
-    HandOverWorkTo(copy);
+    common::HandOverWorkTo(copy);
     return platform::ExecOverlay(copy, arguments);
 }
 
@@ -102,39 +107,42 @@ std::optional<int> RunTemporaryCopyToItsEnd() {
     std::string commandLine;
     for (const auto& argument : arguments)
         commandLine += (commandLine.empty() ? "" : " ") + argument;
-    HandOverWorkTo(copy);
-    const auto status = platform::RunProcessToItsEnd(copy, commandLine, LetGoOfWork);
+    common::HandOverWorkTo(copy);
+    const auto status = platform::RunProcessToItsEnd(copy, commandLine, common::LetGoOfWork);
     if (!status)
         return std::nullopt;
     return static_cast<int>(*status);
 }
 
 void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor) {
-    if (TakeWork(platform::ModuleFileName()) == WorkLock::StillTaken)
-        platform::ExitProgram(kStatusOtherRunAtWork);
-    const std::string folder = DriveAndFolder(uninstallerPath);
+    if (common::TakeWork(platform::ModuleFileName()) == common::WorkLock::StillTaken)
+        platform::ExitProgram(contract::StatusCode(contract::ExitStatus::OtherRunAtWork));
+    const std::string folder = common::DriveAndFolder(uninstallerPath);
     if (!IsRemovableInstallation(folder)) {
         TellNotAnInstallation(folder);
-        platform::ExitProgram(kStatusNotAnInstallation);
+        platform::ExitProgram(contract::StatusCode(contract::ExitStatus::NotAnInstallation));
     }
     // What the result tells of the installation, read before the uninstall removes it.
-    RunRecord& record = theRunRecord;
+    common::RunRecord& record = common::theRunRecord;
     record.folder = folder;
-    record.version = ReadRegistryString(platform::kLocalMachine, kUninstallKey, "DisplayVersion");
-    record.allUsers =
-        ReadRegistryString(platform::kLocalMachine, kProductKey, kAllUsersValue) == "B";
+    record.version = common::ReadRegistryString(platform::kLocalMachine, contract::kUninstallKey,
+                                                "DisplayVersion");
+    record.allUsers = common::ReadRegistryString(platform::kLocalMachine, contract::kProductKey,
+                                                 contract::kAllUsersValue) == "B";
     if (!waitedFor)
         platform::Wait(kHandOverWait);
-    DeleteFileAtRestart(platform::ModuleFileName());
+    records::DeleteFileAtRestart(platform::ModuleFileName());
     if (!platform::RemoveFile(uninstallerPath) && platform::PathExists(uninstallerPath)) {
         if (waitedFor)
             MoveAsideUntilRestart(uninstallerPath);
         else
-            RecordNotRemoved(uninstallerPath);
+            common::RecordNotRemoved(uninstallerPath);
     }
     PerformUninstall(folder);
-    if (!theSetupState.silent)
-        AfxMessageBox(platform::LoadResourceString(kUninstalledMessage), platform::kMbOk);
-    EndRun(0);
-    platform::ExitProgram(0);
+    if (!common::theSetupState.silent)
+        common::AfxMessageBox(platform::LoadResourceString(kUninstalledMessage), platform::kMbOk);
+    common::EndRun(0);
+    platform::ExitProgram(contract::StatusCode(contract::ExitStatus::Done));
 }
+
+} // namespace uninstall

@@ -6,9 +6,7 @@
 #include <optional>
 #include <string>
 
-// The uninstaller's switch to return only when its temporary copy has ended, with the copy's
-// status; passed on to the copy, which then knows that the uninstaller still runs.
-inline constexpr char kWaitSwitch[] = "-wait";
+namespace uninstall {
 
 // Copies the running program to a new "uni" temporary file and replaces this process by it,
 // started with "-delself", this program's path and, when silent, "-s", the work handed over
@@ -27,3 +25,5 @@ std::optional<int> RunTemporaryCopyToItsEnd();
 // uninstaller at uninstallerPath (moves it aside when the uninstaller still runs), uninstalls
 // the folder that held it, tells the user unless silent, and ends with status 0.
 [[noreturn]] void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor = false);
+
+} // namespace uninstall

@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "common/folder_names.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "platform/codepage.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
@@ -16,6 +18,8 @@
 #include "records/log_format.h"
 #include "records/remove_logged.h"
 #include "uninstall/registry_cleanup.h"
+
+namespace uninstall {
 
 using namespace platform;
 
@@ -47,8 +51,8 @@ bool JoinInBuffer(const std::string& folder, const char* name, std::string* path
 void DeleteProductShortcut(RegKey shellFolders, const char* valueName) {
     const std::string folder = ReadShellFolder(shellFolders, valueName);
     std::string shortcut;
-    if (!folder.empty() && JoinInBuffer(folder, kProductShortcut, &shortcut))
-        DeleteFileItself(shortcut, false);
+    if (!folder.empty() && JoinInBuffer(folder, contract::kProductShortcut, &shortcut))
+        records::DeleteFileItself(shortcut, false);
 }
 
 // Empties and removes the product group under the Programs folder (read before the key
@@ -56,15 +60,16 @@ void DeleteProductShortcut(RegKey shellFolders, const char* valueName) {
 // folder, not a link to one elsewhere (another user names his own Programs folder).
 void RemoveProductGroup(const std::string& programs) {
     std::string group;
-    if (programs.empty() || !JoinInBuffer(programs, kProductGroup, &group))
+    if (programs.empty() || !JoinInBuffer(programs, contract::kProductGroup, &group))
         return;
-    const std::optional<std::string> programsIdentity = RealIdentity(programs);
-    const std::optional<std::string> groupIdentity = RealIdentity(group);
+    const std::optional<std::string> programsIdentity = common::RealIdentity(programs);
+    const std::optional<std::string> groupIdentity = common::RealIdentity(group);
     if (!programsIdentity || !groupIdentity || IsLink(group) ||
         *groupIdentity !=
-            *programsIdentity + LowerCase(kProductGroup).substr(0, std::strlen(kProductGroup) - 1))
+            *programsIdentity + LowerCase(contract::kProductGroup)
+                                    .substr(0, std::strlen(contract::kProductGroup) - 1))
         return;
-    DeleteMatchingFiles("*.*", group);
+    records::DeleteMatchingFiles("*.*", group);
     RemoveFolder(group);
 }
 
@@ -85,17 +90,17 @@ void PerformUninstall(const std::string& folder) {
     CleanRegistry();
     RestoreImageAssociations();
 
-    const std::string earlierLog = folder + kEarlierLogName;
-    const std::string installLog = folder + kInstallLogName;
-    const bool earlierRead = RemoveLinksAndMadeFolders(earlierLog);
-    const bool installRead = RemoveLinksAndMadeFolders(installLog);
+    const std::string earlierLog = folder + contract::kEarlierLogName;
+    const std::string installLog = folder + contract::kInstallLogName;
+    const bool earlierRead = records::RemoveLinksAndMadeFolders(earlierLog);
+    const bool installRead = records::RemoveLinksAndMadeFolders(installLog);
     // A log read only in part stays, listed as not removed, for a later uninstall to finish.
-    if (!(RemoveListedFiles(earlierLog, folder) && earlierRead))
-        RecordNotRemoved(earlierLog);
-    if (RemoveListedFiles(installLog, folder) && installRead)
-        DeleteMatchingFiles(kInstallLogName, folder);
+    if (!(records::RemoveListedFiles(earlierLog, folder) && earlierRead))
+        common::RecordNotRemoved(earlierLog);
+    if (records::RemoveListedFiles(installLog, folder) && installRead)
+        records::DeleteMatchingFiles(contract::kInstallLogName, folder);
     else
-        RecordNotRemoved(installLog);
+        common::RecordNotRemoved(installLog);
 
     // The install folder cannot go while it is the current folder.
     SetCurrentFolder("\\");
@@ -104,7 +109,8 @@ void PerformUninstall(const std::string& folder) {
         RemoveFolder(folder);
 
     ScopedKey common;
-    if (OpenKey(kLocalMachine, kShellFoldersKey, kKeyQueryValue, common.out()) == kErrorSuccess)
+    if (OpenKey(kLocalMachine, common::kShellFoldersKey, kKeyQueryValue, common.out()) ==
+        kErrorSuccess)
         SweepShellFolders(common, "Common Startup", "Common Desktop", "Common Programs");
 
     char hiveName[kShellPathBufferSize];
@@ -114,7 +120,10 @@ void PerformUninstall(const std::string& folder) {
         if (OpenKey(kUsers, hiveName, kKeyAllAccess, hive.out()) != kErrorSuccess)
             continue;
         ScopedKey user;
-        if (OpenKey(hive.get(), kShellFoldersKey, kKeyAllAccess, user.out()) == kErrorSuccess)
+        if (OpenKey(hive.get(), common::kShellFoldersKey, kKeyAllAccess, user.out()) ==
+            kErrorSuccess)
             SweepShellFolders(user, "Startup", "Desktop", "Programs");
     }
 }
+
+} // namespace uninstall

@@ -1,11 +1,11 @@
 #include "wizard/agreement_dlg.h"
 
+#include "contract/package_files.h"
 #include "platform/files.h"
 #include "res/resource.h"
 
 namespace {
 
-constexpr char kAgreementFile[] = "agreement.txt";
 // The page's top-left corner in the frame's client area.
 constexpr int kPageLeft = 4;
 constexpr int kPageTop = 4;
@@ -24,7 +24,7 @@ void CAgreementDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CAgreementDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    if (auto file = platform::StreamFile::Open(kAgreementFile, "rb")) {
+    if (auto file = platform::StreamFile::Open(contract::kAgreementFileName, "rb")) {
         file.Seek(0, 2);
         const long length = file.Tell();
         file.Seek(0, 0);

@@ -3,6 +3,8 @@
 #include "common/app_message_box.h"
 #include "common/process_start.h"
 #include "common/setup_state.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/message_box.h"
@@ -18,7 +20,7 @@ constexpr unsigned kBrowseFlags = platform::kBifReturnOnlyFsDirs | platform::kBi
 
 // The shell wants COM on the thread that opens the browser; once per process is enough.
 bool comStartedForBrowser = false;
-const ProcessStart browserComNotStarted([] { comStartedForBrowser = false; });
+const common::ProcessStart browserComNotStarted([] { comStartedForBrowser = false; });
 
 std::string Join(const std::string& folder, const char* name) {
     return folder + "\\" + name;
@@ -30,11 +32,11 @@ int BrowseCallback(platform::WindowHandle browser, unsigned message, std::intptr
     if (message == platform::kBffmInitialized) {
         platform::SendWindowMessage(
             browser, platform::kBffmSetSelectionA, 1,
-            reinterpret_cast<std::intptr_t>(theSetupState.installDir.c_str()));
+            reinterpret_cast<std::intptr_t>(common::theSetupState.installDir.c_str()));
         return 0;
     }
     if (message == platform::kBffmValidateFailedA) {
-        AfxMessageBox(IDS_INVALID_FOLDER, platform::kMbOk);
+        common::AfxMessageBox(IDS_INVALID_FOLDER, platform::kMbOk);
         return 1;
     }
     return 0;
@@ -69,8 +71,8 @@ bool CFolderDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     GetDlgItem(IDC_FOLDER_HINT)->GetWindowText(m_initialHint);
     RefreshFolderHint();
-    m_folderDisplay.SetWindowText(theSetupState.installDir);
-    m_installType = theSetupState.allUsers;
+    m_folderDisplay.SetWindowText(common::theSetupState.installDir);
+    m_installType = common::theSetupState.allUsers;
     UpdateData(false);
     return true;
 }
@@ -85,8 +87,9 @@ bool CFolderDlg::OnCommand(int id, int code) {
 
 void CFolderDlg::RefreshFolderHint() {
     CWnd* hint = GetDlgItem(IDC_FOLDER_HINT);
-    if (theSetupState.newInstall == 0 &&
-        platform::PathExists(Join(theSetupState.installDir, "Pictrv6.exe")))
+    if (common::theSetupState.newInstall == 0 &&
+        platform::PathExists(
+            Join(common::theSetupState.installDir, contract::kProductExecutableName)))
         hint->SetWindowText(platform::LoadResourceString(IDS_PREVIOUS_COPY));
     else
         hint->SetWindowText(m_initialHint);
@@ -104,9 +107,9 @@ void CFolderDlg::OnBrowse() {
     request.callback = BrowseCallback;
     request.data = 0;
 
-    platform::CreateFolder(theSetupState.installDir);
+    platform::CreateFolder(common::theSetupState.installDir);
     const platform::ItemList items = platform::BrowseForFolder(request);
-    platform::RemoveFolder(theSetupState.installDir);
+    platform::RemoveFolder(common::theSetupState.installDir);
     if (items == 0)
         return;
 
@@ -117,17 +120,17 @@ void CFolderDlg::OnBrowse() {
     }
     platform::RemoveFolder(path);
     if (platform::PathExists(Join(path, "Pictrv.exe")) ||
-        platform::PathExists(Join(path, "Pictrv5.exe"))) {
-        AfxMessageBox(IDS_OLD_VERSION_FOLDER, platform::kMbOk);
+        platform::PathExists(Join(path, contract::kOldVersionExecutableName))) {
+        common::AfxMessageBox(IDS_OLD_VERSION_FOLDER, platform::kMbOk);
         platform::FreeItemList(items);
         return;
     }
     // An empty chosen folder went with the removal above: one still there holds something
     // (or cannot be listed), and the product goes into a folder of its own inside it.
-    if (!platform::PathExists(Join(path, "Pictrv6.exe")) &&
+    if (!platform::PathExists(Join(path, contract::kProductExecutableName)) &&
         (platform::PathExists(path) || CountFolderEntries(path) > 0))
-        path = Join(path, "Pictorva 6");
-    theSetupState.installDir = path;
+        path = Join(path, contract::kDefaultFolderName);
+    common::theSetupState.installDir = path;
     m_folderDisplay.SetWindowText(path);
     RefreshFolderHint();
     platform::FreeItemList(items);
@@ -135,6 +138,6 @@ void CFolderDlg::OnBrowse() {
 
 bool CFolderDlg::DestroyWindow() {
     UpdateData(true);
-    theSetupState.allUsers = m_installType;
+    common::theSetupState.allUsers = m_installType;
     return CDialog::DestroyWindow();
 }

@@ -2,9 +2,9 @@
 
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/setup_state.h"
+#include "contract/registry.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "res/resource.h"
@@ -15,7 +15,7 @@ constexpr std::size_t kShortestGroupName = 3;
 
 // The last part of a folder path (the whole text without a backslash), in lower case.
 std::string LowerLastPart(const std::string& path) {
-    const std::size_t slash = FindLastChar(path, '\\');
+    const std::size_t slash = common::FindLastChar(path, '\\');
     return platform::LowerCase(slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
@@ -35,9 +35,9 @@ void CGroupDlg::DoDataExchange(CDataExchange* pDX) {
 
 bool CGroupDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    m_autoStart = theSetupState.autoStart;
-    m_desktopIcon = theSetupState.desktopIcon;
-    m_groupName = theSetupState.groupName;
+    m_autoStart = common::theSetupState.autoStart;
+    m_desktopIcon = common::theSetupState.desktopIcon;
+    m_groupName = common::theSetupState.groupName;
     UpdateData(false);
     return true;
 }
@@ -45,22 +45,22 @@ bool CGroupDlg::OnInitDialog() {
 bool CGroupDlg::DestroyWindow() {
     if (!UpdateData(true))
         return false;
-    m_groupName = TrimWhiteSpace(m_groupName);
+    m_groupName = common::TrimWhiteSpace(m_groupName);
     if (m_groupName.size() < kShortestGroupName) {
-        AfxMessageBox(IDS_GROUP_TOO_SHORT, platform::kMbOk);
+        common::AfxMessageBox(IDS_GROUP_TOO_SHORT, platform::kMbOk);
         return false;
     }
     const std::string lowerName = platform::LowerCase(m_groupName);
-    const std::string userStartup =
-        LowerLastPart(ReadRegistryString(platform::kCurrentUser, kShellFoldersKey, "Startup"));
-    const std::string commonStartup = LowerLastPart(
-        ReadRegistryString(platform::kLocalMachine, kShellFoldersKey, "Common Startup"));
+    const std::string userStartup = LowerLastPart(
+        common::ReadRegistryString(platform::kCurrentUser, common::kShellFoldersKey, "Startup"));
+    const std::string commonStartup = LowerLastPart(common::ReadRegistryString(
+        platform::kLocalMachine, common::kShellFoldersKey, "Common Startup"));
     if (lowerName == userStartup || lowerName == commonStartup) {
-        AfxMessageBox(IDS_GROUP_IS_STARTUP, platform::kMbOk);
+        common::AfxMessageBox(IDS_GROUP_IS_STARTUP, platform::kMbOk);
         return false;
     }
-    theSetupState.autoStart = m_autoStart;
-    theSetupState.desktopIcon = m_desktopIcon;
-    theSetupState.groupName = m_groupName;
+    common::theSetupState.autoStart = m_autoStart;
+    common::theSetupState.desktopIcon = m_desktopIcon;
+    common::theSetupState.groupName = m_groupName;
     return CDialog::DestroyWindow();
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // The version line: the resource's printf format with the four parts of the version.
-std::string FormatVersionText(const std::string& format, const ProductVersion& version,
+std::string FormatVersionText(const std::string& format, const common::ProductVersion& version,
                               const std::string& label) {
     const auto major = static_cast<int>(version.major);
     const auto minor = static_cast<int>(version.minor);
@@ -39,7 +39,7 @@ void CIntoDlg::DoDataExchange(CDataExchange* pDX) {
 bool CIntoDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     const std::string format = m_versionText.GetWindowText();
-    const ProductVersion& version = theSetupState.productVersion;
+    const common::ProductVersion& version = common::theSetupState.productVersion;
     std::string label;
     if (version.revision != 0)
         label = "Beta " + std::to_string(version.revision);

@@ -22,14 +22,13 @@ std::string theInitialCancelText;
 
 namespace {
 
-const ProcessStart noInitialTexts([] {
+const common::ProcessStart noInitialTexts([] {
     theInitialNextText.clear();
     theInitialCancelText.clear();
 });
 
 // The ready page stays on Next and becomes the installation-done page.
 constexpr std::int32_t kReadyPage = 4;
-constexpr unsigned kMbDefButton2 = 0x100;
 
 // Shows or hides a control of the ready page and, when given, sets its text first. A page
 // whose window could not be made has no controls: the installation runs all the same.
@@ -53,7 +52,7 @@ std::string WithText(unsigned stringId, const std::string& text) {
 // What the finished page says. An installation in part first shows the box that names the
 // files not installed (the first ten, and how many more), so the user knows before Finish.
 std::string FinishedText() {
-    const std::vector<std::string>& failed = theRunRecord.failed;
+    const std::vector<std::string>& failed = common::theRunRecord.failed;
     if (failed.empty())
         return platform::LoadResourceString(IDS_INSTALLED);
     constexpr std::size_t kNamedFiles = 10;
@@ -62,8 +61,8 @@ std::string FinishedText() {
         names += failed[i] + "\n";
     if (failed.size() > kNamedFiles)
         names += "... and " + std::to_string(failed.size() - kNamedFiles) + " more\n";
-    AfxMessageBox(WithText(IDS_FILES_NOT_INSTALLED, names),
-                  platform::kMbOk | platform::kMbIconExclamation);
+    common::AfxMessageBox(WithText(IDS_FILES_NOT_INSTALLED, names),
+                          platform::kMbOk | platform::kMbIconExclamation);
     return WithText(IDS_INSTALLED_IN_PART, std::to_string(failed.size()));
 }
 
@@ -155,7 +154,8 @@ void CSetupDlg::OnOK() {
     default: {
         CWnd* box =
             m_currentPage != nullptr ? m_currentPage->GetDlgItem(IDC_RUN_PICTORVA) : nullptr;
-        theSetupState.runAfter = box != nullptr && box->SendMessage(BM_GETCHECK) == 1 ? 1 : 0;
+        common::theSetupState.runAfter =
+            box != nullptr && box->SendMessage(BM_GETCHECK) == 1 ? 1 : 0;
         CDialog::OnOK();
         return;
     }
@@ -184,7 +184,7 @@ void CSetupDlg::RunInstallation() {
     m_nextButton.EnableWindow(false);
     m_cancelButton.EnableWindow(false);
     SetWaitCursor();
-    PerformInstall();
+    install::PerformInstall();
     SetArrowCursor();
     m_nextButton.EnableWindow(true);
     m_nextButton.SetWindowText(platform::LoadResourceString(IDS_FINISH));
@@ -199,7 +199,7 @@ void CSetupDlg::RunInstallation() {
 
 void CSetupDlg::OnCancel() {
     const std::string question = platform::LoadResourceString(IDS_CONFIRM_CANCEL);
-    if (AfxMessageBox(question, platform::kMbYesNo | platform::kMbIconQuestion | kMbDefButton2) ==
-        IDYES)
+    if (common::AfxMessageBox(question, platform::kMbYesNo | platform::kMbIconQuestion |
+                                            platform::kMbDefButton2) == IDYES)
         CDialog::OnCancel();
 }

@@ -5,7 +5,7 @@
 //   hold_file.exe FILE MARKER
 #include <windows.h>
 
-#include "ready_marker.h"
+#include "tests/e2e/ready_marker.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 //   list_member.exe aim|hold MARKER
 #include <windows.h>
 
-#include "ready_marker.h"
+#include "tests/e2e/ready_marker.h"
 
 #include <cstdio>
 #include <cstring>

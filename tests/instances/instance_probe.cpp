@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     if (report == nullptr)
         return 2;
     {
-        COXInstanceManager manager;
+        instances::COXInstanceManager manager;
         std::fprintf(report, "self %lu\n",
                      static_cast<unsigned long>(platform::CurrentProcessId()));
         std::fprintf(report, "count %d\n", manager.GetInstanceCount());
@@ -33,20 +33,20 @@ int main(int argc, char** argv) {
             std::fprintf(report, " %lu", static_cast<unsigned long>(id));
         std::fprintf(report, "%s\n", listed ? "" : " unreachable");
         for (const auto id : ids) {
-            const auto window = FindInstanceWindow(id);
+            const auto window = instances::FindInstanceWindow(id);
             if (window == 0) {
                 std::fprintf(report, "window %lu none\n", static_cast<unsigned long>(id));
                 continue;
             }
-            char title[kWindowTitleBufferSize] = "";
+            char title[instances::kWindowTitleBufferSize] = "";
             platform::ReadWindowTitle(window, title, sizeof title);
             std::fprintf(report, "window %lu found %s\n", static_cast<unsigned long>(id), title);
         }
     }
     if (argc > 2) {
         const auto id = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
-        const bool posted =
-            platform::PostWindowMessage(FindInstanceWindow(id), platform::kWmClose, 1001, 0);
+        const bool posted = platform::PostWindowMessage(instances::FindInstanceWindow(id),
+                                                        platform::kWmClose, 1001, 0);
         std::fprintf(report, "close %lu %d\n", static_cast<unsigned long>(id), posted ? 1 : 0);
     }
     std::fclose(report);

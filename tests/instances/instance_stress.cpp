@@ -44,7 +44,7 @@ int Churn(const char* reportPath, const char* stopFile, unsigned seconds) {
     };
     while (platform::GetFileAttrs(stopFile) == platform::kInvalidAttributes &&
            std::chrono::steady_clock::now() < deadline) {
-        COXInstanceManager manager;
+        instances::COXInstanceManager manager;
         std::vector<std::uint32_t> ids;
         if (!manager.GetInstanceList(ids)) {
             anomaly("list unreachable after joining", 0);
@@ -72,7 +72,7 @@ int Churn(const char* reportPath, const char* stopFile, unsigned seconds) {
 int Close(int count, char** pids) {
     for (int i = 0; i < count; ++i) {
         const auto id = static_cast<std::uint32_t>(std::strtoul(pids[i], nullptr, 10));
-        const platform::WindowHandle window = FindInstanceWindow(id);
+        const platform::WindowHandle window = instances::FindInstanceWindow(id);
         const bool posted =
             window != 0 && platform::PostWindowMessage(window, platform::kWmClose, 0, 0);
         std::printf("close %lu %d\n", static_cast<unsigned long>(id), posted ? 1 : 0);

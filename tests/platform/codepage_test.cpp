@@ -1,7 +1,7 @@
 // The ANSI code page: lead bytes and lower-casing, on the Western code page that both the
 // simulated machine and Wine start with.
 #include "platform/codepage.h"
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 
 using namespace platform;
 

@@ -1,4 +1,4 @@
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 
 #include "platform/files.h"
 

@@ -1,5 +1,5 @@
 // Contract tests on the simulated machine: every test gets a machine of its own.
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 
 #include "platform/sim/machine.h"
 #include "platform/sim/program_image.h"

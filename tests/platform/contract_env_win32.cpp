@@ -2,7 +2,7 @@
 // it, inside a prefix that is thrown away after the run. The Windows calls that only the test
 // itself makes (links and the Unix command that makes them under Wine) come in through the
 // platform's one Windows header.
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 
 #include "platform/files.h"
 #include "platform/win32/windows_api.h"

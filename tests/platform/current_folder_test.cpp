@@ -1,5 +1,5 @@
 // The current folder, and relative paths taken against it.
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/current_folder.h"
 #include "platform/files.h"
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/delayed_move.h"
 #include "platform/files.h"
 #include "platform/registry.h"

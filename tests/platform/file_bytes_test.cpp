@@ -1,6 +1,6 @@
 // A file's bytes read at any offset, and a file written anew, as the setup relies on them when
 // it installs from a bundle.
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/file_bytes.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"

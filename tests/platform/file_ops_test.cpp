@@ -1,5 +1,5 @@
 // Copying, moving and deleting one file, as the setup relies on them.
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 

@@ -1,7 +1,7 @@
 // Files and folders, and the C runtime's stream files, as the setup relies on them.
 #include <cstring>
 
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/files.h"
 
 using namespace platform;

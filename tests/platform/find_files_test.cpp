@@ -1,7 +1,7 @@
 // File searches by name and by wildcard, as the setup relies on them.
 #include <set>
 
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 

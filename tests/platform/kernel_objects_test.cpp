@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/kernel_objects.h"
 #include "platform/processes.h"
 

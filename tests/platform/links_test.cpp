@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"

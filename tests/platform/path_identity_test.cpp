@@ -1,7 +1,7 @@
 // What a path is, whatever its spelling: its full long name, the final path of what it
 // reaches, and whether it is a link itself; and the spellings that reach one file.
 #include "platform/codepage.h"
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/current_folder.h"
 #include "platform/files.h"
 #include "platform/find_files.h"

@@ -1,6 +1,6 @@
 // Temporary files and processes, as the uninstaller's hand-over relies on them.
 #include "platform/codepage.h"
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/files.h"
 #include "platform/process_control.h"
 #include "platform/processes.h"

@@ -1,7 +1,7 @@
 // Whole sections of profile files, as the "rename" section of WININIT.INI is handled.
 #include <cstring>
 
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/profile.h"

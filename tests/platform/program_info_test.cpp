@@ -1,5 +1,5 @@
 // The running program's path, the Windows folder and file versions.
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/files.h"
 #include "platform/program_info.h"
 #include "platform/version_info.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/registry.h"
 
 using namespace platform;

@@ -1,6 +1,6 @@
 // The string table, read the same way by both builds; the texts are the program's own,
 // exact to the letter (their misspellings included).
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/resources.h"
 
 using ResourcesContract = ContractTest;

@@ -1,5 +1,5 @@
 // Shortcut files through the shell's link object.
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/files.h"
 #include "platform/shell_link.h"
 

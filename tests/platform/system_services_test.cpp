@@ -1,5 +1,5 @@
 // The temporary folder, environment variables, the WOW64 answer and loading modules by name.
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/modules.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/processes.h"
 #include "platform/top_windows.h"
 

@@ -4,7 +4,7 @@
 // display takes them.
 #include <string>
 
-#include "platform/contract_env.h"
+#include "tests/platform/contract_env.h"
 #include "platform/message_box.h"
 #include "platform/ui.h"
 #include "res/resource.h"

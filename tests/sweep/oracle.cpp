@@ -1,15 +1,17 @@
-#include "oracle.h"
+#include "tests/sweep/oracle.h"
 
 #include <sstream>
 
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
-#include "places.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/delayed_move.h"
 #include "pvcheck/health.h"
 #include "pvcheck/residue.h"
 #include "records/log_format.h"
+#include "tests/sweep/places.h"
 
 namespace sweep {
 namespace {
@@ -97,16 +99,19 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
         for (const auto& [name, bytes] : PackageFiles(start, machine.Lower(folder)))
             names.insert(name);
     }
-    for (const char* name : {kInstallLogName, kEarlierLogName, "pictrv6.ini", "pictrv6.reg"})
+    for (const char* name :
+         {contract::kInstallLogName, contract::kEarlierLogName, "pictrv6.ini", "pictrv6.reg"})
         names.insert(machine.Lower(name));
 
-    std::istringstream manifest(machine.FileText(std::string(kPackage) + "\\" + kInstallLogName));
+    std::istringstream manifest(
+        machine.FileText(std::string(kPackage) + "\\" + contract::kInstallLogName));
     for (std::string line; std::getline(manifest, line);) {
-        const bool x64 = HasPrefix(line, kFileCopyX64Prefix);
-        const char* prefix = x64                                   ? kFileCopyX64Prefix
-                             : HasPrefix(line, kFileCopyIndPrefix) ? kFileCopyIndPrefix
-                             : HasPrefix(line, kFileCopyPrefix)    ? kFileCopyPrefix
-                                                                   : nullptr;
+        const bool x64 = records::HasPrefix(line, contract::kFileCopyX64Prefix);
+        const char* prefix =
+            x64                                                      ? contract::kFileCopyX64Prefix
+            : records::HasPrefix(line, contract::kFileCopyIndPrefix) ? contract::kFileCopyIndPrefix
+            : records::HasPrefix(line, contract::kFileCopyPrefix)    ? contract::kFileCopyPrefix
+                                                                     : nullptr;
         if (prefix == nullptr)
             continue;
         std::string entry = machine.Lower(Trimmed(line.substr(std::string(prefix).size())));
@@ -165,12 +170,12 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
     }
     for (const auto& [root, value] : {std::make_pair(platform::kLocalMachine, "Common Programs"),
                                       std::make_pair(kCurrentUser, "Programs")}) {
-        if (auto folder = machine.GetRegString(root, kShellFoldersKey, value))
+        if (auto folder = machine.GetRegString(root, common::kShellFoldersKey, value))
             programsFolders_.insert(machine.Lower(*folder));
     }
     programsFolders_.insert("");
     for (const auto& programs : programsFolders_) {
-        for (const char* name : {kProductKeyName, kTypedGroup}) {
+        for (const char* name : {contract::kProductKeyName, kTypedGroup}) {
             const std::string group = programs + "\\" + machine.Lower(name);
             if (!programs.empty() && machine.IsFolder(group))
                 groupsAtStart_.insert(group);
@@ -178,7 +183,7 @@ Oracle::Oracle(const Scenario& scenario, const World& world) {
     }
     renameEntries_ = OthersRenameEntries(machine);
     delayedMoves_ = OthersDelayedMoves(machine);
-    for (const char* extension : kImageExtensions)
+    for (const char* extension : contract::kImageExtensions)
         imageTypes_[extension] = ReadImageType(machine, extension);
 }
 
@@ -234,12 +239,12 @@ std::vector<std::string> Oracle::OthersDelayedMoves(const sim::Machine& machine)
 
 Oracle::ImageType Oracle::ReadImageType(const sim::Machine& machine, const char* extension) const {
     ImageType type;
-    const std::string key = std::string(kFileExtsKey) + "\\" + extension;
+    const std::string key = std::string(contract::kFileExtsKey) + "\\" + extension;
     if (auto value = machine.GetRegString(kCurrentUser, key, "Application")) {
         type.hasApplication = true;
         type.application = *value;
     }
-    if (auto value = machine.GetRegString(kCurrentUser, key, kKeptAssociation)) {
+    if (auto value = machine.GetRegString(kCurrentUser, key, contract::kKeptAssociation)) {
         type.hasKept = true;
         type.kept = *value;
     }
@@ -276,7 +281,7 @@ Oracle::Findings Oracle::AfterRun(const World& world, bool restarted) const {
                           is.kept == was.kept;
         const bool products =
             was.hasApplication &&
-            machine.Lower(was.application).find(machine.Lower(kProductExecutableName)) !=
+            machine.Lower(was.application).find(machine.Lower(contract::kProductExecutableName)) !=
                 std::string::npos;
         if (same)
             continue;
@@ -292,11 +297,11 @@ Oracle::Findings Oracle::AfterRun(const World& world, bool restarted) const {
     // Every file the manifest installs is there in its old version (or still missing) or in
     // one the manifest gives it, or before a restart is missing only until the next start puts
     // it in place; an uninstall leaves the installed one or nothing.
-    const PendingList pending = [&] {
+    const records::PendingList pending = [&] {
         sim::Machine::InnerCalls inner(const_cast<sim::Machine&>(machine));
-        return ReadPendingOperations();
+        return records::ReadPendingOperations();
     }();
-    const FilesAfterRestart nextStart(pending.operations);
+    const records::FilesAfterRestart nextStart(pending.operations);
     for (const auto& folder : folders_) {
         for (const auto& [name, bytes] : versions_) {
             const std::string path = folder + "\\" + name;
@@ -355,7 +360,7 @@ Oracle::Findings Oracle::Healed(const World& world) const {
     for (const auto& [extension, was] : imageTypes_) {
         const bool products =
             was.hasApplication &&
-            machine.Lower(was.application).find(machine.Lower(kProductExecutableName)) !=
+            machine.Lower(was.application).find(machine.Lower(contract::kProductExecutableName)) !=
                 std::string::npos;
         if (!products)
             continue;
@@ -384,15 +389,15 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
         return findings;
     const sim::Machine& machine = world.machine;
     std::set<std::string> failed;
-    for (const auto& path : theRunRecord.failed)
+    for (const auto& path : common::theRunRecord.failed)
         failed.insert(machine.Lower(path));
     const std::string folder = world.LastInstallFolder();
-    if (failed.count(folder + "\\" + machine.Lower(kInstallLogName)) != 0 &&
-        !machine.IsFile(folder + "\\" + kInstallLogName))
+    if (failed.count(folder + "\\" + machine.Lower(contract::kInstallLogName)) != 0 &&
+        !machine.IsFile(folder + "\\" + contract::kInstallLogName))
         return findings; // nothing names the installation, and it says so
-    const PendingList pending = [&] {
+    const records::PendingList pending = [&] {
         sim::Machine::InnerCalls inner(const_cast<sim::Machine&>(machine));
-        return ReadPendingOperations();
+        return records::ReadPendingOperations();
     }();
     // Staged: the next start of Windows gives the file a new one's name.
     std::set<std::string> staged;
@@ -400,8 +405,8 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
         if (!operation.IsDeletion() && machine.IsFile(operation.path))
             staged.insert(machine.Lower(operation.newPath));
     }
-    const bool manifestUnread =
-        failed.count(machine.Lower(kPackage) + "\\" + machine.Lower(kInstallLogName)) != 0;
+    const bool manifestUnread = failed.count(machine.Lower(kPackage) + "\\" +
+                                             machine.Lower(contract::kInstallLogName)) != 0;
     for (const auto& [name, bytes] : expected_) {
         const std::string path = folder + "\\" + name;
         const auto versions = versions_.find(name);
@@ -426,17 +431,17 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
 
     // The group the run chose, as its install log names it for the uninstaller (a log the run
     // could not write is an earlier one, and says so).
-    if (failed.count(folder + "\\" + machine.Lower(kInstallLogName)) != 0)
+    if (failed.count(folder + "\\" + machine.Lower(contract::kInstallLogName)) != 0)
         return findings;
     const std::string group = LoggedGroup(world);
     const std::size_t slash = group.rfind('\\');
     const std::string name = slash == std::string::npos ? "" : group.substr(slash + 1);
     if (!group.empty() &&
         (programsFolders_.count(group.substr(0, slash)) == 0 ||
-         (name != machine.Lower(kProductKeyName) && name != machine.Lower(kTypedGroup))))
+         (name != machine.Lower(contract::kProductKeyName) && name != machine.Lower(kTypedGroup))))
         findings.emplace_back("the program group is all users' or the user's", group);
     std::set<std::string> notMade;
-    for (const auto& path : theRunRecord.shortcutsNotMade)
+    for (const auto& path : common::theRunRecord.shortcutsNotMade)
         notMade.insert(machine.Lower(path));
     struct Shortcut {
         const char *name, *target;
@@ -464,10 +469,12 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
 std::string Oracle::LoggedGroup(const World& world) const {
     const sim::Machine& machine = world.machine;
     std::string group;
-    std::istringstream log(machine.FileText(world.LastInstallFolder() + "\\" + kInstallLogName));
+    std::istringstream log(
+        machine.FileText(world.LastInstallFolder() + "\\" + contract::kInstallLogName));
     for (std::string line; std::getline(log, line);) {
-        if (HasPrefix(line, kMadeDirPrefix))
-            group = machine.Lower(Trimmed(line.substr(std::string(kMadeDirPrefix).size())));
+        if (records::HasPrefix(line, contract::kMadeDirPrefix))
+            group =
+                machine.Lower(Trimmed(line.substr(std::string(contract::kMadeDirPrefix).size())));
     }
     return group;
 }
@@ -475,7 +482,7 @@ std::string Oracle::LoggedGroup(const World& world) const {
 std::vector<std::string> Oracle::GroupsLeft(const World& world) const {
     std::vector<std::string> left;
     for (const auto& programs : programsFolders_) {
-        for (const char* name : {kProductKeyName, kTypedGroup}) {
+        for (const char* name : {contract::kProductKeyName, kTypedGroup}) {
             const std::string group = programs + "\\" + world.machine.Lower(name);
             if (!programs.empty() && world.machine.IsFolder(group) &&
                 groupsAtStart_.count(group) == 0)
@@ -499,14 +506,15 @@ Oracle::Findings Oracle::PvcheckTells(World& world) const {
     if (install_) {
         const std::string folder =
             world.LastInstallFolder().empty() ? machine.Lower(kInstall) : world.LastInstallFolder();
-        const HealthReport health = CheckInstallation(folder);
+        const pvcheck::HealthReport health = pvcheck::CheckInstallation(folder);
         // A file in use that stayed old while its new version waits beside it is named, where
         // the install log that pvcheck reads was written whole (else the run said it was not).
-        const bool logWhole = !ListsPath(theRunRecord.failed, folder + "\\" + kInstallLogName);
+        const bool logWhole = !common::ListsPath(common::theRunRecord.failed,
+                                                 folder + "\\" + contract::kInstallLogName);
         for (const auto& path : logWhole ? unreplaceable_ : std::set<std::string>()) {
             const auto old = before_.find(path);
             bool named = false;
-            for (const Problem& problem : health.problems)
+            for (const pvcheck::Problem& problem : health.problems)
                 named = named || machine.Lower(problem.subject) == path;
             if (StartsWith(path, folder + "\\") && machine.IsFile(path + ".new") &&
                 machine.FileText(path) == old->second && !named)
@@ -547,10 +555,10 @@ Oracle::Findings Oracle::PvcheckTells(World& world) const {
         }
         return findings;
     }
-    const ResidueReport residue = FindResidue(kInstall);
+    const pvcheck::ResidueReport residue = pvcheck::FindResidue(kInstall);
     if (!residue.Clean())
         return findings;
-    const FilesAfterRestart restart(ReadPendingOperations().operations);
+    const records::FilesAfterRestart restart(records::ReadPendingOperations().operations);
     for (const auto& [path, file] : sim::Snapshot::Of(machine).files) {
         if (!file.folder && ProductOwned(path) && !restart.Goes(path))
             findings.emplace_back("pvcheck names every leftover", path + ": left, clean");

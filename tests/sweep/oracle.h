@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "sweep.h"
+#include "tests/sweep/sweep.h"
 
 namespace sweep {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sweep.h"
+#include "tests/sweep/sweep.h"
 
 namespace sweep {
 

@@ -1,13 +1,15 @@
 // The scenarios: the machine each is given, the command it runs, and the footprint that the
 // product may change.
-#include "places.h"
+#include "tests/sweep/places.h"
 
 #include <map>
 #include <stdexcept>
 #include <utility>
 
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "platform/delayed_move.h"
 #include "platform/message_box.h"
 #include "platform/sim/processes.h"
@@ -15,7 +17,7 @@
 #include "platform/sim/ui_model.h"
 #include "records/log_format.h"
 #include "simrun/package.h"
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 namespace sweep {
 
@@ -59,7 +61,8 @@ void BaseMachine(World& world) {
         machine.AddFolder(kInstall).writers = sim::Writers::Everyone;
     simrun::LogOnUser(machine, windows, kOtherUser, "Bob");
     // Bob has the product's shortcut on his desktop from an installation of his own.
-    machine.AddFile(std::string("C:\\Documents and Settings\\Bob\\Desktop") + kProductShortcut,
+    machine.AddFile(std::string("C:\\Documents and Settings\\Bob\\Desktop") +
+                        contract::kProductShortcut,
                     "[shortcut]");
     // Other programs' things beside the product's.
     machine.AddFile("C:\\Documents and Settings\\Ann\\My Documents\\letter.txt", "Dear Bob,");
@@ -95,21 +98,22 @@ void BaseMachine(World& world) {
     }
     machine.SetRegString(kLocalMachine, "SOFTWARE\\Quillmark\\Vistorel 4", "Path",
                          "C:\\Program Files\\Vistorel");
-    machine.SetRegString(kLocalMachine, std::string(kAppPathsRoot) + "\\other.exe", nullptr,
-                         "C:\\Program Files\\Other\\other.exe");
-    machine.SetRegString(kLocalMachine, std::string(kUninstallRoot) + "\\Other", "DisplayName",
-                         "Other");
+    machine.SetRegString(kLocalMachine, std::string(contract::kAppPathsRoot) + "\\other.exe",
+                         nullptr, "C:\\Program Files\\Other\\other.exe");
+    machine.SetRegString(kLocalMachine, std::string(contract::kUninstallRoot) + "\\Other",
+                         "DisplayName", "Other");
     machine.SetRegString(kClassesRoot, ".txt", nullptr, "txtfile");
     // The product took over two image types when it was first run; one it found free.
-    const std::string types = kFileExtsKey;
+    const std::string types = contract::kFileExtsKey;
     machine.SetRegString(kCurrentUser, types + "\\.png", "Application",
-                         std::string(kInstall) + "\\" + kProductExecutableName);
-    machine.SetRegString(kCurrentUser, types + "\\.png", kKeptAssociation, "mspaint.exe");
-    machine.SetRegString(kCurrentUser, types + "\\.gif", "Application", kProductExecutableName);
+                         std::string(kInstall) + "\\" + contract::kProductExecutableName);
+    machine.SetRegString(kCurrentUser, types + "\\.png", contract::kKeptAssociation, "mspaint.exe");
+    machine.SetRegString(kCurrentUser, types + "\\.gif", "Application",
+                         contract::kProductExecutableName);
     machine.SetRegString(kCurrentUser, types + "\\.jpg", "Application", "photos.exe");
     machine.SetRegString(
-        kClassesRoot, std::string(kDocumentType) + "\\shell\\open\\command", nullptr,
-        "\"" + std::string(kInstall) + "\\" + kProductExecutableName + "\" \"%1\"");
+        kClassesRoot, std::string(contract::kDocumentType) + "\\shell\\open\\command", nullptr,
+        "\"" + std::string(kInstall) + "\\" + contract::kProductExecutableName + "\" \"%1\"");
 
     simrun::PlacePackage(machine, kPackage, SamplePackage(20, 0));
     // The setup package came as a self-extracting download, with settings beside it.
@@ -123,7 +127,7 @@ void BaseMachine(World& world) {
 RunEnd UninstallFrom(World& world, const std::string& folder) {
     world.machine.system.messageBoxAnswers.clear();
     world.machine.system.messageBoxAnswers.push_back(platform::kIdYes); // "completely uninstall?"
-    RunEnd end = world.RunProgram(folder + "\\" + kUninstallerName, {});
+    RunEnd end = world.RunProgram(folder + "\\" + contract::kUninstallerName, {});
     if (end.replaced)
         end = world.RunOverlaidProgram();
     return end;
@@ -221,7 +225,7 @@ void PrepareUpgrade(World& world) {
     old.files["readme.txt"] = "Pictorva 6.10 read-me\r\n";
     old.files["PvLegacy.dll"] = "legacy module\r\n";
     old.files["Filters\\Emboss.pvf"] = "Emboss\r\n";
-    old.files[kInstallLogName] += "File Copy: PvLegacy.dll\r\n";
+    old.files[contract::kInstallLogName] += "File Copy: PvLegacy.dll\r\n";
     simrun::PlacePackage(machine, kOldPackage, old);
     // Where the users have no administrator rights, an administrator installed the earlier
     // version for them.
@@ -273,34 +277,35 @@ sim::Footprint ProductFootprint(const World& world) {
         const char *programs, *startup, *desktop;
     };
     const ShellSet kSets[] = {
-        {kLocalMachine, kShellFoldersKey, "Common Programs", "Common Startup", "Common Desktop"},
-        {kCurrentUser, kShellFoldersKey, "Programs", "Startup", "Desktop"},
-        {kUsers, std::string(kOtherUser) + "\\" + kShellFoldersKey, "Programs", "Startup",
+        {kLocalMachine, common::kShellFoldersKey, "Common Programs", "Common Startup",
+         "Common Desktop"},
+        {kCurrentUser, common::kShellFoldersKey, "Programs", "Startup", "Desktop"},
+        {kUsers, std::string(kOtherUser) + "\\" + common::kShellFoldersKey, "Programs", "Startup",
          "Desktop"},
     };
     for (const auto& set : kSets) {
         const std::string programs = machine.GetRegString(set.root, set.key, set.programs).value();
-        footprint.AddTree(programs + "\\" + kProductKeyName);
+        footprint.AddTree(programs + "\\" + contract::kProductKeyName);
         footprint.AddTree(programs + "\\" + kTypedGroup);
         for (const char* value : {set.startup, set.desktop})
             footprint.AddPath(machine.GetRegString(set.root, set.key, value).value() +
-                              kProductShortcut);
+                              contract::kProductShortcut);
     }
 
     // The product's keys, the maker's key itself, the Windows entries, the document type and
     // the image types.
-    footprint.AddKeyTree(kLocalMachine, kProductKey);
-    footprint.AddKey(kLocalMachine, kMakerKey);
+    footprint.AddKeyTree(kLocalMachine, contract::kProductKey);
+    footprint.AddKey(kLocalMachine, contract::kMakerKey);
     for (const std::string& hive :
          {machine.currentUserSid, std::string(kOtherUser), std::string(".DEFAULT")}) {
-        footprint.AddKeyTree(kUsers, hive + "\\" + kProductKey);
-        footprint.AddKey(kUsers, hive + "\\" + kMakerKey);
+        footprint.AddKeyTree(kUsers, hive + "\\" + contract::kProductKey);
+        footprint.AddKey(kUsers, hive + "\\" + contract::kMakerKey);
     }
-    footprint.AddKeyTree(kLocalMachine, kUninstallKey);
-    footprint.AddKeyTree(kLocalMachine, kAppPathsKey);
-    footprint.AddKeyTree(kClassesRoot, kDocumentType);
-    for (const char* extension : kImageExtensions) {
-        footprint.AddKeyTree(kCurrentUser, std::string(kFileExtsKey) + "\\" + extension);
+    footprint.AddKeyTree(kLocalMachine, contract::kUninstallKey);
+    footprint.AddKeyTree(kLocalMachine, contract::kAppPathsKey);
+    footprint.AddKeyTree(kClassesRoot, contract::kDocumentType);
+    for (const char* extension : contract::kImageExtensions) {
+        footprint.AddKeyTree(kCurrentUser, std::string(contract::kFileExtsKey) + "\\" + extension);
         footprint.AddKeyTree(kClassesRoot, extension);
     }
 

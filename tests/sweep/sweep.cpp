@@ -1,15 +1,16 @@
 // The sweep itself: the fault-free reference of a scenario, every faulted run and its checks,
 // and the outcomes that the program's documented behaviour explains.
-#include "oracle.h"
-#include "places.h"
+#include "contract/package_files.h"
+#include "tests/sweep/oracle.h"
+#include "tests/sweep/places.h"
 
 #include <algorithm>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
-#include "common/product_registry.h"
 #include "common/run_result.h"
+#include "contract/registry.h"
 #include "records/log_format.h"
 #include "simrun/restart.h"
 
@@ -56,7 +57,8 @@ std::map<std::string, std::set<std::string>> ManifestVersions(const sim::Machine
         if (!file.folder && path.compare(0, package.size(), package) == 0)
             versions[folder + path.substr(package.size())].insert(file.data);
     }
-    std::istringstream manifest(machine.FileText(std::string(kPackage) + "\\" + kInstallLogName));
+    std::istringstream manifest(
+        machine.FileText(std::string(kPackage) + "\\" + contract::kInstallLogName));
     for (std::string line; std::getline(manifest, line);) {
         const std::size_t colon = line.find(": ");
         const std::size_t arrow = line.find(" > ");
@@ -194,7 +196,7 @@ Reference MakeReference(const Scenario& scenario, Sabotage sabotage, ScenarioRes
     // What a fault-free run leaves in the install folder, but for the install log, the
     // settings file and the user's own files.
     const std::string folder = world.machine.Lower(kInstall) + "\\";
-    std::set<std::string> excluded = {folder + world.machine.Lower(kInstallLogName),
+    std::set<std::string> excluded = {folder + world.machine.Lower(contract::kInstallLogName),
                                       folder + "pictrv6.ini"};
     for (const char* name : kUserFiles)
         excluded.insert(folder + world.machine.Lower(name));
@@ -232,7 +234,8 @@ bool AtTheDrivesRoot(const World& world, const sim::Change& change) {
     std::set<std::string> folders = world.InstallFolders();
     folders.insert(machine.Lower(kInstall));
     for (const auto& folder : folders) {
-        const std::string log = machine.Lower(machine.FileText(folder + "\\" + kInstallLogName));
+        const std::string log =
+            machine.Lower(machine.FileText(folder + "\\" + contract::kInstallLogName));
         for (const std::string& line :
              {"shell link: " + named + "\r\n", "made dir: " + named + "\r\n",
               "shell link: " + named + "\\"}) {
@@ -368,7 +371,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     const bool faultMade = machine.CountedCalls() >= k;
     // The product files the run reported not installed, folded.
     std::set<std::string> reportedFailed;
-    for (const std::string& path : theRunRecord.failed)
+    for (const std::string& path : common::theRunRecord.failed)
         reportedFailed.insert(machine.Lower(path));
     machine.StopCountdown();
     machine.callLimit = 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep.h"
+#include "tests/sweep/sweep.h"
 
 namespace {
 

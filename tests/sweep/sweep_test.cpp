@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "sweep.h"
+#include "tests/sweep/sweep.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The scenarios' machine and the runs of the program on it, through simrun's runner.
-#include "sweep.h"
+#include "tests/sweep/sweep.h"
 
 #include <cstring>
 
-#include "common/product_registry.h"
 #include "common/setup_state.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/profile.h"
 #include "records/deferred_operations.h"
 
@@ -24,8 +25,8 @@ RunEnd World::RunOverlaidProgram() {
 }
 
 RunEnd World::NoteInstallFolder(const RunEnd& end) {
-    if (end.kind != RunEnd::Kind::NotStarted && !theSetupState.sourceDir.empty()) {
-        lastInstallFolder_ = machine.Lower(theSetupState.installDir);
+    if (end.kind != RunEnd::Kind::NotStarted && !common::theSetupState.sourceDir.empty()) {
+        lastInstallFolder_ = machine.Lower(common::theSetupState.installDir);
         installFolders_.insert(lastInstallFolder_);
     }
     return end;
@@ -40,13 +41,14 @@ void World::Arm(Sabotage sabotage) {
     case Sabotage::ImageTypeNotGivenBack:
         // As the kept name is deleted, the type still names the product.
         m.callObserver.entered = [&m](const sim::Machine::PlatformCall& call) {
-            if (std::strcmp(call.name, "DeleteValue") != 0 || *call.argument != kKeptAssociation)
+            if (std::strcmp(call.name, "DeleteValue") != 0 ||
+                *call.argument != contract::kKeptAssociation)
                 return;
-            for (const char* extension : kImageExtensions) {
-                const std::string key = std::string(kFileExtsKey) + "\\" + extension;
-                if (m.GetRegString(platform::kCurrentUser, key, kKeptAssociation))
+            for (const char* extension : contract::kImageExtensions) {
+                const std::string key = std::string(contract::kFileExtsKey) + "\\" + extension;
+                if (m.GetRegString(platform::kCurrentUser, key, contract::kKeptAssociation))
                     m.SetRegString(platform::kCurrentUser, key, "Application",
-                                   std::string("C:\\Gone\\") + kProductExecutableName);
+                                   std::string("C:\\Gone\\") + contract::kProductExecutableName);
             }
         };
         return;
@@ -56,7 +58,7 @@ void World::Arm(Sabotage sabotage) {
                 return;
             sim::Machine::InnerCalls inner(m);
             const std::string block = call.other + std::string(2, '\0');
-            platform::WriteIniSection(kRenameSection, block.data(), call.path.c_str());
+            platform::WriteIniSection(records::kRenameSection, block.data(), call.path.c_str());
         };
         return;
     case Sabotage::UserFilesDeleted:

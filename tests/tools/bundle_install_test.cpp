@@ -13,15 +13,15 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include "bundle.h"
-#include "bundle_format.h"
-#include "package_fixture.h"
+#include "pvpack/bundle.h"
+#include "bundle/bundle_format.h"
+#include "tests/tools/package_fixture.h"
 #include "platform/files.h"
 #include "platform/sim/machine.h"
 #include "simrun/package.h"
 #include "simrun/program_run.h"
-#include "simrun/windows.h"
-#include "test_program.h"
+#include "simrun/windows_presets.h"
+#include "tests/tools/test_program.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <utime.h>
 #include <vector>
 
-#include "bundle.h"
-#include "bundle_format.h"
-#include "package_fixture.h"
-#include "test_program.h"
+#include "pvpack/bundle.h"
+#include "bundle/bundle_format.h"
+#include "tests/tools/package_fixture.h"
+#include "tests/tools/test_program.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "bundle_format.h"
-#include "test_program.h"
+#include "bundle/bundle_format.h"
+#include "tests/tools/test_program.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,4 +1,4 @@
-#include "package_fixture.h"
+#include "tests/tools/package_fixture.h"
 
 #include <algorithm>
 #include <fstream>

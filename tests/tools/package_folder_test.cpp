@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "package_fixture.h"
-#include "package_folder.h"
+#include "tests/tools/package_fixture.h"
+#include "pvpack/package_folder.h"
 #include "platform/sim/machine.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "bundle_format.h"
-#include "pe_image.h"
-#include "test_program.h"
+#include "bundle/bundle_format.h"
+#include "pvpack/pe_image.h"
+#include "tests/tools/test_program.h"
 
 namespace {
 

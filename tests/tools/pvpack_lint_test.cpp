@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "file_calls.h"
-#include "lint.h"
-#include "manifest_lines.h"
-#include "package_fixture.h"
+#include "pvpack/file_calls.h"
+#include "pvpack/lint.h"
+#include "pvpack/manifest_lines.h"
+#include "tests/tools/package_fixture.h"
 #include "platform/file_ops.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/program_image.h"

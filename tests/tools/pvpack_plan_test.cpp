@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "package_fixture.h"
-#include "plan.h"
+#include "tests/tools/package_fixture.h"
+#include "pvpack/plan.h"
 #include "platform/sim/machine.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "test_program.h"
+#include "tests/tools/test_program.h"
 
 #include <gtest/gtest.h>
 
-#include "bundle_format.h"
+#include "bundle/bundle_format.h"
 
 namespace pvpack_test {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_image.h"
+#include "pvpack/pe_image.h"
 
 namespace pvpack_test {
 

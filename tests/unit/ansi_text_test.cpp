@@ -32,7 +32,7 @@ TEST_F(AnsiText, FindTextMatchesOnlyWhereACharacterStarts) {
         {kHyou, "", 1, 1},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(FindText(c.text, c.what, c.from), c.found) << c.text << " / " << c.what;
+        EXPECT_EQ(common::FindText(c.text, c.what, c.from), c.found) << c.text << " / " << c.what;
 }
 
 TEST_F(AnsiText, TrimWhiteSpaceKeepsTwoByteCharactersWhole) {
@@ -49,5 +49,5 @@ TEST_F(AnsiText, TrimWhiteSpaceKeepsTwoByteCharactersWhole) {
         {" \t ", ""},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(TrimWhiteSpace(c.text), c.trimmed) << c.text;
+        EXPECT_EQ(common::TrimWhiteSpace(c.text), c.trimmed) << c.text;
 }

@@ -15,7 +15,7 @@ TEST(AppMessageBox, AnIconIsAddedOnlyWhereTheTypeNamesNone) {
         {kMbYesNo | 0x40, kMbYesNo | 0x40},     {kMbOk | 0x10, kMbOk | 0x10},
     };
     for (const auto& [given, shown] : cases) {
-        AfxMessageBox("text", given);
+        common::AfxMessageBox("text", given);
         EXPECT_EQ(machine.system.messageBoxes.back().type, shown) << given;
         EXPECT_EQ(machine.system.messageBoxes.back().caption, "Pictorva Setup");
     }
@@ -24,10 +24,10 @@ TEST(AppMessageBox, AnIconIsAddedOnlyWhereTheTypeNamesNone) {
 TEST(AppMessageBox, AnswersComeFromTheUserInOrderThenTheFirstButton) {
     sim::Machine machine;
     machine.system.messageBoxAnswers = {kIdNo, kIdCancel};
-    EXPECT_EQ(AfxMessageBox("a", kMbYesNo), kIdNo);
-    EXPECT_EQ(AfxMessageBox("b", kMbOkCancel), kIdCancel);
-    EXPECT_EQ(AfxMessageBox("c", kMbYesNo), kIdYes);
-    EXPECT_EQ(AfxMessageBox("d", kMbOk), kIdOk);
+    EXPECT_EQ(common::AfxMessageBox("a", kMbYesNo), kIdNo);
+    EXPECT_EQ(common::AfxMessageBox("b", kMbOkCancel), kIdCancel);
+    EXPECT_EQ(common::AfxMessageBox("c", kMbYesNo), kIdYes);
+    EXPECT_EQ(common::AfxMessageBox("d", kMbOk), kIdOk);
     ASSERT_EQ(machine.system.messageBoxes.size(), 4u);
     EXPECT_EQ(machine.system.messageBoxes[2].text, "c");
 }

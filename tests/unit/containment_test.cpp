@@ -2,11 +2,13 @@
 // install folder may make it: installing, upgrading and uninstalling pass over such lines,
 // shell-link lines delete only shortcut files, and the climb of a made folder stops below
 // the shell's own folders.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <map>
 
 #include "common/folder_names.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
 #include "install/copy_files.h"
 #include "platform/current_folder.h"
 #include "platform/file_ops.h"
@@ -31,7 +33,7 @@ constexpr char kEvil[] = "C:\\Program Files\\Quillmark\\Evil";
 
 class Containment : public EngineTest {
   protected:
-    const std::string log = Dst(kInstallLogName);
+    const std::string log = Dst(contract::kInstallLogName);
 
     Containment() {
         machine.AddFile(Src("Pictrv6.exe"), "product");
@@ -126,7 +128,7 @@ TEST_F(Containment, InstallingPassesOverLinesThatLeaveTheFolders) {
         machine.system.loadHistory.clear();
         WriteManifest({"File Copy: Pictrv6.exe", c.line});
         const auto before = Outside();
-        CopyManifestFiles(Src(kInstallLogName));
+        install::CopyManifestFiles(Src(contract::kInstallLogName));
         EXPECT_EQ(Outside(), before) << c.line << ": " << c.aimsAt;
         EXPECT_EQ(machine.List(kInstall), Strings{"Pictrv6.exe"}) << c.line;
         EXPECT_EQ(machine.system.loadHistory, Strings{}) << c.line;
@@ -149,7 +151,8 @@ TEST_F(Containment, AnUpgradeDeletesNothingOutsideTheInstallFolder) {
         machine.AddFile(Dst("PvLegacy.dll"), "old");
         WriteManifest({c.line, "File Del: PvLegacy.dll"});
         const auto before = Outside();
-        RemoveListedFiles(Src(kInstallLogName), kInstall, kFileDelPrefix);
+        records::RemoveListedFiles(Src(contract::kInstallLogName), kInstall,
+                                   contract::kFileDelPrefix);
         EXPECT_EQ(Outside(), before) << c.line << ": " << c.aimsAt;
         EXPECT_FALSE(machine.IsFile(Dst("PvLegacy.dll"))) << c.line;
     }
@@ -173,7 +176,7 @@ TEST_F(Containment, UninstallingDeletesNothingOutsideTheInstallFolder) {
         machine.AddFile(Dst("Pictrv6.exe"), "product");
         WriteLog({c.line, "File Copy: Pictrv6.exe | see C:\\Notes\\..\\x"});
         const auto before = Outside();
-        RemoveListedFiles(log, kInstall);
+        records::RemoveListedFiles(log, kInstall);
         EXPECT_EQ(Outside(), before) << c.line << ": " << c.aimsAt;
         EXPECT_FALSE(machine.IsFile(Dst("Pictrv6.exe"))) << c.line;
     }
@@ -190,7 +193,7 @@ TEST_F(Containment, ShellLinkLinesDeleteOnlyShortcutFiles) {
               std::string("Shell Link: ") + kThesis, "Shell Link: " + Dst("Pictrv6.exe")});
     machine.AddFile(Dst("Pictrv6.exe"), "product");
     machine.AddFile(kThesis, "thesis");
-    RemoveLinksAndMadeFolders(log);
+    records::RemoveLinksAndMadeFolders(log);
     EXPECT_EQ(machine.List(group), Strings{"report.lnk.doc"});
     EXPECT_TRUE(machine.IsFile(kThesis));
     EXPECT_TRUE(machine.IsFile(Dst("Pictrv6.exe")));
@@ -201,9 +204,9 @@ TEST_F(Containment, TheClimbStopsBelowTheShellFolders) {
     // shell folder empty: a made folder and the parents it leaves empty go, but the climb
     // never takes a shell folder, however the line spells it, nor a folder above one.
     const std::string programs = kUserPrograms;
-    machine.SetRegString(platform::kCurrentUser, kShellFoldersKey, "Start Menu",
+    machine.SetRegString(platform::kCurrentUser, common::kShellFoldersKey, "Start Menu",
                          "C:\\Users\\Ann\\Start Menu");
-    machine.SetRegString(platform::kLocalMachine, kShellFoldersKey, "Common Start Menu",
+    machine.SetRegString(platform::kLocalMachine, common::kShellFoldersKey, "Common Start Menu",
                          "C:\\ProgramData\\Start Menu");
     platform::RemoveFolder(programs + "\\Startup");
     platform::RemoveFolder("C:\\Users\\Public\\Desktop");
@@ -240,7 +243,7 @@ TEST_F(Containment, TheClimbStopsBelowTheShellFolders) {
     for (const auto& c : kCases) {
         machine.AddFolder(c.made);
         WriteLog({"Made Dir: " + c.line});
-        RemoveLinksAndMadeFolders(log);
+        records::RemoveLinksAndMadeFolders(log);
         if (c.goes != nullptr) {
             EXPECT_FALSE(machine.IsFolder(c.goes)) << c.line;
         }
@@ -249,4 +252,3 @@ TEST_F(Containment, TheClimbStopsBelowTheShellFolders) {
     EXPECT_EQ(machine.List(programs), Strings{});
     EXPECT_EQ(machine.List("C:\\Users\\Ann\\Start Menu"), Strings{"Programs"});
 }
-

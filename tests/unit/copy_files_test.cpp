@@ -1,5 +1,5 @@
 // Copying what the file manifest names into the install folder.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "common/run_result.h"
 #include "install/copy_files.h"
@@ -9,7 +9,7 @@ namespace {
 
 class CopyFilesTest : public EngineTest {
   protected:
-    void Run() { CopyManifestFiles(Src("PictrvUnInst.log")); }
+    void Run() { install::CopyManifestFiles(Src("PictrvUnInst.log")); }
 };
 
 using Strings = std::vector<std::string>;
@@ -144,7 +144,7 @@ TEST_F(CopyFilesTest, AStagedFileLetsItsWildcardLineGoOnAndAFailureEndsIt) {
     for (const Case& c : cases) {
         sim::Machine nested;
         nested.programPath = Src("setup.exe");
-        theRunRecord = RunRecord();
+        common::theRunRecord = common::RunRecord();
         for (const char* name : {"a.dll", "b.dll", "c.dll", "d.exe"})
             nested.AddFile(Src(name), name);
         if (c.folderInTheWay)
@@ -154,9 +154,9 @@ TEST_F(CopyFilesTest, AStagedFileLetsItsWildcardLineGoOnAndAFailureEndsIt) {
         nested.AddFile(Src("PictrvUnInst.log"), "File Copy: *.dll\r\nFile Copy: d.exe\r\n");
         Run();
         EXPECT_EQ(nested.List(kInstall), c.installFolder) << c.folderInTheWay;
-        EXPECT_EQ(theRunRecord.installed, c.installed) << c.folderInTheWay;
-        EXPECT_EQ(theRunRecord.staged, c.staged) << c.folderInTheWay;
-        EXPECT_EQ(theRunRecord.failed, c.failed) << c.folderInTheWay;
+        EXPECT_EQ(common::theRunRecord.installed, c.installed) << c.folderInTheWay;
+        EXPECT_EQ(common::theRunRecord.staged, c.staged) << c.folderInTheWay;
+        EXPECT_EQ(common::theRunRecord.failed, c.failed) << c.folderInTheWay;
     }
 }
 
@@ -166,8 +166,8 @@ TEST_F(CopyFilesTest, AFileMissingFromThePackageIsRecordedFailed) {
     WriteManifest({"File Copy: here.dll", "File Copy: gone.dll", "File Copy: lost.dat > kept.dat",
                    "File Copy: *.pvf"});
     Run();
-    EXPECT_EQ(theRunRecord.installed, Strings{Dst("here.dll")});
-    EXPECT_EQ(theRunRecord.failed, (Strings{Dst("gone.dll"), Dst("kept.dat")}));
+    EXPECT_EQ(common::theRunRecord.installed, Strings{Dst("here.dll")});
+    EXPECT_EQ(common::theRunRecord.failed, (Strings{Dst("gone.dll"), Dst("kept.dat")}));
 }
 
 TEST_F(CopyFilesTest, AWildcardWhoseSearchFailsIsRecordedFailed) {
@@ -187,11 +187,11 @@ TEST_F(CopyFilesTest, AWildcardWhoseSearchFailsIsRecordedFailed) {
         nested.AddFile(Src("a.pvf"), "a");
         nested.AddFile(Src("b.pvf"), "b");
         nested.AddFile(Src("PictrvUnInst.log"), "File Copy: *.pvf\r\n");
-        theRunRecord = RunRecord();
+        common::theRunRecord = common::RunRecord();
         nested.FailCalls(c.call);
         Run();
-        EXPECT_EQ(theRunRecord.installed, c.installed) << c.call;
-        EXPECT_EQ(theRunRecord.failed, Strings{Dst("*.pvf")}) << c.call;
+        EXPECT_EQ(common::theRunRecord.installed, c.installed) << c.call;
+        EXPECT_EQ(common::theRunRecord.failed, Strings{Dst("*.pvf")}) << c.call;
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(CopyFilesTest, FoldersMatchingAWildcardAreNotCopiedNorDisturbed) {
     machine.AddFile(Src("Data\\inner.txt"), "source");
     machine.AddFile(Src("z.txt"), "z");
     machine.AddFile(Dst("Data\\keep.txt"), "keep");
-    EXPECT_EQ(CopyMatchingFiles("*.*", kInstall, kSource), 1);
+    EXPECT_EQ(install::CopyMatchingFiles("*.*", kInstall, kSource), 1);
     EXPECT_EQ(machine.List(Dst("Data")), (Strings{"keep.txt"}));
     EXPECT_TRUE(machine.IsFile(Dst("z.txt")));
 }
@@ -227,15 +227,15 @@ TEST_F(CopyFilesTest, AnUnreadableManifestLineEndsTheWalkWithTheManifestFailed) 
     WriteManifest({"File Copy: a.dll", "File Copy: b.dll"});
     machine.FailCalls("StreamFile::GetLine", Src("PictrvUnInst.log"), 1);
     Run();
-    EXPECT_EQ(theRunRecord.installed, Strings{Dst("a.dll")});
-    EXPECT_EQ(theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
+    EXPECT_EQ(common::theRunRecord.installed, Strings{Dst("a.dll")});
+    EXPECT_EQ(common::theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
 }
 
 TEST_F(CopyFilesTest, AMissingManifestCopiesNothing) {
     machine.AddFile(Src("a.dll"), "a");
     Run();
     EXPECT_FALSE(machine.IsFolder(kInstall));
-    EXPECT_EQ(theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
+    EXPECT_EQ(common::theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
 }
 
 TEST_F(CopyFilesTest, AManifestThatCannotBeOpenedIsRecordedFailed) {
@@ -245,16 +245,16 @@ TEST_F(CopyFilesTest, AManifestThatCannotBeOpenedIsRecordedFailed) {
     machine.FailCalls("StreamFile::Open", Src("PictrvUnInst.log"));
     Run();
     EXPECT_FALSE(machine.IsFolder(kInstall));
-    EXPECT_TRUE(theRunRecord.installed.empty());
-    EXPECT_EQ(theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
+    EXPECT_TRUE(common::theRunRecord.installed.empty());
+    EXPECT_EQ(common::theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
 }
 
 TEST_F(CopyFilesTest, TheWow64AnswerIsFalseWhereWindowsCannotGiveIt) {
     machine.system.is64Bit = true;
-    EXPECT_TRUE(RunningUnderWow64());
+    EXPECT_TRUE(install::RunningUnderWow64());
     machine.FailCalls("AskIsWow64Process");
-    EXPECT_FALSE(RunningUnderWow64());
+    EXPECT_FALSE(install::RunningUnderWow64());
     machine.StopFailing("AskIsWow64Process");
     machine.system.hasIsWow64Process = false;
-    EXPECT_FALSE(RunningUnderWow64());
+    EXPECT_FALSE(install::RunningUnderWow64());
 }

@@ -1,6 +1,6 @@
 // The operations deferred to the next start of Windows, as the setup writes them: on Windows
 // 95, 98 and Me into the "rename" section of WININIT.INI.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <tuple>
 
@@ -19,8 +19,8 @@ class DeferredOperationsTest : public EngineTest {
 
 TEST_F(DeferredOperationsTest, On9xDeferredOperationsStartAMissingSection) {
     machine.system.family = sim::WindowsFamily::Win9x;
-    EXPECT_TRUE(DeleteFileAtRestart("C:\\Temp\\a.exe"));
-    RenameFileAtRestart("C:\\b.new", "C:\\b");
+    EXPECT_TRUE(records::DeleteFileAtRestart("C:\\Temp\\a.exe"));
+    records::RenameFileAtRestart("C:\\b.new", "C:\\b");
     EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\Temp\\a.exe\r\nC:\\b=C:\\b.new\r\n");
     EXPECT_TRUE(PendingOperations().empty());
 }
@@ -31,7 +31,7 @@ TEST_F(DeferredOperationsTest, On9xZeroBytesInALineLoseNoLaterEntry) {
     machine.system.family = sim::WindowsFamily::Win9x;
     const char damaged[] = "[rename]\r\nNUL=C:\\a.tmp\0\0\0junk\r\n[ren\0x]\r\nNUL=C:\\b.tmp\r\n";
     machine.AddFile("C:\\Windows\\WININIT.INI", std::string(damaged, sizeof damaged - 1));
-    EXPECT_TRUE(DeleteFileAtRestart("C:\\c.tmp"));
+    EXPECT_TRUE(records::DeleteFileAtRestart("C:\\c.tmp"));
     EXPECT_EQ(WinInitText(),
               "[rename]\r\nNUL=C:\\a.tmp\r\n[ren\r\nNUL=C:\\b.tmp\r\nNUL=C:\\c.tmp\r\n");
 }
@@ -53,12 +53,12 @@ TEST_F(DeferredOperationsTest, On9xAnEntryIsAddedOnlyWhereTheBlockHoldsIt) {
         machine.AddFile("C:\\Windows\\WININIT.INI", text);
         // "NUL=", "C:\\", the name and the entry's zero.
         const std::string target = "C:\\" + std::string(room - 4 - 3 - 1 + extra, 'f');
-        EXPECT_EQ(DeleteFileAtRestart(target), extra == 0);
+        EXPECT_EQ(records::DeleteFileAtRestart(target), extra == 0);
         EXPECT_EQ(WinInitText(), extra == 0 ? text + "NUL=" + target + "\r\n" : text);
     }
     // The full block takes nothing more.
     const std::string full = WinInitText();
-    EXPECT_FALSE(DeleteFileAtRestart("C:\\x"));
+    EXPECT_FALSE(records::DeleteFileAtRestart("C:\\x"));
     EXPECT_EQ(WinInitText(), full);
 }
 
@@ -69,18 +69,18 @@ TEST_F(DeferredOperationsTest, On9xASectionThatCannotBeReadIsNeverRewritten) {
     const std::string text = "[rename]\r\nNUL=C:\\Other\\a.tmp\r\n";
     machine.AddFile("C:\\Windows\\WININIT.INI", text);
     machine.FailCalls("ReadIniSection");
-    EXPECT_FALSE(DeleteFileAtRestart("C:\\c.tmp"));
-    RenameFileAtRestart("C:\\b.new", "C:\\b");
-    EXPECT_TRUE(ReadRenameSection().readFailed);
+    EXPECT_FALSE(records::DeleteFileAtRestart("C:\\c.tmp"));
+    records::RenameFileAtRestart("C:\\b.new", "C:\\b");
+    EXPECT_TRUE(records::ReadRenameSection().readFailed);
     machine.StopFailing("ReadIniSection");
     EXPECT_EQ(WinInitText(), text);
 
     machine.Find("C:\\Windows\\WININIT.INI")->hold = sim::Hold::Exclusive;
-    EXPECT_FALSE(DeleteFileAtRestart("C:\\c.tmp"));
-    EXPECT_TRUE(ReadRenameSection().readFailed);
+    EXPECT_FALSE(records::DeleteFileAtRestart("C:\\c.tmp"));
+    EXPECT_TRUE(records::ReadRenameSection().readFailed);
     machine.Find("C:\\Windows\\WININIT.INI")->hold = sim::Hold::None;
     EXPECT_EQ(WinInitText(), text);
-    EXPECT_FALSE(ReadRenameSection().readFailed);
+    EXPECT_FALSE(records::ReadRenameSection().readFailed);
 }
 
 TEST_F(DeferredOperationsTest, On9xAWriteCutShortLosesNoEntryOfAnotherProgram) {
@@ -112,7 +112,8 @@ TEST_F(DeferredOperationsTest, On9xAWriteCutShortLosesNoEntryOfAnotherProgram) {
         machine.FailCalls(c.call, c.path, c.passFirst, sim::FailureMode::HalfWritten);
         if (c.persistent)
             machine.FailCalls("RemoveFile", "", 1);
-        EXPECT_EQ(DeleteFileAtRestart("C:\\c.tmp"), c.written != nullptr && c.written == added);
+        EXPECT_EQ(records::DeleteFileAtRestart("C:\\c.tmp"),
+                  c.written != nullptr && c.written == added);
         machine.StopFailing(c.call);
         machine.StopFailing("RemoveFile");
         EXPECT_EQ(machine.IsFile("C:\\Windows\\WININIT.INI"), c.written != nullptr);
@@ -120,7 +121,7 @@ TEST_F(DeferredOperationsTest, On9xAWriteCutShortLosesNoEntryOfAnotherProgram) {
             EXPECT_EQ(WinInitText(), c.written);
         else
             EXPECT_EQ(machine.FileText("C:\\Windows\\WININIT.PVO"), text);
-        EXPECT_TRUE(DeleteFileAtRestart("C:\\d.tmp"));
+        EXPECT_TRUE(records::DeleteFileAtRestart("C:\\d.tmp"));
         const std::string first =
             c.written != nullptr && c.written == added ? "NUL=C:\\c.tmp\r\n" : "";
         EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\Other\\a.tmp\r\n" + first +
@@ -156,7 +157,7 @@ TEST_F(DeferredOperationsTest, WhatAStoppedRewriteLeftIsPutRightAsARunStarts) {
             else
                 platform::RemoveFile(path);
         }
-        TidyWinInit();
+        records::TidyWinInit();
         EXPECT_EQ(machine.FileText(ini), c.after);
         EXPECT_FALSE(machine.IsFile(kept));
         EXPECT_FALSE(machine.IsFile(staged));

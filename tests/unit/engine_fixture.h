@@ -15,7 +15,7 @@
 #include "platform/delayed_move.h"
 #include "platform/registry.h"
 #include "platform/sim/machine.h"
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 class EngineTest : public ::testing::Test {
   protected:
@@ -38,11 +38,11 @@ class EngineTest : public ::testing::Test {
     EngineTest() {
         EXPECT_EQ(places.user.programs, kUserPrograms);
         EXPECT_EQ(places.allUsers.programs, kCommonPrograms);
-        StartProcessState();
+        app::StartProcessState();
         machine.programPath = Src("setup.exe");
-        theSetupState.sourceDir = kSource;
-        theSetupState.installDir = kInstall;
-        theSetupState.groupName = "Pictorva 6";
+        common::theSetupState.sourceDir = kSource;
+        common::theSetupState.installDir = kInstall;
+        common::theSetupState.groupName = "Pictorva 6";
     }
 
     static std::string Src(const std::string& name) { return std::string(kSource) + "\\" + name; }

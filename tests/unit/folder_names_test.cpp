@@ -33,7 +33,7 @@ TEST_F(FolderNames, NormalizeFolderName) {
     };
     for (const auto& c : kCases) {
         std::string name = c.in;
-        NormalizeFolderName(name);
+        common::NormalizeFolderName(name);
         EXPECT_EQ(name, c.out) << '"' << c.in << '"';
     }
 }
@@ -51,7 +51,7 @@ TEST_F(FolderNames, AppendSeparator) {
     };
     for (const auto& c : kCases) {
         std::string folder = c.in;
-        AppendSeparator(folder);
+        common::AppendSeparator(folder);
         EXPECT_EQ(folder, c.out) << c.in;
     }
 }
@@ -72,8 +72,8 @@ TEST_F(FolderNames, ParentFolder) {
         {"C:\\A/", "C:"},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(ParentFolder(c.in), c.out) << c.in;
-    EXPECT_EQ(ParentFolder(static_cast<const char*>(nullptr)), "");
+        EXPECT_EQ(common::ParentFolder(c.in), c.out) << c.in;
+    EXPECT_EQ(common::ParentFolder(static_cast<const char*>(nullptr)), "");
 }
 
 TEST_F(FolderNames, DriveAndFolderOfAPath) {
@@ -90,30 +90,30 @@ TEST_F(FolderNames, DriveAndFolderOfAPath) {
         {"", ""},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(DriveAndFolder(c.in), c.out) << c.in;
+        EXPECT_EQ(common::DriveAndFolder(c.in), c.out) << c.in;
     machine.codePage = 932;
-    EXPECT_EQ(DriveAndFolder("C:\\A\\" + kHyou + "x.exe"), "C:\\A\\");
+    EXPECT_EQ(common::DriveAndFolder("C:\\A\\" + kHyou + "x.exe"), "C:\\A\\");
 }
 
 TEST_F(FolderNames, CreateFolderChainMakesEachLevelInOrder) {
     machine.AddFolder("C:\\Menu");
-    CreateFolderChain("C:\\Menu\\", "A\\B\\C");
+    common::CreateFolderChain("C:\\Menu\\", "A\\B\\C");
     EXPECT_TRUE(machine.IsFolder("C:\\Menu\\A\\B\\C"));
 
     // A leading backslash is not a level of its own; existing folders are passed over.
-    CreateFolderChain("C:\\Menu", "\\A\\D");
+    common::CreateFolderChain("C:\\Menu", "\\A\\D");
     EXPECT_TRUE(machine.IsFolder("C:\\Menu\\A\\D"));
 
     // Failures are silent: nothing is made below a folder that cannot be made.
     machine.FailCalls("CreateFolder", "C:\\Menu\\X");
-    CreateFolderChain("C:\\Menu\\", "X\\Y");
+    common::CreateFolderChain("C:\\Menu\\", "X\\Y");
     EXPECT_FALSE(machine.IsFolder("C:\\Menu\\X"));
 }
 
 TEST_F(FolderNames, WithoutAPrefixTheChainStartsAtTheDrive) {
     // The bare drive name cannot be made and is passed over; every level below it is made,
     // none of them there before.
-    CreateFolderChain("", "C:\\New\\Sub\\Deep");
+    common::CreateFolderChain("", "C:\\New\\Sub\\Deep");
     EXPECT_TRUE(machine.IsFolder("C:\\New\\Sub\\Deep"));
 }
 
@@ -121,24 +121,24 @@ TEST_F(FolderNames, TwoByteCharactersAreNeverSplit) {
     machine.codePage = 932;
     // A name that ends in a character whose second byte is '\' keeps that character.
     std::string name = "/Group/" + kHyou + "\\";
-    NormalizeFolderName(name);
+    common::NormalizeFolderName(name);
     EXPECT_EQ(name, "Group\\" + kHyou);
 
     name = kSo;
-    NormalizeFolderName(name);
+    common::NormalizeFolderName(name);
     EXPECT_EQ(name, kSo);
 
     // Such a character is not a separator to append to, split at, or drop.
     std::string folder = "C:\\" + kHyou;
-    AppendSeparator(folder);
+    common::AppendSeparator(folder);
     EXPECT_EQ(folder, "C:\\" + kHyou + "\\");
-    EXPECT_EQ(ParentFolder("C:\\" + kHyou), "C:");
-    EXPECT_EQ(ParentFolder("C:\\A" + kSo + "B"), "C:");
-    EXPECT_EQ(ParentFolder(kHyou), "");
+    EXPECT_EQ(common::ParentFolder("C:\\" + kHyou), "C:");
+    EXPECT_EQ(common::ParentFolder("C:\\A" + kSo + "B"), "C:");
+    EXPECT_EQ(common::ParentFolder(kHyou), "");
 
     // Folder creation steps over the trail byte: one level named by the character.
     machine.AddFolder("C:\\Menu");
-    CreateFolderChain("C:\\Menu\\", kSo + "\\" + kHyou);
+    common::CreateFolderChain("C:\\Menu\\", kSo + "\\" + kHyou);
     const std::vector<std::string> top = machine.List("C:\\Menu");
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0], kSo);
@@ -148,6 +148,6 @@ TEST_F(FolderNames, TwoByteCharactersAreNeverSplit) {
 TEST_F(FolderNames, OnTheWesternCodePageTheSameBytesAreTwoCharacters) {
     // Under code page 1252 0x95 is a character of its own and 0x5C a backslash.
     std::string name = kHyou + "\\";
-    NormalizeFolderName(name);
+    common::NormalizeFolderName(name);
     EXPECT_EQ(name, "\x95");
 }

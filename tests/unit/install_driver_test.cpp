@@ -1,5 +1,5 @@
 // One installation from start to end on a typical machine.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "install/install_driver.h"
 #include <algorithm>
@@ -32,11 +32,11 @@ class InstallDriverTest : public EngineTest {
              {"Pictrv6.exe", "PictrvUnInst.exe", "Pictrv6Man.chm", "readme.txt", "Help\\index.htm"})
             machine.AddFile(Src(name), std::string("new ") + name);
         WriteManifest(manifest);
-        theSetupState.newInstall = 1;
-        theSetupState.desktopIcon = 0;
-        theSetupState.productVersion.major = 6;
-        theSetupState.productVersion.minor = 70;
-        theSetupState.productVersion.build = 2;
+        common::theSetupState.newInstall = 1;
+        common::theSetupState.desktopIcon = 0;
+        common::theSetupState.productVersion.major = 6;
+        common::theSetupState.productVersion.minor = 70;
+        common::theSetupState.productVersion.build = 2;
     }
 
     std::string Uninstall(const char* name) const {
@@ -63,9 +63,9 @@ class InstallDriverTest : public EngineTest {
 } // namespace
 
 TEST_F(InstallDriverTest, ANewInstallationFromStartToEnd) {
-    theSetupState.desktopIcon = 1;
-    theSetupState.autoStart = 1;
-    PerformInstall();
+    common::theSetupState.desktopIcon = 1;
+    common::theSetupState.autoStart = 1;
+    install::PerformInstall();
 
     EXPECT_EQ(machine.List(kInstall),
               (Strings{"Help", "Pictrv6.exe", "Pictrv6Man.chm", "PictrvUnInst.exe",
@@ -151,10 +151,10 @@ TEST_F(InstallDriverTest, ANewInstallationFromStartToEnd) {
 TEST_F(InstallDriverTest, DisplayVersionShowsThreeNumbers) {
     for (const auto& [minor, build, text] : std::vector<std::tuple<int, int, std::string>>{
              {70, 2, "6.70.02"}, {1, 10, "6.01.10"}, {0, 0, "6.00.00"}, {123, 456, "6.123.456"}}) {
-        theSetupState.productVersion.minor = static_cast<std::uint32_t>(minor);
-        theSetupState.productVersion.build = static_cast<std::uint32_t>(build);
-        theSetupState.productVersion.revision = 9;
-        PerformInstall();
+        common::theSetupState.productVersion.minor = static_cast<std::uint32_t>(minor);
+        common::theSetupState.productVersion.build = static_cast<std::uint32_t>(build);
+        common::theSetupState.productVersion.revision = 9;
+        install::PerformInstall();
         EXPECT_EQ(Uninstall("DisplayVersion"), text);
     }
 }
@@ -204,15 +204,15 @@ TEST_F(InstallDriverTest, WhatIsNotInPlaceIsNeitherLinkedNorRegistered) {
     for (const Case& c : cases) {
         sim::Machine nested;
         simrun::ShapeWindows(nested, Windows());
-        StartProcessState();
+        app::StartProcessState();
         nested.programPath = Src("setup.exe");
-        theSetupState.sourceDir = kSource;
-        theSetupState.installDir = kInstall;
-        theSetupState.groupName = "Pictorva 6";
-        theSetupState.newInstall = 1;
-        theSetupState.desktopIcon = 1;
-        theSetupState.productVersion.major = 6;
-        theSetupState.productVersion.minor = 70;
+        common::theSetupState.sourceDir = kSource;
+        common::theSetupState.installDir = kInstall;
+        common::theSetupState.groupName = "Pictorva 6";
+        common::theSetupState.newInstall = 1;
+        common::theSetupState.desktopIcon = 1;
+        common::theSetupState.productVersion.major = 6;
+        common::theSetupState.productVersion.minor = 70;
         for (const char* name : {"Pictrv6.exe", "PictrvUnInst.exe", "Pictrv6Man.chm", "readme.txt",
                                  "Help\\index.htm"}) {
             if (c.shape != Shape::ProductMissing || std::string(name) != "Pictrv6.exe")
@@ -222,12 +222,12 @@ TEST_F(InstallDriverTest, WhatIsNotInPlaceIsNeitherLinkedNorRegistered) {
         if (c.shape == Shape::FolderUnchangeable) {
             nested.AddFolder(kInstall).writers = sim::Writers::Nobody;
         } else if (c.shape == Shape::EarlierProductStuck) {
-            theSetupState.newInstall = 0;
+            common::theSetupState.newInstall = 0;
             nested.AddFile(Dst("Pictrv6.exe"), "old").hold = sim::Hold::Exclusive;
             nested.AddFolder(Dst("Pictrv6.exe.new"));
             nested.SetRegString(platform::kLocalMachine, uninstallKey, "DisplayVersion", "6.10.00");
         }
-        PerformInstall();
+        install::PerformInstall();
 
         const auto where = static_cast<int>(c.shape);
         EXPECT_EQ(nested.IsFolder(group) ? nested.List(group) : Strings{}, c.links) << where;
@@ -246,7 +246,7 @@ TEST_F(InstallDriverTest, WhatIsNotInPlaceIsNeitherLinkedNorRegistered) {
         EXPECT_EQ(value("DisplayIcon"), c.displayIcon) << where;
         EXPECT_EQ(value("UninstallString"), c.productKey ? Dst("PictrvUnInst.exe") : "<missing>")
             << where;
-        EXPECT_EQ(theRunRecord.failed, c.failed) << where;
+        EXPECT_EQ(common::theRunRecord.failed, c.failed) << where;
     }
 }
 
@@ -256,9 +256,9 @@ TEST_F(InstallDriverTest, ALineTheInstallLogCannotTakeMakesTheLogFailed) {
     // does not pass for whole. The log is listed once; the files stay listed as installed.
     machine.FailCalls("StreamFile::PutText", Dst("PictrvUnInst.log"), 1,
                       sim::FailureMode::HalfWritten);
-    PerformInstall();
-    EXPECT_EQ(theRunRecord.failed, Strings{Dst("PictrvUnInst.log")});
-    EXPECT_TRUE(ListsPath(theRunRecord.installed, Dst("Pictrv6.exe")));
+    install::PerformInstall();
+    EXPECT_EQ(common::theRunRecord.failed, Strings{Dst("PictrvUnInst.log")});
+    EXPECT_TRUE(common::ListsPath(common::theRunRecord.installed, Dst("Pictrv6.exe")));
     EXPECT_TRUE(machine.IsFile(group + "\\Pictorva 6.lnk"));
 }
 
@@ -266,7 +266,7 @@ TEST_F(InstallDriverTest, ANewInstallationRemovesNothingFirst) {
     machine.AddFile(Dst("old.dll"), "kept");
     machine.AddFile(Dst("install.log"), "Shell Link: C:\\Users\\Ann\\Desktop\\keep.lnk\r\n");
     machine.AddFile("C:\\Users\\Ann\\Desktop\\keep.lnk", "l");
-    PerformInstall();
+    install::PerformInstall();
     EXPECT_TRUE(machine.IsFile(Dst("old.dll")));
     EXPECT_TRUE(machine.IsFile("C:\\Users\\Ann\\Desktop\\keep.lnk"));
 }
@@ -283,8 +283,8 @@ TEST_F(InstallDriverTest, AnUpgradeClearsTheEarlierShortcutsGroupAndRetiredFiles
     machine.AddFile(Dst("old.dll"), "retired", 0x23);
     machine.AddFile(Dst("Pictrv6.exe"), "old");
     machine.AddFile(Dst("user.dat"), "mine");
-    theSetupState.newInstall = 0;
-    PerformInstall();
+    common::theSetupState.newInstall = 0;
+    install::PerformInstall();
     EXPECT_FALSE(machine.IsFolder(std::string(kUserPrograms) + "\\Quillmark"));
     EXPECT_FALSE(machine.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 5.lnk"));
     EXPECT_FALSE(machine.IsFile(Dst("old.dll")));
@@ -298,8 +298,8 @@ TEST_F(InstallDriverTest, AnUpgradeClearsTheEarlierShortcutsGroupAndRetiredFiles
 
 TEST_F(InstallDriverTest, AProductInUseIsReplacedAtTheNextStart) {
     machine.AddFile(Dst("Pictrv6.exe"), "old").hold = sim::Hold::Exclusive;
-    theSetupState.newInstall = 0;
-    PerformInstall();
+    common::theSetupState.newInstall = 0;
+    install::PerformInstall();
     EXPECT_EQ(machine.FileText(Dst("Pictrv6.exe")), "old");
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.FileText(Dst("Pictrv6.exe")), "new Pictrv6.exe");
@@ -329,15 +329,15 @@ TEST_F(InstallDriverTest, AllUsersNeedsAUsableCommonProgramsFolder) {
         SCOPED_TRACE(c.commonPrograms.value_or("missing"));
         sim::Machine::Active().system.shortcuts.clear();
         if (c.commonPrograms)
-            machine.SetRegString(platform::kLocalMachine, kShellFoldersKey, "Common Programs",
-                                 *c.commonPrograms);
+            machine.SetRegString(platform::kLocalMachine, common::kShellFoldersKey,
+                                 "Common Programs", *c.commonPrograms);
         else
-            machine.FindKey(platform::kLocalMachine, kShellFoldersKey)
+            machine.FindKey(platform::kLocalMachine, common::kShellFoldersKey)
                 ->values.erase("common programs");
-        theSetupState.allUsers = 1;
-        theSetupState.desktopIcon = 1;
-        theSetupState.autoStart = 1;
-        PerformInstall();
+        common::theSetupState.allUsers = 1;
+        common::theSetupState.desktopIcon = 1;
+        common::theSetupState.autoStart = 1;
+        install::PerformInstall();
         EXPECT_EQ(Product("AllUsers"), c.allUsers);
         ASSERT_EQ(machine.system.shortcuts.size(), 6u);
         EXPECT_EQ(machine.system.shortcuts[0].path, c.groupParent + "\\Pictorva 6\\Pictorva 6.lnk");
@@ -347,9 +347,9 @@ TEST_F(InstallDriverTest, AllUsersNeedsAUsableCommonProgramsFolder) {
 }
 
 TEST_F(InstallDriverTest, TheGroupNameIsCleanedAndMadeLevelByLevel) {
-    theSetupState.groupName = " /Tools/Pictorva 6/ ";
-    PerformInstall();
-    EXPECT_EQ(theSetupState.groupName, "Tools\\Pictorva 6");
+    common::theSetupState.groupName = " /Tools/Pictorva 6/ ";
+    install::PerformInstall();
+    EXPECT_EQ(common::theSetupState.groupName, "Tools\\Pictorva 6");
     const std::string made = std::string(kUserPrograms) + "\\Tools\\Pictorva 6";
     EXPECT_TRUE(machine.IsFile(made + "\\Pictorva 6.lnk"));
     const Strings log = Lines(Dst("PictrvUnInst.log"));
@@ -357,8 +357,8 @@ TEST_F(InstallDriverTest, TheGroupNameIsCleanedAndMadeLevelByLevel) {
 }
 
 TEST_F(InstallDriverTest, WithoutAProgramsFolderTheGroupLiesAtTheDrivesRoot) {
-    machine.FindKey(platform::kCurrentUser, kShellFoldersKey)->values.erase("programs");
-    PerformInstall();
+    machine.FindKey(platform::kCurrentUser, common::kShellFoldersKey)->values.erase("programs");
+    install::PerformInstall();
     const Strings log = Lines(Dst("PictrvUnInst.log"));
     EXPECT_EQ(log[manifest.size() + 1], "Made Dir: \\Pictorva 6");
     EXPECT_TRUE(machine.IsFile("C:\\Pictorva 6\\Pictorva 6.lnk"));
@@ -367,13 +367,13 @@ TEST_F(InstallDriverTest, WithoutAProgramsFolderTheGroupLiesAtTheDrivesRoot) {
 TEST_F(InstallDriverTest, AGroupFolderThatCannotBeMadeGetsNoShortcuts) {
     // Its four shortcuts are reported as not made.
     machine.FailCalls("CreateFolder", group);
-    theSetupState.desktopIcon = 1;
-    PerformInstall();
+    common::theSetupState.desktopIcon = 1;
+    install::PerformInstall();
     EXPECT_EQ(ShortcutPaths(), (Strings{"C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"}));
     const Strings log = Lines(Dst("PictrvUnInst.log"));
     EXPECT_EQ(log[manifest.size() + 1], "Made Dir: " + group);
     EXPECT_EQ(
-        theRunRecord.shortcutsNotMade,
+        common::theRunRecord.shortcutsNotMade,
         (Strings{group + "\\Pictorva 6.lnk", group + "\\Pictorva 6 Help.lnk",
                  group + "\\Read about Pictorva 6.lnk", group + "\\Uninstall Pictorva 6.lnk"}));
 }
@@ -381,11 +381,11 @@ TEST_F(InstallDriverTest, AGroupFolderThatCannotBeMadeGetsNoShortcuts) {
 TEST_F(InstallDriverTest, AFileThisRunInstalledIsLinkedWithoutALookThatMayFail) {
     // A look at the installed product that fails does not take its shortcuts away.
     machine.FailCalls("PathExists", Dst("Pictrv6.exe"));
-    theSetupState.desktopIcon = 1;
-    PerformInstall();
+    common::theSetupState.desktopIcon = 1;
+    install::PerformInstall();
     EXPECT_TRUE(machine.IsFile(group + "\\Pictorva 6.lnk"));
     EXPECT_TRUE(machine.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"));
-    EXPECT_TRUE(theRunRecord.shortcutsNotMade.empty());
+    EXPECT_TRUE(common::theRunRecord.shortcutsNotMade.empty());
 }
 
 TEST_F(InstallDriverTest, SettingsFilesBesideThePackage) {
@@ -401,7 +401,7 @@ TEST_F(InstallDriverTest, SettingsFilesBesideThePackage) {
         if (c.sfxname)
             machine.system.environment["SFXNAME"] = *c.sfxname;
         platform::RemoveFile(Dst("Pictrv6.ini"));
-        PerformInstall();
+        install::PerformInstall();
         EXPECT_EQ(machine.IsFile(Dst("Pictrv6.ini")), c.iniInstalled) << c.sfxname.value_or("-");
         EXPECT_FALSE(machine.IsFile(Dst("Pictrv6.reg")));
         machine.system.environment.erase("SFXNAME");
@@ -409,8 +409,8 @@ TEST_F(InstallDriverTest, SettingsFilesBesideThePackage) {
 }
 
 TEST_F(InstallDriverTest, InstallingIntoTheSourceFolderAppendsToTheManifestItself) {
-    theSetupState.installDir = kSource;
-    PerformInstall();
+    common::theSetupState.installDir = kSource;
+    install::PerformInstall();
     const Strings log = Lines(Src("PictrvUnInst.log"));
     ASSERT_EQ(log.size(), manifest.size() + 2 + 4);
     EXPECT_EQ(log[manifest.size()], "");

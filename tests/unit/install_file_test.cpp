@@ -1,6 +1,6 @@
 // Putting one file in place, over files that are read-only, hidden or in use, and the
 // operations deferred to the next start of Windows.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <functional>
 
@@ -32,17 +32,17 @@ TEST_F(InstallFileTest, PlainReadOnlyAndHiddenDestinationsAreReplaced) {
     // The new file carries the source file's attributes; nothing waits for a restart.
     for (std::uint32_t attributes : {0x20u, 0x21u, 0x22u, 0x23u}) {
         machine.AddFile(x, "old", attributes);
-        EXPECT_TRUE(InstallFile("x.dll", kSource, dest)) << attributes;
+        EXPECT_TRUE(install::InstallFile("x.dll", kSource, dest)) << attributes;
         EXPECT_EQ(machine.FileText(x), "new");
         EXPECT_EQ(platform::GetFileAttrs(x), 0x20u);
     }
-    EXPECT_TRUE(InstallFile("x.dll", kSource, "C:\\App\\", "y.dll"));
+    EXPECT_TRUE(install::InstallFile("x.dll", kSource, "C:\\App\\", "y.dll"));
     EXPECT_EQ(machine.FileText("C:\\App\\y.dll"), "new");
     EXPECT_TRUE(PendingOperations().empty());
 }
 
 TEST_F(InstallFileTest, AMissingSourceFails) {
-    EXPECT_FALSE(InstallFile("none.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("none.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x), "old");
 }
 
@@ -69,8 +69,8 @@ TEST_F(InstallFileTest, ACopyCutShortLeavesNoPartOfTheFileBehind) {
         machine.FailCalls("CopyFileTo", c.cut, 0, sim::FailureMode::HalfWritten);
         const bool inFolder = c.cut == Src("y.dll");
         const bool y = c.cut.find("y.dll") != std::string::npos;
-        EXPECT_FALSE(InstallFile("x.dll", kSource, inFolder ? kSource : dest,
-                                 y ? std::optional<std::string>("y.dll") : std::nullopt))
+        EXPECT_FALSE(install::InstallFile("x.dll", kSource, inFolder ? kSource : dest,
+                                          y ? std::optional<std::string>("y.dll") : std::nullopt))
             << c.name;
         EXPECT_FALSE(machine.IsFile(c.gone)) << c.name;
         if (!c.kept.empty()) {
@@ -83,12 +83,12 @@ TEST_F(InstallFileTest, ACopyCutShortLeavesNoPartOfTheFileBehind) {
 TEST_F(InstallFileTest, WithinOneFolder) {
     // Under its own name nothing is done; under another name the copy replaces that file,
     // unless it cannot be deleted, which is left alone and reported done.
-    EXPECT_TRUE(InstallFile("x.dll", "c:\\source\\", kSource));
+    EXPECT_TRUE(install::InstallFile("x.dll", "c:\\source\\", kSource));
     EXPECT_EQ(machine.List(kSource), (Strings{"x.dll"}));
-    EXPECT_TRUE(InstallFile("x.dll", kSource, kSource, "y.dll"));
+    EXPECT_TRUE(install::InstallFile("x.dll", kSource, kSource, "y.dll"));
     EXPECT_EQ(machine.FileText(Src("y.dll")), "new");
     machine.AddFile(Src("z.dll"), "held").hold = sim::Hold::Exclusive;
-    EXPECT_TRUE(InstallFile("x.dll", kSource, kSource, "z.dll"));
+    EXPECT_TRUE(install::InstallFile("x.dll", kSource, kSource, "z.dll"));
     EXPECT_EQ(machine.FileText(Src("z.dll")), "held");
     EXPECT_TRUE(PendingOperations().empty());
 }
@@ -100,7 +100,7 @@ TEST_F(InstallFileTest, ARunningFileIsMovedAsideAndTheOldCopyGoesAtRestart) {
         machine.AddFile(x, "old").hold = sim::Hold::RunningImage;
         if (earlierOld)
             machine.AddFile(x + ".old", "older");
-        EXPECT_TRUE(InstallFile("x.dll", kSource, dest));
+        EXPECT_TRUE(install::InstallFile("x.dll", kSource, dest));
         EXPECT_EQ(machine.FileText(x), "new");
         EXPECT_EQ(machine.FileText(x + ".old"), "old");
         EXPECT_FALSE(machine.IsFile(x + ".old2"));
@@ -118,7 +118,7 @@ TEST_F(InstallFileTest, AnUndeletableOldCopyMakesWayForOld2) {
     machine.Find(x)->hold = sim::Hold::RunningImage;
     machine.AddFile(x + ".old", "older").hold = sim::Hold::RunningImage;
     machine.AddFile(x + ".old2", "stale");
-    EXPECT_TRUE(InstallFile("x.dll", kSource, dest));
+    EXPECT_TRUE(install::InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x), "new");
     EXPECT_EQ(machine.FileText(x + ".old2"), "old");
     EXPECT_EQ(PendingOperations(),
@@ -134,7 +134,7 @@ TEST_F(InstallFileTest, ARunningFileMovedAsideIsInPlaceAfterTheRestartWhateverFa
     machine.Find(x)->hold = sim::Hold::RunningImage;
     machine.FailCalls("MoveFileTo", x + ".new");
     machine.FailCalls("CopyFileTo", x);
-    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
     machine.StopFailing("MoveFileTo");
     machine.StopFailing("CopyFileTo");
     EXPECT_FALSE(machine.IsFile(x));
@@ -145,7 +145,7 @@ TEST_F(InstallFileTest, ARunningFileMovedAsideIsInPlaceAfterTheRestartWhateverFa
 
 TEST_F(InstallFileTest, AFileThatCannotBeMovedIsReplacedAtRestart) {
     machine.Find(x)->hold = sim::Hold::Exclusive;
-    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x), "old");
     EXPECT_EQ(machine.FileText(x + ".new"), "new");
     // One rename that replaces: no failure can leave a deletion without it.
@@ -166,7 +166,7 @@ TEST_F(InstallFileTest, AReplacementAtRestartIsScheduledWholeOrNotAtAll) {
             if (*failing != '\0')
                 machine.FailCalls(failing,
                                   std::string(failing) == "ScheduleDelayedMove" ? x + ".new" : "");
-            EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+            EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
             machine.StopFailing(failing);
             simrun::RestartWindows(machine);
             const bool scheduled =
@@ -185,10 +185,10 @@ TEST_F(InstallFileTest, AFilePutInPlaceOverridesAnEarlierStaging) {
     // An earlier run staged a version for the restart; this one puts its own in place
     // directly, and the restart must not bring the earlier one back.
     machine.Find(x)->hold = sim::Hold::Exclusive;
-    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
     machine.Find(x)->hold = sim::Hold::None;
     machine.AddFile(Src("x.dll"), "newer", 0x20);
-    EXPECT_TRUE(InstallFile("x.dll", kSource, dest));
+    EXPECT_TRUE(install::InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x), "newer");
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.FileText(x), "newer");
@@ -199,9 +199,9 @@ TEST_F(InstallFileTest, ASecondStagingBeforeTheRestartKeepsTheFile) {
     // 98 the second staging adds nothing: a second deletion would take that file away.
     machine.system.family = sim::WindowsFamily::Win9x;
     machine.Find(x)->hold = sim::Hold::Exclusive;
-    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
     machine.AddFile(Src("x.dll"), "newer", 0x20);
-    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText("C:\\Windows\\WININIT.INI"),
               "[rename]\r\nNUL=C:\\App\\x.dll\r\nC:\\App\\x.dll=C:\\App\\x.dll.new\r\n");
     simrun::RestartWindows(machine);
@@ -210,9 +210,9 @@ TEST_F(InstallFileTest, ASecondStagingBeforeTheRestartKeepsTheFile) {
     machine.system.family = sim::WindowsFamily::NT;
     machine.AddFile(Src("x.dll"), "new", 0x20);
     machine.AddFile(x, "old").hold = sim::Hold::Exclusive;
-    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
     machine.AddFile(Src("x.dll"), "newer", 0x20);
-    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x + ".new"), "newer");
     EXPECT_EQ(PendingOperations(), (Strings{"\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll",
                                             "\\??\\C:\\App\\x.dll.new", "!\\??\\C:\\App\\x.dll"}));
@@ -227,7 +227,7 @@ TEST_F(InstallFileTest, ACopyThatFailsLeavesTheOldFileInPlace) {
     for (sim::Hold hold : {sim::Hold::None, sim::Hold::RunningImage}) {
         machine.AddFile(x, "old", 0x21).hold = hold;
         machine.FailCalls("CopyFileTo");
-        EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+        EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
         machine.StopFailing("CopyFileTo");
         EXPECT_EQ(machine.List(dest), (Strings{"x.dll"}));
         EXPECT_EQ(machine.FileText(x), "old");
@@ -238,7 +238,7 @@ TEST_F(InstallFileTest, ACopyThatFailsLeavesTheOldFileInPlace) {
 TEST_F(InstallFileTest, WithoutAStagedCopyTheDestinationIsNotScheduled) {
     machine.Find(x)->hold = sim::Hold::Exclusive;
     machine.FailCalls("CopyFileTo", x + ".new");
-    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
     EXPECT_TRUE(PendingOperations().empty());
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.FileText(x), "old");
@@ -247,7 +247,7 @@ TEST_F(InstallFileTest, WithoutAStagedCopyTheDestinationIsNotScheduled) {
 TEST_F(InstallFileTest, AFolderInTheWayIsLeftAlone) {
     machine.AddFile("C:\\App\\Sub\\keep.txt", "k");
     machine.AddFile(Src("Sub"), "file named like the folder");
-    EXPECT_FALSE(InstallFile("Sub", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("Sub", kSource, dest));
     EXPECT_EQ(machine.FileText("C:\\App\\Sub\\keep.txt"), "k");
     EXPECT_FALSE(machine.IsFolder("C:\\App\\Sub.old"));
     EXPECT_TRUE(PendingOperations().empty());
@@ -260,9 +260,9 @@ TEST_F(InstallFileTest, PathsBeyondTheLimitAreRefusedWhole) {
     const std::string name(259 - deep.size() - 1, 'n');
     machine.AddFile(Src(name), "new");
     machine.AddFile(deep + "\\" + name, "old").hold = sim::Hold::RunningImage;
-    EXPECT_FALSE(InstallFile(name, kSource, deep));
+    EXPECT_FALSE(install::InstallFile(name, kSource, deep));
     EXPECT_EQ(machine.FileText(deep + "\\" + name), "old");
-    EXPECT_FALSE(InstallFile("x.dll", kSource, deep + "\\" + std::string(30, 'e')));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, deep + "\\" + std::string(30, 'e')));
     EXPECT_TRUE(PendingOperations().empty());
 }
 
@@ -272,7 +272,7 @@ TEST_F(InstallFileTest, On9xAStagedReplacementGoesIntoWinInit) {
     machine.system.family = sim::WindowsFamily::Win9x;
     machine.AddFile("C:\\Windows\\WININIT.INI", "[rename]\r\nNUL=C:\\earlier.tmp\r\n");
     machine.Find(x)->hold = sim::Hold::Exclusive;
-    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\earlier.tmp\r\nNUL=C:\\App\\x.dll\r\n"
                              "C:\\App\\x.dll=C:\\App\\x.dll.new\r\n");
     simrun::RestartWindows(machine);
@@ -286,7 +286,7 @@ TEST_F(InstallFileTest, OnNtADelayedMoveRefusedGoesIntoWinInit) {
     machine.userIsAdministrator = false;
     machine.AddFolder("C:\\Windows").writers = sim::Writers::Everyone;
     machine.Find(x)->hold = sim::Hold::Exclusive;
-    EXPECT_FALSE(InstallFile("x.dll", kSource, dest));
+    EXPECT_FALSE(install::InstallFile("x.dll", kSource, dest));
     EXPECT_EQ(machine.FileText(x + ".new"), "new");
     EXPECT_EQ(WinInitText(), "[rename]\r\nNUL=C:\\App\\x.dll\r\n"
                              "C:\\App\\x.dll=C:\\App\\x.dll.new\r\n");

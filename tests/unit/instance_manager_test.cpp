@@ -52,7 +52,7 @@ class InstanceListTest : public ::testing::Test {
     // instance manager lives in the process's memory.
     struct Copy {
         std::uint32_t id = 0;
-        COXInstanceManager* manager = nullptr;
+        instances::COXInstanceManager* manager = nullptr;
     };
     Copy StartProduct(bool withWindow = true) {
         Copy copy;
@@ -60,7 +60,7 @@ class InstanceListTest : public ::testing::Test {
         if (withWindow)
             processes.AddWindow(copy.id, "Pictorva 6");
         sim::ProcessTable::As as(processes, copy.id);
-        copy.manager = &processes.Keep(copy.id, std::make_unique<COXInstanceManager>());
+        copy.manager = &processes.Keep(copy.id, std::make_unique<instances::COXInstanceManager>());
         return copy;
     }
     // A normal end: the copy leaves the list, then its process ends.
@@ -100,7 +100,7 @@ class InstanceListTest : public ::testing::Test {
 
 TEST_F(InstanceListTest, FirstProcessMakesTheListAndIsItsOnlyMember) {
     // The list is made, initialised and joined; nobody is there to be told.
-    COXInstanceManager manager;
+    instances::COXInstanceManager manager;
     EXPECT_STREQ(manager.GetRuntimeClassName(), "COXInstanceManager");
     ASSERT_NE(processes.Mapping(kMapping), nullptr);
     EXPECT_EQ(processes.Mapping(kMapping)->bytes.size(), 131072u);
@@ -115,7 +115,7 @@ TEST_F(InstanceListTest, FirstProcessMakesTheListAndIsItsOnlyMember) {
     EXPECT_EQ(Word(kMarkerAt), 1u);
     EXPECT_EQ(Word(kCountAt), 1u);
     EXPECT_EQ(Word(SlotAt(0)), setup);
-    for (int i = 1; i < kMaxInstances; ++i)
+    for (int i = 1; i < instances::kMaxInstances; ++i)
         ASSERT_EQ(Word(SlotAt(i)), 0u) << i;
     EXPECT_TRUE(processes.posted.empty());
     EXPECT_EQ(manager.GetInstanceCount(), 1);
@@ -132,7 +132,7 @@ TEST_F(InstanceListTest, NewListIsLockedUntilInitialised) {
         platform::ScopedKernelHandle mutex(platform::CreateNamedMutex(kListMutex));
         waitResult = platform::WaitForObject(mutex.get(), 0);
     };
-    COXInstanceManager manager;
+    instances::COXInstanceManager manager;
     EXPECT_EQ(waitResult, platform::kWaitTimeout);
     EXPECT_EQ(Listed(), std::vector<std::uint32_t>{setup});
     ExpectIdle();
@@ -148,7 +148,7 @@ TEST_F(InstanceListTest, RegionsRoundUpToTheAllocationGranularity) {
     for (const auto& c : cases) {
         sim::Machine fresh;
         fresh.Processes().allocationGranularity = c.granularity;
-        COXInstanceManager manager;
+        instances::COXInstanceManager manager;
         EXPECT_EQ(manager.ListRegionSize(), c.listRegion) << c.granularity;
         EXPECT_EQ(manager.AdditionalRegionSize(), c.additionalRegion) << c.granularity;
         ASSERT_NE(fresh.Processes().Mapping(kMapping), nullptr);
@@ -164,14 +164,14 @@ TEST_F(InstanceListTest, SetupJoiningTwoRunningCopiesTellsEachOfThem) {
     auto b = StartProduct();
     processes.posted.clear();
 
-    COXInstanceManager manager;
+    instances::COXInstanceManager manager;
     EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{a.id, b.id, setup}));
     EXPECT_EQ(manager.GetInstanceCount(), 3);
     std::vector<std::uint32_t> ids = {7, 7, 7, 7, 7};
     ASSERT_TRUE(manager.GetInstanceList(ids));
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{a.id, b.id, setup}));
-    EXPECT_EQ(Posts(), (std::vector<Post>{{a.id, WM_INSTANCE_ADDED, setup},
-                                          {b.id, WM_INSTANCE_ADDED, setup}}));
+    EXPECT_EQ(Posts(), (std::vector<Post>{{a.id, instances::WM_INSTANCE_ADDED, setup},
+                                          {b.id, instances::WM_INSTANCE_ADDED, setup}}));
     for (const auto& post : processes.posted) {
         EXPECT_EQ(post.fromProcess, setup);
         EXPECT_EQ(post.wParam, 0u);
@@ -185,14 +185,14 @@ TEST_F(InstanceListTest, CopyLeavingFromTheMiddleTellsTheOthers) {
     // own queue.
     auto a = StartProduct();
     auto b = StartProduct();
-    COXInstanceManager manager;
+    instances::COXInstanceManager manager;
     processes.posted.clear();
 
     EndNormally(b);
     EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{a.id, setup}));
     EXPECT_EQ(Word(SlotAt(2)), 0u);
-    EXPECT_EQ(Posts(), (std::vector<Post>{{a.id, WM_INSTANCE_REMOVED, b.id},
-                                          {b.id, WM_INSTANCE_REMOVED, b.id}}));
+    EXPECT_EQ(Posts(), (std::vector<Post>{{a.id, instances::WM_INSTANCE_REMOVED, b.id},
+                                          {b.id, instances::WM_INSTANCE_REMOVED, b.id}}));
     EXPECT_EQ(processes.posted[1].window, 0u);
     EXPECT_EQ(manager.GetInstanceCount(), 2);
     ExpectIdle();
@@ -200,7 +200,7 @@ TEST_F(InstanceListTest, CopyLeavingFromTheMiddleTellsTheOthers) {
 
 TEST_F(InstanceListTest, LastMemberLeavingEmptiesTheListAndClosesEverything) {
     {
-        COXInstanceManager manager;
+        instances::COXInstanceManager manager;
         EXPECT_TRUE(manager.RemoveInstance(setup));
         EXPECT_EQ(manager.GetInstanceCount(), 0);
         EXPECT_EQ(Word(SlotAt(0)), 0u);
@@ -216,7 +216,7 @@ TEST_F(InstanceListTest, LastMemberLeavingEmptiesTheListAndClosesEverything) {
 
 TEST_F(InstanceListTest, IdsAreNotComparedOnAdding) {
     // The same id twice stays twice; removal takes the first.
-    COXInstanceManager manager;
+    instances::COXInstanceManager manager;
     EXPECT_TRUE(manager.AddInstance(setup));
     EXPECT_TRUE(manager.AddInstance(42));
     EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{setup, setup, 42}));
@@ -229,7 +229,7 @@ TEST_F(InstanceListTest, IdsAreNotComparedOnAdding) {
 TEST_F(InstanceListTest, FullListTakesNoMore) {
     // 999 entries take one more into the last slot; 1000 take none and nobody is told.
     auto a = StartProduct();
-    COXInstanceManager manager;
+    instances::COXInstanceManager manager;
     for (int i = 2; i < 999; ++i)
         SetWordAt(Bytes(), SlotAt(i), 10000 + i);
     SetWordAt(Bytes(), kCountAt, 999);
@@ -258,16 +258,16 @@ TEST_F(InstanceListTest, ListWithImpossibleCountIsNeitherReadNorWritten) {
         auto& table = fresh.Processes();
         auto a = table.Start();
         table.AddWindow(a, "Pictorva 6");
-        std::unique_ptr<COXInstanceManager> product;
+        std::unique_ptr<instances::COXInstanceManager> product;
         {
             sim::ProcessTable::As as(table, a);
-            product = std::make_unique<COXInstanceManager>();
+            product = std::make_unique<instances::COXInstanceManager>();
         }
         auto& bytes = table.Mapping(kMapping)->bytes;
         SetWordAt(bytes, kCountAt, static_cast<std::uint32_t>(count));
         const std::vector<unsigned char> before = bytes;
 
-        COXInstanceManager manager;
+        instances::COXInstanceManager manager;
         std::vector<std::uint32_t> ids = {1, 2};
         EXPECT_EQ(manager.GetInstanceCount(), 0) << count;
         EXPECT_FALSE(manager.GetInstanceList(ids)) << count;
@@ -292,7 +292,7 @@ TEST_F(InstanceListTest, MappingSmallerThanTheListRegionIsUnreachable) {
         ASSERT_NE(small, 0u);
         processes.Mapping(kMapping)->bytes.assign(4096, 0xAB);
     }
-    COXInstanceManager manager;
+    instances::COXInstanceManager manager;
     EXPECT_EQ(processes.Mapping(kMapping)->bytes.size(), 4096u);
     EXPECT_EQ(processes.Mapping(kMapping)->bytes, std::vector<unsigned char>(4096, 0xAB));
     std::vector<std::uint32_t> ids;
@@ -304,7 +304,7 @@ TEST_F(InstanceListTest, MappingSmallerThanTheListRegionIsUnreachable) {
 
 TEST_F(InstanceListTest, MappingThatCannotBeMadeLeavesNoCopiesRunning) {
     machine.FailCalls("CreatePagingFileMapping");
-    COXInstanceManager manager;
+    instances::COXInstanceManager manager;
     std::vector<std::uint32_t> ids = {3};
     EXPECT_EQ(manager.GetInstanceCount(), 0);
     EXPECT_FALSE(manager.GetInstanceList(ids));
@@ -322,14 +322,14 @@ TEST_F(InstanceListTest, MissingMutexKeepsTheSetupOutOfTheList) {
         auto& table = fresh.Processes();
         auto a = table.Start();
         table.AddWindow(a, "Pictorva 6");
-        std::unique_ptr<COXInstanceManager> product;
+        std::unique_ptr<instances::COXInstanceManager> product;
         {
             sim::ProcessTable::As as(table, a);
-            product = std::make_unique<COXInstanceManager>();
+            product = std::make_unique<instances::COXInstanceManager>();
         }
         fresh.FailCalls("CreateNamedMutex", name);
         {
-            COXInstanceManager manager;
+            instances::COXInstanceManager manager;
             EXPECT_EQ(manager.GetInstanceCount(), 0) << name;
             std::vector<std::uint32_t> ids;
             EXPECT_FALSE(manager.GetInstanceList(ids)) << name;
@@ -360,10 +360,10 @@ TEST_F(InstanceListTest, MutexAbandonedByAnEndedCopyIsTakenOver) {
     ASSERT_TRUE(processes.mutexes[kListMutex]->abandoned);
     processes.posted.clear();
 
-    COXInstanceManager manager;
+    instances::COXInstanceManager manager;
     EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{a.id, b.id, setup}));
-    EXPECT_EQ(Posts(), (std::vector<Post>{{setup, WM_INSTANCE_ADDED, setup},
-                                          {b.id, WM_INSTANCE_ADDED, setup}}));
+    EXPECT_EQ(Posts(), (std::vector<Post>{{setup, instances::WM_INSTANCE_ADDED, setup},
+                                          {b.id, instances::WM_INSTANCE_ADDED, setup}}));
     EXPECT_EQ(processes.posted[0].window, 0u);
     EXPECT_FALSE(processes.mutexes[kListMutex]->abandoned);
     EXPECT_EQ(manager.GetInstanceCount(), 3);
@@ -386,17 +386,17 @@ TEST_F(InstanceListTest, MutexWithheldByAnotherProcessIsWaitedForOnceWithinTheBo
         SCOPED_TRACE(listed ? "already listed" : "joining");
         machine.runs.millisecondsWaited = 0;
         sim::ProcessTable::As as(processes, listed ? a.id : setup);
-        std::unique_ptr<COXInstanceManager> joining;
-        COXInstanceManager* manager = a.manager;
+        std::unique_ptr<instances::COXInstanceManager> joining;
+        instances::COXInstanceManager* manager = a.manager;
         if (!listed) {
-            joining = std::make_unique<COXInstanceManager>();
+            joining = std::make_unique<instances::COXInstanceManager>();
             manager = joining.get();
         }
         std::vector<std::uint32_t> ids;
         EXPECT_EQ(manager->GetInstanceCount(), 0);
         EXPECT_FALSE(manager->GetInstanceList(ids));
         EXPECT_FALSE(manager->RemoveInstance(a.id));
-        EXPECT_EQ(machine.runs.millisecondsWaited, COXInstanceManager::kListWait);
+        EXPECT_EQ(machine.runs.millisecondsWaited, instances::COXInstanceManager::kListWait);
         EXPECT_EQ(Listed(), before);
     }
 }
@@ -404,7 +404,7 @@ TEST_F(InstanceListTest, MutexWithheldByAnotherProcessIsWaitedForOnceWithinTheBo
 TEST_F(InstanceListTest, FailedWaitLeavesTheListUntouched) {
     // Without the lock nothing is read or written, and the view is unmapped again.
     auto a = StartProduct();
-    COXInstanceManager manager;
+    instances::COXInstanceManager manager;
     machine.FailCalls("WaitForObject");
     std::vector<std::uint32_t> ids;
     EXPECT_EQ(manager.GetInstanceCount(), 0);
@@ -424,7 +424,7 @@ TEST_F(InstanceListTest, ListLivesAcrossCopiesComingAndGoing) {
     EndNormally(a);
     ASSERT_NE(processes.Mapping(kMapping), nullptr);
     {
-        COXInstanceManager manager;
+        instances::COXInstanceManager manager;
         EXPECT_EQ(Listed(), (std::vector<std::uint32_t>{b.id, setup}));
         EndNormally(b);
         EXPECT_EQ(Listed(), std::vector<std::uint32_t>{setup});

@@ -2,10 +2,11 @@
 // profile's shell folders is never followed out of what the product owns, and a folder or a
 // shortcut is judged by what it is, however a log spells it. Every case runs with links as
 // Windows has them and as Wine 8 has them (a file link shown as its target, deleted through).
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <map>
 
+#include "contract/package_files.h"
 #include "install/copy_files.h"
 #include "install/install_driver.h"
 #include "install/install_file.h"
@@ -53,7 +54,7 @@ class LinkContainment : public EngineTest, public ::testing::WithParamInterface<
         std::string text;
         for (const auto& line : lines)
             text += line + "\r\n";
-        machine.AddFile(Dst(kInstallLogName), text);
+        machine.AddFile(Dst(contract::kInstallLogName), text);
     }
 };
 
@@ -80,11 +81,11 @@ TEST_P(LinkContainment, RemovalNeverReachesThroughALinkInTheInstallFolder) {
                      "File Del: data files\\*", "File Del: DATAFI~1\\*.*", "File Copy: readme.txt",
                      "File Del: Filters", "File Del: *", "Make Dir: Help", "Make Dir: Filters"});
 
-    PerformUninstall(std::string(kInstall) + "\\");
+    uninstall::PerformUninstall(std::string(kInstall) + "\\");
 
     EXPECT_EQ(Documents(), before);
     EXPECT_FALSE(machine.IsFile(Dst("Pictrv6.exe")));
-    EXPECT_FALSE(machine.IsFile(Dst(kInstallLogName)));
+    EXPECT_FALSE(machine.IsFile(Dst(contract::kInstallLogName)));
     EXPECT_TRUE(machine.IsLink(Dst("Filters")));
     EXPECT_TRUE(machine.IsLink(Dst("Help")));
     EXPECT_EQ(machine.IsLink(Dst("readme.txt")), GetParam());
@@ -99,15 +100,17 @@ TEST_P(LinkContainment, TheSweepRemovesAGroupOnlyWhereItIsWhatItClaims) {
     for (const std::string& sid : {bob, carl}) {
         machine.LoadUserHive(sid);
         const std::string home = "C:\\Users\\" + sid.substr(sid.size() - 4);
-        machine.SetRegString(kUsers, sid + "\\" + kShellFoldersKey, "Programs", home + "\\Mine");
-        machine.SetRegString(kUsers, sid + "\\" + kShellFoldersKey, "Desktop", home + "\\Desk");
+        machine.SetRegString(kUsers, sid + "\\" + common::kShellFoldersKey, "Programs",
+                             home + "\\Mine");
+        machine.SetRegString(kUsers, sid + "\\" + common::kShellFoldersKey, "Desktop",
+                             home + "\\Desk");
         machine.AddFileLink(home + "\\Desk\\Pictorva 6.lnk", Doc("notes.txt"));
         machine.AddFolderLink(home + "\\Mine\\Pictorva 6", sid == bob ? kDocuments : kEmpty);
     }
     machine.AddFile(std::string(kUserPrograms) + "\\Pictorva 6\\Pictorva 6.lnk", "lnk");
     const auto before = Documents();
 
-    PerformUninstall(std::string(kInstall) + "\\");
+    uninstall::PerformUninstall(std::string(kInstall) + "\\");
 
     EXPECT_EQ(Documents(), before);
     EXPECT_FALSE(machine.IsFolder(std::string(kUserPrograms) + "\\Pictorva 6"));
@@ -124,14 +127,14 @@ TEST_P(LinkContainment, AnInstallReplacesLinksInTheInstallFolderAndNeverWritesTh
     WriteManifest({"File Copy: Pictrv6.exe", "File Copy: readme.txt", "Make Dir: Filters",
                    "File Copy: Filters\\*.pvf", "File Copy: readme.txt > Filters\\about.txt",
                    "Make Dir: Filters\\More"});
-    theSetupState.installDir = "C:\\Target";
+    common::theSetupState.installDir = "C:\\Target";
     machine.AddFileLink("C:\\Target\\readme.txt", Doc("notes.txt"));
     machine.AddFileLink("C:\\Target\\PictrvUnInst.log", Doc("a.pvf"));
     machine.AddFolderLink("C:\\Target\\Filters", kEmpty);
     const auto before = Documents();
-    theSetupState.newInstall = 1;
+    common::theSetupState.newInstall = 1;
 
-    PerformInstall();
+    install::PerformInstall();
 
     EXPECT_EQ(Documents(), before);
     EXPECT_EQ(machine.List(kEmpty), Strings{});
@@ -157,7 +160,7 @@ TEST_P(LinkContainment, TheStagingNamesBesideAFileAreNeverWrittenOrDeletedThroug
         machine.AddFileLink(Dst(std::string(c.name) + ".old"), Doc("thesis.doc"));
         const auto before = Documents();
 
-        InstallFile(c.name, kSource, kInstall);
+        install::InstallFile(c.name, kSource, kInstall);
 
         EXPECT_EQ(Documents(), before);
     }
@@ -170,7 +173,7 @@ TEST_P(LinkContainment, ShortcutsAndMadeFoldersGoOnlyWhereTheProductPutsThem) {
     // shortcuts and its desktop shortcut still go.
     const std::string desktop = "C:\\Users\\Ann\\Desktop";
     const std::string group = std::string(kUserPrograms) + "\\Pictorva 6";
-    machine.SetRegString(platform::kCurrentUser, kShellFoldersKey, "Start Menu",
+    machine.SetRegString(platform::kCurrentUser, common::kShellFoldersKey, "Start Menu",
                          "C:\\Users\\Ann\\Start Menu");
     for (const char* name : {"Pictorva 6.lnk", "Uninstall Pictorva 6.lnk"})
         machine.AddFile(group + "\\" + name, "lnk");
@@ -205,7 +208,7 @@ TEST_P(LinkContainment, ShortcutsAndMadeFoldersGoOnlyWhereTheProductPutsThem) {
     const std::string notesAlias = machine.ShortName(group + "\\notes.lnkbackup");
     ASSERT_EQ(notesAlias.substr(notesAlias.size() - 4), ".LNK");
 
-    RemoveLinksAndMadeFolders(Dst(kInstallLogName));
+    records::RemoveLinksAndMadeFolders(Dst(contract::kInstallLogName));
 
     for (const std::string& path : kept)
         EXPECT_TRUE(machine.IsFile(path)) << path;
@@ -217,7 +220,7 @@ TEST_P(LinkContainment, ShortcutsAndMadeFoldersGoOnlyWhereTheProductPutsThem) {
 
     // Emptied, the group goes through its 8.3 spelling, and the climb stops at Programs.
     platform::RemoveFile(group + "\\notes.lnkbackup");
-    RemoveLinksAndMadeFolders(Dst(kInstallLogName));
+    records::RemoveLinksAndMadeFolders(Dst(contract::kInstallLogName));
     EXPECT_FALSE(machine.IsFolder(group));
     EXPECT_TRUE(machine.IsFolder(kUserPrograms));
 }
@@ -225,6 +228,6 @@ TEST_P(LinkContainment, ShortcutsAndMadeFoldersGoOnlyWhereTheProductPutsThem) {
 TEST_P(LinkContainment, AnInstallFolderThatIsALinkIsNotRemovedThroughIt) {
     // The uninstaller's folder replaced by a link to the user's empty folder: that folder stays.
     machine.AddFolderLink("C:\\Program Files\\Linked", kEmpty);
-    PerformUninstall("C:\\Program Files\\Linked\\");
+    uninstall::PerformUninstall("C:\\Program Files\\Linked\\");
     EXPECT_TRUE(machine.IsFolder(kEmpty));
 }

@@ -1,6 +1,7 @@
 // Reading manifest and log lines, and appending to the install log.
 #include <gtest/gtest.h>
 
+#include "contract/install_log.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
 
@@ -14,7 +15,7 @@ class LogFormat : public ::testing::Test {
     std::vector<std::string> ReadAll(const std::string& contents) {
         machine.AddFile(path, contents);
         std::vector<std::string> lines;
-        LogReader reader(path);
+        records::LogReader reader(path);
         for (std::string line; reader.Next(line);)
             lines.push_back(line);
         return lines;
@@ -60,7 +61,7 @@ TEST_F(LogFormat, AZeroByteEndsTheLineItIsIn) {
 }
 
 TEST_F(LogFormat, MissingFileReadsAsNoLines) {
-    LogReader reader("C:\\Source\\missing.log");
+    records::LogReader reader("C:\\Source\\missing.log");
     std::string line;
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_FALSE(reader.Next(line));
@@ -68,7 +69,7 @@ TEST_F(LogFormat, MissingFileReadsAsNoLines) {
 
 TEST_F(LogFormat, RewindStartsASecondPass) {
     machine.AddFile(path, "a\r\nb\r\n");
-    LogReader reader(path);
+    records::LogReader reader(path);
     std::string line;
     while (reader.Next(line)) {
     }
@@ -83,48 +84,48 @@ TEST_F(LogFormat, PrefixesMatchExactlyAtTheStart) {
         const char* prefix;
         bool matches;
     } kCases[] = {
-        {"File Copy: a.dll", kFileCopyPrefix, true},
-        {"file copy: a.dll", kFileCopyPrefix, false},
-        {" File Copy: a.dll", kFileCopyPrefix, false},
-        {"File Copy:a.dll", kFileCopyPrefix, false},
-        {"File Copy x64: a.dll", kFileCopyPrefix, false},
-        {"File Copy x64: a.dll", kFileCopyX64Prefix, true},
-        {"File Copy ind: a.dll", kFileCopyIndPrefix, true},
-        {"File Overwrite: a", kFileOverwritePrefix, true},
-        {"File Del: a", kFileDelPrefix, true},
-        {"Make Dir: Help", kMakeDirPrefix, true},
-        {"Made Dir: C:\\G", kMadeDirPrefix, true},
-        {"Make Dir: Help", kMadeDirPrefix, false},
-        {"Shell Link: C:\\G\\x.lnk", kShellLinkPrefix, true},
-        {"Shell Link:", kShellLinkPrefix, false},
-        {"", kFileCopyPrefix, false},
+        {"File Copy: a.dll", contract::kFileCopyPrefix, true},
+        {"file copy: a.dll", contract::kFileCopyPrefix, false},
+        {" File Copy: a.dll", contract::kFileCopyPrefix, false},
+        {"File Copy:a.dll", contract::kFileCopyPrefix, false},
+        {"File Copy x64: a.dll", contract::kFileCopyPrefix, false},
+        {"File Copy x64: a.dll", contract::kFileCopyX64Prefix, true},
+        {"File Copy ind: a.dll", contract::kFileCopyIndPrefix, true},
+        {"File Overwrite: a", contract::kFileOverwritePrefix, true},
+        {"File Del: a", contract::kFileDelPrefix, true},
+        {"Make Dir: Help", contract::kMakeDirPrefix, true},
+        {"Made Dir: C:\\G", contract::kMadeDirPrefix, true},
+        {"Make Dir: Help", contract::kMadeDirPrefix, false},
+        {"Shell Link: C:\\G\\x.lnk", contract::kShellLinkPrefix, true},
+        {"Shell Link:", contract::kShellLinkPrefix, false},
+        {"", contract::kFileCopyPrefix, false},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(HasPrefix(c.line, c.prefix), c.matches) << c.line << " / " << c.prefix;
+        EXPECT_EQ(records::HasPrefix(c.line, c.prefix), c.matches) << c.line << " / " << c.prefix;
 }
 
 TEST_F(LogFormat, AppendLogLineAddsOneCrLfLineEachTime) {
     machine.AddFile(path, "File Copy: a.dll");
-    AppendLogLine(path, "");
-    AppendLogLine(path, "Made Dir: C:\\Menu\\Pictorva 6");
+    records::AppendLogLine(path, "");
+    records::AppendLogLine(path, "Made Dir: C:\\Menu\\Pictorva 6");
     // The manifest's last line had no end: the empty line ends it, and the install's own
     // line still reads as a line of its own.
     EXPECT_EQ(machine.FileText(path), "File Copy: a.dll\r\nMade Dir: C:\\Menu\\Pictorva 6\r\n");
     EXPECT_EQ(ReadAll(machine.FileText(path)),
               (Lines{"File Copy: a.dll", "Made Dir: C:\\Menu\\Pictorva 6"}));
-    AppendLogLine(path, "");
+    records::AppendLogLine(path, "");
     EXPECT_EQ(machine.FileText(path), "File Copy: a.dll\r\nMade Dir: C:\\Menu\\Pictorva 6\r\n\r\n");
 }
 
 TEST_F(LogFormat, AppendLogLineCreatesTheFileAndDropsLinesItCannotWrite) {
-    AppendLogLine("C:\\Dest\\new.log", "x"); // no such folder: dropped
+    records::AppendLogLine("C:\\Dest\\new.log", "x"); // no such folder: dropped
     EXPECT_FALSE(machine.IsFile("C:\\Dest\\new.log"));
     machine.AddFolder("C:\\Dest");
-    AppendLogLine("C:\\Dest\\new.log", "x");
+    records::AppendLogLine("C:\\Dest\\new.log", "x");
     EXPECT_EQ(machine.FileText("C:\\Dest\\new.log"), "x\r\n");
 
     machine.AddFile("C:\\Dest\\ro.log", "a\r\n", platform::kAttrReadOnly);
-    AppendLogLine("C:\\Dest\\ro.log", "b");
+    records::AppendLogLine("C:\\Dest\\ro.log", "b");
     EXPECT_EQ(machine.FileText("C:\\Dest\\ro.log"), "a\r\n");
 }
 
@@ -155,30 +156,30 @@ TEST_F(LogFormat, NamesThatLeaveTheFolderAreTold) {
         {"1:x", true}, // no drive letter
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(StaysInsideFolder(c.name), c.staysInside) << c.name;
+        EXPECT_EQ(records::StaysInsideFolder(c.name), c.staysInside) << c.name;
 }
 
 TEST_F(LogFormat, ATwoByteCharacterEndingInABackslashIsNoSeparator) {
     // 0x95 0x5C is one character of code page 932: "\x95\\.." is one component there.
     const std::string name = "\x95\\..\\a.dll";
-    EXPECT_FALSE(StaysInsideFolder(name));
+    EXPECT_FALSE(records::StaysInsideFolder(name));
     machine.codePage = 932;
-    EXPECT_TRUE(StaysInsideFolder(name));
-    EXPECT_FALSE(StaysInsideFolder("\x95\\x\\..\\a.dll"));
+    EXPECT_TRUE(records::StaysInsideFolder(name));
+    EXPECT_FALSE(records::StaysInsideFolder("\x95\\x\\..\\a.dll"));
 }
 
 TEST_F(LogFormat, AFileEntryStaysInsideOnlyWithBothItsParts) {
-    EXPECT_TRUE(FileEntryStaysInside("a.dll > Sub\\b.dll"));
-    EXPECT_FALSE(FileEntryStaysInside("a.dll > ..\\b.dll"));
-    EXPECT_FALSE(FileEntryStaysInside("..\\a.dll > b.dll"));
-    EXPECT_FALSE(FileEntryStaysInside("a.dll >  \tC:\\b.dll"));
-    EXPECT_FALSE(FileEntryStaysInside(" \\a.dll>b.dll"));
+    EXPECT_TRUE(records::FileEntryStaysInside("a.dll > Sub\\b.dll"));
+    EXPECT_FALSE(records::FileEntryStaysInside("a.dll > ..\\b.dll"));
+    EXPECT_FALSE(records::FileEntryStaysInside("..\\a.dll > b.dll"));
+    EXPECT_FALSE(records::FileEntryStaysInside("a.dll >  \tC:\\b.dll"));
+    EXPECT_FALSE(records::FileEntryStaysInside(" \\a.dll>b.dll"));
 }
 
 TEST_F(LogFormat, OnlyShortcutFilesAreShellLinks) {
     for (const char* path : {"C:\\G\\Pictorva 6.lnk", "C:\\G\\P.PIF", "C:\\G\\Home.Url"})
-        EXPECT_TRUE(IsShortcutPath(path)) << path;
+        EXPECT_TRUE(records::IsShortcutPath(path)) << path;
     for (const char* path : {"C:\\Users\\S\\Documents\\thesis.doc", "C:\\G\\x.lnk.doc",
                              "C:\\G.lnk\\file", "C:\\G\\lnk", "C:\\G\\x.lnk "})
-        EXPECT_FALSE(IsShortcutPath(path)) << path;
+        EXPECT_FALSE(records::IsShortcutPath(path)) << path;
 }

@@ -1,6 +1,6 @@
 // Install mode's own steps: the install switches, the earlier program group, the web page
 // opened afterwards and the product started.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "app/command_line.h"
 #include "app/main_flow.h"
@@ -11,7 +11,7 @@ namespace {
 
 class MainFlow : public EngineTest {
   protected:
-    MainFlow() { theSetupState.installDir = "C:\\Program Files\\Pictorva 6"; }
+    MainFlow() { common::theSetupState.installDir = "C:\\Program Files\\Pictorva 6"; }
 };
 
 using Args = std::vector<std::string>;
@@ -54,23 +54,23 @@ TEST_F(MainFlow, InstallSwitches) {
          0},
     };
     for (const auto& c : kCases) {
-        StartProcessState();
-        theSetupState.installDir = "C:\\Program Files\\Pictorva 6";
-        ApplyInstallSwitches(c.arguments);
+        app::StartProcessState();
+        common::theSetupState.installDir = "C:\\Program Files\\Pictorva 6";
+        app::ApplyInstallSwitches(c.arguments);
         std::string label;
         for (const auto& a : c.arguments)
             label += a + " ";
-        EXPECT_EQ(theSetupState.installDir, c.installDir) << label;
-        EXPECT_EQ(theSetupState.runAfter, c.runAfter) << label;
-        EXPECT_EQ(theSetupState.allUsers, c.allUsers) << label;
-        EXPECT_EQ(theSetupState.autoStart, c.autoStart) << label;
-        EXPECT_EQ(theSetupState.desktopIcon, c.desktopIcon) << label;
+        EXPECT_EQ(common::theSetupState.installDir, c.installDir) << label;
+        EXPECT_EQ(common::theSetupState.runAfter, c.runAfter) << label;
+        EXPECT_EQ(common::theSetupState.allUsers, c.allUsers) << label;
+        EXPECT_EQ(common::theSetupState.autoStart, c.autoStart) << label;
+        EXPECT_EQ(common::theSetupState.desktopIcon, c.desktopIcon) << label;
     }
 }
 
 TEST_F(MainFlow, EarlierGroupFromTheLastShortcutUnderPrograms) {
     const std::string programs = kUserPrograms;
-    machine.AddFile(theSetupState.installDir + "\\PictrvUnInst.log",
+    machine.AddFile(common::theSetupState.installDir + "\\PictrvUnInst.log",
                     "File Copy: Pictrv6.exe\r\n\r\n"
                     "Made Dir: " +
                         programs +
@@ -83,38 +83,38 @@ TEST_F(MainFlow, EarlierGroupFromTheLastShortcutUnderPrograms) {
                         "Shell Link: C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk\r\n"
                         "Shell Link: " +
                         programs + "\\Startup\\Pictorva 6.lnk\r\n");
-    theSetupState.groupName = "Pictorva 6";
-    ReadEarlierProgramGroup();
-    EXPECT_EQ(theSetupState.groupName, "Tools\\Pictorva 6");
+    common::theSetupState.groupName = "Pictorva 6";
+    app::ReadEarlierProgramGroup();
+    EXPECT_EQ(common::theSetupState.groupName, "Tools\\Pictorva 6");
 }
 
 TEST_F(MainFlow, EarlierGroupFallsBackToTheEarlierVersionsLog) {
-    machine.AddFile(theSetupState.installDir + "\\install.log",
+    machine.AddFile(common::theSetupState.installDir + "\\install.log",
                     "Shell Link: " + std::string(kUserPrograms) + "\\Pictorva.lnk\r\n");
-    theSetupState.groupName = "Pictorva 6";
-    ReadEarlierProgramGroup(); // a shortcut right in Programs: an empty group
-    EXPECT_EQ(theSetupState.groupName, "");
+    common::theSetupState.groupName = "Pictorva 6";
+    app::ReadEarlierProgramGroup(); // a shortcut right in Programs: an empty group
+    EXPECT_EQ(common::theSetupState.groupName, "");
 }
 
 TEST_F(MainFlow, EarlierGroupFollowsTheInstallType) {
-    machine.AddFile(theSetupState.installDir + "\\PictrvUnInst.log",
+    machine.AddFile(common::theSetupState.installDir + "\\PictrvUnInst.log",
                     "Shell Link: " + std::string(kUserPrograms) +
                         "\\Mine\\Pictorva 6.lnk\r\n"
                         "Shell Link: " +
                         std::string(kCommonPrograms) + "\\Shared\\Pictorva 6.lnk\r\n");
-    theSetupState.allUsers = 1;
-    ReadEarlierProgramGroup();
-    EXPECT_EQ(theSetupState.groupName, "Shared");
+    common::theSetupState.allUsers = 1;
+    app::ReadEarlierProgramGroup();
+    EXPECT_EQ(common::theSetupState.groupName, "Shared");
 
     // Without a Startup folder value no line counts; without a log nothing changes.
-    theSetupState.allUsers = 0;
-    theSetupState.groupName = "Pictorva 6";
-    machine.SetRegString(platform::kCurrentUser, kShellFoldersKey, "Startup", "");
-    ReadEarlierProgramGroup();
-    EXPECT_EQ(theSetupState.groupName, "Pictorva 6");
-    theSetupState.installDir = "C:\\Elsewhere";
-    ReadEarlierProgramGroup();
-    EXPECT_EQ(theSetupState.groupName, "Pictorva 6");
+    common::theSetupState.allUsers = 0;
+    common::theSetupState.groupName = "Pictorva 6";
+    machine.SetRegString(platform::kCurrentUser, common::kShellFoldersKey, "Startup", "");
+    app::ReadEarlierProgramGroup();
+    EXPECT_EQ(common::theSetupState.groupName, "Pictorva 6");
+    common::theSetupState.installDir = "C:\\Elsewhere";
+    app::ReadEarlierProgramGroup();
+    EXPECT_EQ(common::theSetupState.groupName, "Pictorva 6");
 }
 
 TEST_F(MainFlow, AnEarlierGroupOutsideTheProgramsFolderIsPassedOver) {
@@ -135,11 +135,11 @@ TEST_F(MainFlow, AnEarlierGroupOutsideTheProgramsFolderIsPassedOver) {
         {programs + "\\Tools\\x.lnk", "Tools"},
     };
     for (const auto& c : kCases) {
-        machine.AddFile(theSetupState.installDir + "\\PictrvUnInst.log",
+        machine.AddFile(common::theSetupState.installDir + "\\PictrvUnInst.log",
                         "Shell Link: " + c.shortcut + "\r\n");
-        theSetupState.groupName = "Pictorva 6";
-        ReadEarlierProgramGroup();
-        EXPECT_EQ(theSetupState.groupName, c.group) << c.shortcut;
+        common::theSetupState.groupName = "Pictorva 6";
+        app::ReadEarlierProgramGroup();
+        EXPECT_EQ(common::theSetupState.groupName, c.group) << c.shortcut;
     }
 }
 
@@ -150,27 +150,28 @@ TEST_F(MainFlow, PageOpenedAfterInstalling) {
         std::string opened;
     } kCases[] = {
         {"[InternetShortcut]\r\nURL=http://www.quillmark.example/p6?src=cd&v=6\r\n", 1,
-         std::string(kMakerInstallScriptPage) + "?src=cd&v=6"},
-        {"URL=http://www.quillmark.example/p6\r\nURL=http://x/?late=1\r\n", 1, kMakerInstalledPage},
-        {"URL=https://secure/?q=1\r\nurl=http://x/?q=2\r\n", 1, kMakerInstalledPage},
-        {nullptr, 1, kMakerInstalledPage},
-        {"URL=http://www.quillmark.example/p6?src=cd\r\n", 0, kMakerInstalledPage},
+         std::string(common::kMakerInstallScriptPage) + "?src=cd&v=6"},
+        {"URL=http://www.quillmark.example/p6\r\nURL=http://x/?late=1\r\n", 1,
+         common::kMakerInstalledPage},
+        {"URL=https://secure/?q=1\r\nurl=http://x/?q=2\r\n", 1, common::kMakerInstalledPage},
+        {nullptr, 1, common::kMakerInstalledPage},
+        {"URL=http://www.quillmark.example/p6?src=cd\r\n", 0, common::kMakerInstalledPage},
     };
     for (const auto& c : kCases) {
         machine.runs.opened.clear();
         if (c.homePage)
-            machine.AddFile(theSetupState.installDir + "\\HomePage.url", c.homePage);
-        theSetupState.newInstall = c.newInstall;
-        OpenPageAfterInstall();
+            machine.AddFile(common::theSetupState.installDir + "\\HomePage.url", c.homePage);
+        common::theSetupState.newInstall = c.newInstall;
+        app::OpenPageAfterInstall();
         ASSERT_EQ(machine.runs.opened.size(), 1u);
         EXPECT_EQ(machine.runs.opened[0], c.opened) << (c.homePage ? c.homePage : "none");
-        platform::RemoveFile(theSetupState.installDir + "\\HomePage.url");
+        platform::RemoveFile(common::theSetupState.installDir + "\\HomePage.url");
     }
 }
 
 TEST_F(MainFlow, InstalledProductStartsInTheInstallFolder) {
-    machine.AddFile(theSetupState.installDir + "\\Pictrv6.exe", "exe");
-    StartInstalledProduct();
+    machine.AddFile(common::theSetupState.installDir + "\\Pictrv6.exe", "exe");
+    app::StartInstalledProduct();
     ASSERT_EQ(machine.runs.started.size(), 1u);
     EXPECT_EQ(machine.runs.started[0].commandLine, "C:\\Program Files\\Pictorva 6\\Pictrv6.exe");
     EXPECT_EQ(machine.runs.started[0].currentFolder, "C:\\Program Files\\Pictorva 6");

@@ -18,9 +18,9 @@ using Strings = std::vector<std::string>;
 constexpr char kWinInit[] = "C:\\Windows\\WININIT.INI";
 
 // Each operation as one line of text, so that a list compares and prints whole.
-Strings Described(const std::vector<PendingOperation>& operations) {
+Strings Described(const std::vector<records::PendingOperation>& operations) {
     Strings lines;
-    for (const PendingOperation& operation : operations)
+    for (const records::PendingOperation& operation : operations)
         lines.push_back(operation.IsDeletion()
                             ? "delete " + operation.path
                             : "rename " + operation.path + " -> " + operation.newPath);
@@ -78,10 +78,10 @@ TEST(ParsePendingOperations, DelayedMovesInEveryFormWindowsWrites) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        EXPECT_EQ(Described(ParseDelayedMoves(ZeroEnded(test.strings))), test.expected);
+        EXPECT_EQ(Described(records::ParseDelayedMoves(ZeroEnded(test.strings))), test.expected);
     }
     // The list's very last zero byte may be missing.
-    EXPECT_EQ(Described(ParseDelayedMoves(std::string("\\??\\C:\\a.tmp\0\0", 14))),
+    EXPECT_EQ(Described(records::ParseDelayedMoves(std::string("\\??\\C:\\a.tmp\0\0", 14))),
               Strings{"delete C:\\a.tmp"});
 }
 
@@ -92,15 +92,15 @@ TEST(ParsePendingOperations, RenameSectionWithDeletionsAndOtherProgramsEntries) 
         ZeroEnded({"NUL=C:\\a.tmp", "C:\\WINDOWS\\SYSTEM\\x.dll=C:\\x.new", "nul=C:\\b.tmp",
                    "not an entry", "NULL=C:\\c.tmp", "C:\\App\\y.dll=C:\\App\\y.dll.new"}) +
         std::string(1, '\0');
-    EXPECT_EQ(Described(ParseRenameSection(block)),
+    EXPECT_EQ(Described(records::ParseRenameSection(block)),
               (Strings{"delete C:\\a.tmp", "rename C:\\x.new -> C:\\WINDOWS\\SYSTEM\\x.dll",
                        "delete C:\\b.tmp", "rename C:\\c.tmp -> NULL",
                        "rename C:\\App\\y.dll.new -> C:\\App\\y.dll"}));
     // The block ends at its first empty entry, or where the data ends.
-    EXPECT_EQ(Described(ParseRenameSection(std::string("NUL=C:\\a\0\0NUL=C:\\b\0", 20))),
+    EXPECT_EQ(Described(records::ParseRenameSection(std::string("NUL=C:\\a\0\0NUL=C:\\b\0", 20))),
               Strings{"delete C:\\a"});
-    EXPECT_EQ(Described(ParseRenameSection("NUL=C:\\a")), Strings{"delete C:\\a"});
-    EXPECT_TRUE(ParseRenameSection(std::string()).empty());
+    EXPECT_EQ(Described(records::ParseRenameSection("NUL=C:\\a")), Strings{"delete C:\\a"});
+    EXPECT_TRUE(records::ParseRenameSection(std::string()).empty());
 }
 
 TEST_F(PendingOperationsTest, BothRecordsAreReadDelayedMovesFirst) {
@@ -109,13 +109,13 @@ TEST_F(PendingOperationsTest, BothRecordsAreReadDelayedMovesFirst) {
     SetDelayedMoves({"\\??\\C:\\x.dll", "", "\\??\\C:\\x.dll.new", "!\\??\\C:\\x.dll", ""});
     machine.AddFile(kWinInit, "[other]\r\nNUL=C:\\not.me\r\n[rename]\r\nNUL=C:\\a.tmp\r\n"
                               "C:\\b=C:\\b.new\r\n");
-    const PendingList pending = ReadPendingOperations();
+    const records::PendingList pending = records::ReadPendingOperations();
     EXPECT_FALSE(pending.readFailed);
     EXPECT_EQ(Described(pending.operations),
               (Strings{"delete C:\\x.dll", "rename C:\\x.dll.new -> C:\\x.dll", "delete C:\\a.tmp",
                        "rename C:\\b.new -> C:\\b"}));
-    EXPECT_EQ(Described(ReadDelayedMoves().operations).size(), 2u);
-    EXPECT_EQ(Described(ReadRenameSection().operations).size(), 2u);
+    EXPECT_EQ(Described(records::ReadDelayedMoves().operations).size(), 2u);
+    EXPECT_EQ(Described(records::ReadRenameSection().operations).size(), 2u);
 }
 
 TEST_F(PendingOperationsTest, WhatTheSetupSchedulesReadsBackAsScheduled) {
@@ -124,35 +124,35 @@ TEST_F(PendingOperationsTest, WhatTheSetupSchedulesReadsBackAsScheduled) {
     machine.AddFile("C:\\App\\x.dll.new", "new x");
     for (const auto family : {sim::WindowsFamily::NT, sim::WindowsFamily::Win9x}) {
         machine.system.family = family;
-        ASSERT_TRUE(DeleteFileAtRestart("C:\\App\\x.dll"));
-        RenameFileAtRestart("C:\\App\\x.dll.new", "C:\\App\\x.dll");
+        ASSERT_TRUE(records::DeleteFileAtRestart("C:\\App\\x.dll"));
+        records::RenameFileAtRestart("C:\\App\\x.dll.new", "C:\\App\\x.dll");
     }
     const Strings once = {"delete C:\\App\\x.dll", "rename C:\\App\\x.dll.new -> C:\\App\\x.dll"};
-    EXPECT_EQ(Described(ReadDelayedMoves().operations), once);
-    EXPECT_EQ(Described(ReadRenameSection().operations), once);
+    EXPECT_EQ(Described(records::ReadDelayedMoves().operations), once);
+    EXPECT_EQ(Described(records::ReadRenameSection().operations), once);
 }
 
 TEST_F(PendingOperationsTest, AFailedReadIsNotAnEmptyList) {
     // Nothing scheduled, no key, no value, no WININIT.INI: empty lists, read. A registry that
     // refuses the read tells nothing of what waits: failed, while the section is still read.
-    EXPECT_FALSE(ReadPendingOperations().readFailed);
+    EXPECT_FALSE(records::ReadPendingOperations().readFailed);
     machine.MakeKey(platform::kLocalMachine, platform::kSessionManagerKey);
-    EXPECT_FALSE(ReadDelayedMoves().readFailed);
-    EXPECT_TRUE(ReadDelayedMoves().operations.empty());
+    EXPECT_FALSE(records::ReadDelayedMoves().readFailed);
+    EXPECT_TRUE(records::ReadDelayedMoves().operations.empty());
     SetDelayedMoves({"\\??\\C:\\a.tmp", "", ""});
     machine.AddFile(kWinInit, "[rename]\r\nNUL=C:\\b.tmp\r\n");
 
     for (const char* call : {"OpenKey", "QueryValue"}) {
         SCOPED_TRACE(call);
         machine.FailCalls(call);
-        EXPECT_TRUE(ReadDelayedMoves().readFailed);
-        const PendingList pending = ReadPendingOperations();
+        EXPECT_TRUE(records::ReadDelayedMoves().readFailed);
+        const records::PendingList pending = records::ReadPendingOperations();
         EXPECT_TRUE(pending.readFailed);
         EXPECT_EQ(Described(pending.operations), Strings{"delete C:\\b.tmp"});
         machine.StopFailing(call);
     }
     machine.DenyKey(platform::kLocalMachine, platform::kSessionManagerKey);
-    EXPECT_TRUE(ReadDelayedMoves().readFailed);
+    EXPECT_TRUE(records::ReadDelayedMoves().readFailed);
 }
 
 TEST_F(PendingOperationsTest, ALongSectionIsReadWholeOrNotAtAll) {
@@ -166,15 +166,15 @@ TEST_F(PendingOperationsTest, ALongSectionIsReadWholeOrNotAtAll) {
         return text;
     };
     machine.AddFile(kWinInit, sectionOf(2000));
-    PendingList pending = ReadRenameSection();
+    records::PendingList pending = records::ReadRenameSection();
     EXPECT_FALSE(pending.readFailed);
     ASSERT_EQ(pending.operations.size(), 2000u);
     EXPECT_EQ(pending.operations.back().path,
               "C:\\WINDOWS\\TEMP\\" + std::string(80, 'x') + "1999.TMP");
 
     machine.AddFile(kWinInit, sectionOf(11000));
-    pending = ReadRenameSection();
+    pending = records::ReadRenameSection();
     EXPECT_TRUE(pending.readFailed);
     EXPECT_TRUE(pending.operations.empty());
-    EXPECT_TRUE(ReadPendingOperations().readFailed);
+    EXPECT_TRUE(records::ReadPendingOperations().readFailed);
 }

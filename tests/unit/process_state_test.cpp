@@ -13,13 +13,13 @@
 #include "wizard/setup_dlg.h"
 
 TEST(ProcessState, TheSettingsRecordStartsWithTheProgramsStartValues) {
-    theSetupState.silent = 1;
-    theSetupState.installDir = "C:\\X";
-    theSetupState.desktopIcon = 0;
-    theSetupState.productVersion.major = 6;
-    StartProcessState();
+    common::theSetupState.silent = 1;
+    common::theSetupState.installDir = "C:\\X";
+    common::theSetupState.desktopIcon = 0;
+    common::theSetupState.productVersion.major = 6;
+    app::StartProcessState();
 
-    const SetupState& s = theSetupState;
+    const common::SetupState& s = common::theSetupState;
     EXPECT_EQ(s.silent, 0);
     EXPECT_EQ(s.installDir, "");
     EXPECT_EQ(s.sourceDir, "");
@@ -40,16 +40,16 @@ TEST(ProcessState, EveryOtherValueStartsAfresh) {
     sim::Machine machine;
     std::string program = "C:\\Source\\setup.exe", silent = "-s";
     char* argv[] = {&program[0], &silent[0], nullptr};
-    SetProgramArguments(2, argv);
-    SetAppMessageBoxOwner(0x1234);
+    app::SetProgramArguments(2, argv);
+    common::SetAppMessageBoxOwner(0x1234);
     theInitialNextText = "Next >";
     theInitialCancelText = "Cancel";
     CWinApp application;
     ASSERT_EQ(AfxGetApp(), &application);
-    StartProcessState();
+    app::StartProcessState();
 
-    EXPECT_TRUE(ProgramArguments().empty());
-    EXPECT_EQ(AppMessageBoxOwner(), 0u);
+    EXPECT_TRUE(app::ProgramArguments().empty());
+    EXPECT_EQ(common::AppMessageBoxOwner(), 0u);
     EXPECT_EQ(theInitialNextText, "");
     EXPECT_EQ(theInitialCancelText, "");
     EXPECT_EQ(AfxGetApp(), nullptr);
@@ -59,9 +59,9 @@ TEST(ProcessState, ANewProcessStartsComAgainForItsShortcuts) {
     // COM is started by the first shortcut of each process, and only by the first.
     sim::Machine machine;
     for (int process = 1; process <= 2; ++process) {
-        StartProcessState();
+        app::StartProcessState();
         for (const char* name : {"C:\\A.lnk", "C:\\B.lnk"})
-            CreateShortcut("C:\\Pictrv6.exe", name, std::nullopt);
+            install::CreateShortcut("C:\\Pictrv6.exe", name, std::nullopt);
         EXPECT_EQ(machine.system.comInitializeCalls, process);
     }
 }

@@ -1,7 +1,7 @@
 // pvcheck on the simulated machine: a real installation made by the install driver, then
 // damaged, replaced at restart, uninstalled; what pvcheck finds, and that it never changes
 // anything on the machine.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <functional>
 #include <sstream>
@@ -96,17 +96,19 @@ class PvcheckTest : public EngineTest {
         for (const char* folder : {"System32", "SysWOW64"})
             machine.AddFile(machine.system.windowsFolder + "\\" + folder + "\\msvcrt.dll",
                             "system");
-        theSetupState.newInstall = 1;
-        theSetupState.allUsers = 1;
-        theSetupState.desktopIcon = 1;
-        theSetupState.autoStart = 1;
-        theSetupState.productVersion = {0, 3, 20, 6};
-        PerformInstall();
+        common::theSetupState.newInstall = 1;
+        common::theSetupState.allUsers = 1;
+        common::theSetupState.desktopIcon = 1;
+        common::theSetupState.autoStart = 1;
+        common::theSetupState.productVersion = {0, 3, 20, 6};
+        install::PerformInstall();
         // pvcheck runs from a folder of its own, not from the package.
         machine.programPath = "C:\\Tools\\pvcheck.exe";
     }
 
-    static CommandResult Check(const Strings& arguments = {}) { return RunPvcheck(arguments); }
+    static pvcheck::CommandResult Check(const Strings& arguments = {}) {
+        return pvcheck::RunPvcheck(arguments);
+    }
 
     // The problems pvcheck names, as "subject: kind".
     static Strings Problems(const Strings& arguments = {}) {
@@ -121,7 +123,7 @@ class PvcheckTest : public EngineTest {
         return problems;
     }
 
-    void UninstallProduct() { PerformUninstall(std::string(kInstall) + "\\"); }
+    void UninstallProduct() { uninstall::PerformUninstall(std::string(kInstall) + "\\"); }
 };
 
 } // namespace
@@ -130,8 +132,8 @@ TEST_F(PvcheckTest, AFreshInstallationIsHealthy) {
     // Every file, folder, shortcut and value the install made is found, in every form of
     // the command.
     for (const Strings& arguments : {Strings{}, Strings{kInstall}, Strings{Dst("")}}) {
-        const CommandResult result = Check(arguments);
-        EXPECT_EQ(result.status, kStatusHealthy) << result.output;
+        const pvcheck::CommandResult result = Check(arguments);
+        EXPECT_EQ(result.status, pvcheck::kStatusHealthy) << result.output;
         EXPECT_EQ(result.output,
                   "Pictorva 6 in " + std::string(kInstall) +
                       ": healthy\nchecked 12 files, 6 shortcuts, 15 registry values\n");
@@ -275,7 +277,7 @@ class PvcheckDamage : public PvcheckTest, public ::testing::WithParamInterface<i
              [=](sim::Machine&) { platform::RemoveFile(Dst("PictrvUnInst.log")); },
              {Dst("PictrvUnInst.log") + ": missing install log"}},
             {"a file deleted at the next start",
-             [=](sim::Machine&) { DeleteFileAtRestart(Dst("readme.txt")); },
+             [=](sim::Machine&) { records::DeleteFileAtRestart(Dst("readme.txt")); },
              {Dst("readme.txt") + ": deleted at the next start of Windows"}},
         };
     }
@@ -288,7 +290,7 @@ TEST_P(PvcheckDamage, EachDamageIsNamed) {
     SCOPED_TRACE(damage.name);
     damage.damage(machine);
     machine.system.loadHistory.clear();
-    EXPECT_EQ(Check({kInstall}).status, kStatusProblems);
+    EXPECT_EQ(Check({kInstall}).status, pvcheck::kStatusProblems);
     EXPECT_EQ(Problems({kInstall}), damage.problems);
     EXPECT_EQ(machine.system.loadHistory, Strings{});
 }
@@ -303,11 +305,11 @@ TEST_F(PvcheckTest, FilesReplacedAtTheNextStartAreNamedAsSuch) {
     machine.Find(Dst("readme.txt"))->hold = sim::Hold::Exclusive;
     machine.Find(Dst("Pictrv6.exe"))->hold = sim::Hold::RunningImage;
     machine.AddFile(Src("readme.txt"), "newer readme");
-    InstallFile("readme.txt", kSource, kInstall);
-    InstallFile("Pictrv6.exe", kSource, kInstall);
+    install::InstallFile("readme.txt", kSource, kInstall);
+    install::InstallFile("Pictrv6.exe", kSource, kInstall);
 
-    CommandResult result = Check();
-    EXPECT_EQ(result.status, kStatusAfterRestart) << result.output;
+    pvcheck::CommandResult result = Check();
+    EXPECT_EQ(result.status, pvcheck::kStatusAfterRestart) << result.output;
     EXPECT_NE(result.output.find(
                   "pending at the next start of Windows:\n  rename " + Dst("readme.txt.new") +
                   " -> " + Dst("readme.txt") + "\n  rename " + Dst("Pictrv6.exe.new") + " -> " +
@@ -318,7 +320,7 @@ TEST_F(PvcheckTest, FilesReplacedAtTheNextStartAreNamedAsSuch) {
     machine.Find(Dst("readme.txt"))->hold = sim::Hold::None;
     platform::RemoveFile(Dst("readme.txt"));
     result = Check();
-    EXPECT_EQ(result.status, kStatusAfterRestart) << result.output;
+    EXPECT_EQ(result.status, pvcheck::kStatusAfterRestart) << result.output;
     EXPECT_NE(
         result.output.find(Dst("readme.txt") + ": put in place at the next start of Windows\n"),
         std::string::npos)
@@ -333,15 +335,15 @@ TEST_F(PvcheckTest, AFileInUseThatNothingReplacesIsNamed) {
     machine.Find(kInstall)->writers = sim::Writers::Everyone; // the administrator made it his
     machine.Find(Dst("readme.txt"))->hold = sim::Hold::Exclusive;
     machine.AddFile(Src("readme.txt"), "newer readme");
-    InstallFile("readme.txt", kSource, kInstall);
+    install::InstallFile("readme.txt", kSource, kInstall);
     ASSERT_TRUE(machine.IsFile(Dst("readme.txt.new")));
     EXPECT_EQ(Problems(),
               Strings{Dst("readme.txt") + ": not replaced: its new version waits beside it as "
                                           ".new, and nothing puts it in place"});
-    EXPECT_EQ(Check().status, kStatusProblems);
+    EXPECT_EQ(Check().status, pvcheck::kStatusProblems);
 
     machine.Find(Dst("readme.txt"))->hold = sim::Hold::None;
-    InstallFile("readme.txt", kSource, kInstall);
+    install::InstallFile("readme.txt", kSource, kInstall);
     platform::RemoveFile(Dst("readme.txt.new"));
     EXPECT_EQ(Check().status, 0) << Check().output;
 }
@@ -358,19 +360,20 @@ TEST_F(PvcheckTest, HealthyOnceWindowsRestartsOnlyWhileFilesWaitAndNothingElseIs
         int status;
     };
     const Case cases[] = {
-        {"moved aside only", false, false, false, kStatusHealthy},
-        {"product staged", true, false, false, kStatusAfterRestart},
-        {"product staged, restarted", true, false, true, kStatusHealthy},
-        {"product staged, a file missing", true, true, false, kStatusProblems},
+        {"moved aside only", false, false, false, pvcheck::kStatusHealthy},
+        {"product staged", true, false, false, pvcheck::kStatusAfterRestart},
+        {"product staged, restarted", true, false, true, pvcheck::kStatusHealthy},
+        {"product staged, a file missing", true, true, false, pvcheck::kStatusProblems},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim::Machine nested;
         simrun::ShapeWindows(nested, Windows());
-        StartProcessState();
+        app::StartProcessState();
         nested.programPath = Src("setup.exe");
-        const ProductVersion installed = {0, 3, 20, 6};
-        const ProductVersion ours = c.stageProduct ? ProductVersion{0, 0, 30, 6} : installed;
+        const common::ProductVersion installed = {0, 3, 20, 6};
+        const common::ProductVersion ours =
+            c.stageProduct ? common::ProductVersion{0, 0, 30, 6} : installed;
         nested.AddFile(Dst("Pictrv6.exe"), sim::ProgramImage(6, 20, 3, 0)).hold =
             c.stageProduct ? sim::Hold::Exclusive : sim::Hold::RunningImage;
         nested.AddFile(Src("Pictrv6.exe"),
@@ -379,12 +382,12 @@ TEST_F(PvcheckTest, HealthyOnceWindowsRestartsOnlyWhileFilesWaitAndNothingElseIs
         nested.AddFile(Src("readme.txt"), "read me");
         nested.AddFile(Src("PictrvUnInst.log"), "File Copy: Pictrv6.exe\r\nFile Copy: "
                                                 "PictrvUnInst.exe\r\nFile Copy: readme.txt\r\n");
-        theSetupState.sourceDir = kSource;
-        theSetupState.installDir = kInstall;
-        theSetupState.groupName = "Pictorva 6";
-        theSetupState.newInstall = 1;
-        theSetupState.productVersion = ours;
-        PerformInstall();
+        common::theSetupState.sourceDir = kSource;
+        common::theSetupState.installDir = kInstall;
+        common::theSetupState.groupName = "Pictorva 6";
+        common::theSetupState.newInstall = 1;
+        common::theSetupState.productVersion = ours;
+        install::PerformInstall();
         nested.programPath = "C:\\Tools\\pvcheck.exe";
         if (c.breakSomething)
             platform::RemoveFile(Dst("readme.txt"));
@@ -392,7 +395,7 @@ TEST_F(PvcheckTest, HealthyOnceWindowsRestartsOnlyWhileFilesWaitAndNothingElseIs
             nested.EndHolds(0);
             simrun::RestartWindows(nested);
         }
-        const CommandResult result = RunPvcheck({});
+        const pvcheck::CommandResult result = pvcheck::RunPvcheck({});
         EXPECT_EQ(result.status, c.status) << result.output;
     }
 }
@@ -400,10 +403,10 @@ TEST_F(PvcheckTest, HealthyOnceWindowsRestartsOnlyWhileFilesWaitAndNothingElseIs
 TEST_F(PvcheckTest, WindowsNinetyFiveKeepsItsOperationsInWininit) {
     machine.system.family = sim::WindowsFamily::Win9x;
     machine.Find(Dst("readme.txt"))->hold = sim::Hold::Exclusive;
-    InstallFile("readme.txt", kSource, kInstall);
+    install::InstallFile("readme.txt", kSource, kInstall);
     platform::RemoveFile(Dst("readme.txt")); // as if the holder let go and deleted it
 
-    const CommandResult result = Check();
+    const pvcheck::CommandResult result = Check();
     EXPECT_NE(result.output.find("  rename " + Dst("readme.txt.new") + " -> " + Dst("readme.txt")),
               std::string::npos)
         << result.output;
@@ -416,20 +419,20 @@ TEST_F(PvcheckTest, LinesTheInstallPassesOverAreNotExpected) {
     EXPECT_FALSE(machine.IsFile("C:\\Program Files\\Quillmark\\outside.txt"));
     machine.system.is64Bit = false;
     platform::RemoveFile(Dst("PvShell64.dll"));
-    const CommandResult result = Check();
-    EXPECT_EQ(result.status, kStatusHealthy) << result.output;
+    const pvcheck::CommandResult result = Check();
+    EXPECT_EQ(result.status, pvcheck::kStatusHealthy) << result.output;
 }
 
 TEST(PvcheckNotInstalled, NothingToCheckIsStatusTwo) {
     sim::Machine machine;
-    CommandResult result = RunPvcheck({});
-    EXPECT_EQ(result.status, kStatusNotInstalled);
+    pvcheck::CommandResult result = pvcheck::RunPvcheck({});
+    EXPECT_EQ(result.status, pvcheck::kStatusNotInstalled);
     EXPECT_EQ(result.output,
               "Pictorva 6 is not installed: the registry names no install folder.\n");
 
     machine.AddFolder("C:\\Pictorva 6");
-    result = RunPvcheck({"C:\\Pictorva 6"});
-    EXPECT_EQ(result.status, kStatusNotInstalled);
+    result = pvcheck::RunPvcheck({"C:\\Pictorva 6"});
+    EXPECT_EQ(result.status, pvcheck::kStatusNotInstalled);
     EXPECT_EQ(result.output,
               "Pictorva 6 is not installed in C:\\Pictorva 6: it holds no install log.\n");
 }
@@ -437,18 +440,18 @@ TEST(PvcheckNotInstalled, NothingToCheckIsStatusTwo) {
 TEST(PvcheckCommandLine, UnknownArgumentsAreUsageErrors) {
     sim::Machine machine;
     for (const Strings& arguments : {Strings{"--frobnicate"}, Strings{"C:\\A", "C:\\B"}}) {
-        const CommandResult result = RunPvcheck(arguments);
-        EXPECT_EQ(result.status, kStatusUsage);
+        const pvcheck::CommandResult result = pvcheck::RunPvcheck(arguments);
+        EXPECT_EQ(result.status, pvcheck::kStatusUsage);
         EXPECT_EQ(result.errors.rfind("pvcheck: unexpected argument", 0), 0u) << result.errors;
     }
-    EXPECT_EQ(RunPvcheck({"--help"}).status, kStatusHealthy);
+    EXPECT_EQ(pvcheck::RunPvcheck({"--help"}).status, pvcheck::kStatusHealthy);
 }
 
 TEST_F(PvcheckTest, JsonMirrorsTheFindings) {
     platform::RemoveFile(Dst("readme.txt"));
     machine.SetRegString(kLocalMachine, kUninstallEntry, "Publisher", "Quill \"mark\"");
-    const CommandResult result = Check({"--json"});
-    EXPECT_EQ(result.status, kStatusProblems);
+    const pvcheck::CommandResult result = Check({"--json"});
+    EXPECT_EQ(result.status, pvcheck::kStatusProblems);
     EXPECT_EQ(result.output, R"({
   "status": "problems",
   "folder": "C:\\Program Files\\Quillmark\\Pictorva 6",
@@ -469,11 +472,11 @@ TEST_F(PvcheckTest, JsonMirrorsTheFindings) {
 TEST_F(PvcheckTest, AnUninstallLeavesOnlyItsCopyForTheNextStart) {
     // The uninstaller's copy, scheduled for deletion, is all that is left: status 0.
     machine.AddFile(kTempCopy, sim::ProgramImageWithoutVersion());
-    DeleteFileAtRestart(kTempCopy);
+    records::DeleteFileAtRestart(kTempCopy);
     UninstallProduct();
 
-    CommandResult result = Check({"--residue"});
-    EXPECT_EQ(result.status, kStatusHealthy);
+    pvcheck::CommandResult result = Check({"--residue"});
+    EXPECT_EQ(result.status, pvcheck::kStatusHealthy);
     EXPECT_EQ(result.output, std::string("Left of Pictorva 6:\n"
                                          "  uninstaller's temporary copy: ") +
                                  kTempCopy +
@@ -490,14 +493,14 @@ TEST_F(PvcheckTest, AnUninstallLeavesOnlyItsCopyForTheNextStart) {
     simrun::RestartWindows(machine);
     machine.AddFile(kTempCopy, sim::ProgramImageWithoutVersion());
     result = Check({"--residue"});
-    EXPECT_EQ(result.status, kStatusProblems);
+    EXPECT_EQ(result.status, pvcheck::kStatusProblems);
     EXPECT_NE(result.output.find("1 item stays after the next start of Windows.\n"),
               std::string::npos)
         << result.output;
 
     platform::RemoveFile(kTempCopy);
     result = Check({"--residue"});
-    EXPECT_EQ(result.status, kStatusHealthy);
+    EXPECT_EQ(result.status, pvcheck::kStatusHealthy);
     EXPECT_EQ(result.output, "Nothing of Pictorva 6 is left.\n");
 }
 
@@ -532,7 +535,7 @@ class PvcheckLeftover : public PvcheckTest, public ::testing::WithParamInterface
             {"a file moved aside, deleted at the next start",
              [](sim::Machine& m) {
                  m.AddFile(Dst("Pictrv6.exe.old"), "old");
-                 DeleteFileAtRestart(Dst("Pictrv6.exe.old"));
+                 records::DeleteFileAtRestart(Dst("Pictrv6.exe.old"));
              },
              {std::string("install folder: ") + kInstall,
               "file: " + Dst("Pictrv6.exe.old") + " (deleted at the next start of Windows)"}},
@@ -546,10 +549,10 @@ class PvcheckLeftover : public PvcheckTest, public ::testing::WithParamInterface
             {"a shortcut on another user's desktop",
              [=](sim::Machine& m) {
                  m.LoadUserHive(otherSid);
-                 m.SetRegString(platform::kUsers, otherSid + "\\" + kShellFoldersKey, "Desktop",
-                                "C:\\Users\\Bob\\Desktop");
-                 m.SetRegString(platform::kUsers, otherSid + "\\" + kShellFoldersKey, "Programs",
-                                otherPrograms);
+                 m.SetRegString(platform::kUsers, otherSid + "\\" + common::kShellFoldersKey,
+                                "Desktop", "C:\\Users\\Bob\\Desktop");
+                 m.SetRegString(platform::kUsers, otherSid + "\\" + common::kShellFoldersKey,
+                                "Programs", otherPrograms);
                  m.AddFile("C:\\Users\\Bob\\Desktop\\Pictorva 6.lnk", "link");
              },
              {"shortcut: C:\\Users\\Bob\\Desktop\\Pictorva 6.lnk"}},
@@ -592,7 +595,7 @@ TEST_P(PvcheckLeftover, EachLeftoverIsNamed) {
     leftover.leave(machine);
 
     // The registry names the folder no more: it is given.
-    const CommandResult result = Check({"--residue", kInstall});
+    const pvcheck::CommandResult result = Check({"--residue", kInstall});
     Strings items;
     std::istringstream lines(result.output);
     for (std::string line; std::getline(lines, line);) {
@@ -603,7 +606,8 @@ TEST_P(PvcheckLeftover, EachLeftoverIsNamed) {
     const bool clean = std::all_of(items.begin(), items.end(), [](const std::string& item) {
         return item.find("(deleted at the next start of Windows)") != std::string::npos;
     });
-    EXPECT_EQ(result.status, clean ? kStatusHealthy : kStatusProblems) << result.output;
+    EXPECT_EQ(result.status, clean ? pvcheck::kStatusHealthy : pvcheck::kStatusProblems)
+        << result.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLeftover, PvcheckLeftover,
@@ -625,13 +629,13 @@ TEST_F(PvcheckTest, ChangesNothingOnTheMachineEver) {
         },
         [&] {
             machine.Find(Dst("PvCodec.dll"))->hold = sim::Hold::Exclusive;
-            InstallFile("PvCodec.dll", kSource, kInstall);
+            install::InstallFile("PvCodec.dll", kSource, kInstall);
             machine.system.family = sim::WindowsFamily::Win9x;
-            InstallFile("PvCodec.dll", kSource, kInstall);
+            install::InstallFile("PvCodec.dll", kSource, kInstall);
         },
         [&] {
             machine.AddFile(kTempCopy, sim::ProgramImageWithoutVersion());
-            DeleteFileAtRestart(kTempCopy);
+            records::DeleteFileAtRestart(kTempCopy);
             UninstallProduct();
         },
     };

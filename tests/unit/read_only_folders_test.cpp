@@ -1,8 +1,9 @@
 // Read-only folders of the product. Windows refuses to remove a read-only folder, so the
 // wildcard delete that empties a folder clears that folder's own marks (its "." entry) and
 // leaves the folder above it (its "..") alone.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
+#include "contract/package_files.h"
 #include "platform/files.h"
 #include "records/log_format.h"
 #include "records/remove_logged.h"
@@ -28,12 +29,12 @@ TEST_F(ReadOnlyFolders, AReadOnlyProductGroupAndAReadOnlyHelpFolderGo) {
     machine.AddFile(Dst("Pictrv6.exe"), "product");
     machine.AddFile(Dst("Help\\intro.chm"), "help");
     machine.AddFolder(Dst("Help")).attributes = kReadOnlyFolder;
-    machine.AddFile(Dst(kInstallLogName),
+    machine.AddFile(Dst(contract::kInstallLogName),
                     "File Copy: Pictrv6.exe\r\nMake Dir: Help\r\nFile Copy: Help\\*.*\r\n\r\n"
                     "Made Dir: " +
                         group + "\r\nShell Link: " + group + "\\Pictorva 6.lnk\r\n");
 
-    PerformUninstall(std::string(kInstall) + "\\");
+    uninstall::PerformUninstall(std::string(kInstall) + "\\");
 
     EXPECT_FALSE(machine.IsFolder(kInstall));
     EXPECT_FALSE(machine.IsFolder(group));
@@ -46,7 +47,7 @@ TEST_F(ReadOnlyFolders, TheWildcardDeleteClearsOnlyTheFolderItEmpties) {
     machine.AddFile(Dst("Help\\intro.chm"), "help", platform::kAttrReadOnly);
     machine.AddFolder(Dst("Help")).attributes = kReadOnlyFolder;
     machine.AddFolder(kInstall).attributes = kReadOnlyFolder;
-    EXPECT_EQ(DeleteMatchingFiles("Help\\*.*", kInstall), 1);
+    EXPECT_EQ(records::DeleteMatchingFiles("Help\\*.*", kInstall), 1);
     EXPECT_EQ(platform::GetFileAttrs(Dst("Help")), platform::kAttrDirectory);
     EXPECT_EQ(platform::GetFileAttrs(kInstall), kReadOnlyFolder);
     EXPECT_TRUE(platform::RemoveFolder(Dst("Help")));

@@ -45,7 +45,7 @@ TEST_F(RegistryCleanup, ProductKeyGoesWithAllItsSubKeysEverywhere) {
                          "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe",
                          nullptr, "C:\\P6\\Pictrv6.exe");
 
-    CleanRegistry();
+    uninstall::CleanRegistry();
 
     EXPECT_FALSE(machine.KeyExists(kLocalMachine, kProductKey));
     EXPECT_FALSE(machine.KeyExists(kCurrentUser, kProductKey));
@@ -67,7 +67,7 @@ TEST_F(RegistryCleanup, MakerKeyStaysWhileAnotherProductLivesInIt) {
     machine.SetRegString(kLocalMachine, "SOFTWARE\\Quillmark\\Vistorel 4", "Path", "C:\\V4");
     machine.SetRegString(kCurrentUser, kMakerKey, "Owner", "values only");
 
-    CleanRegistry();
+    uninstall::CleanRegistry();
 
     EXPECT_TRUE(machine.KeyExists(kLocalMachine, "SOFTWARE\\Quillmark\\Vistorel 4"));
     EXPECT_FALSE(machine.KeyExists(kLocalMachine, kProductKey));
@@ -78,7 +78,7 @@ TEST_F(RegistryCleanup, UndeletableSubKeyKeepsItsParentsAndTheRestGoes) {
     AddProductKey(kCurrentUser);
     machine.DenyKey(kCurrentUser, std::string(kProductKey) + "\\Settings\\Recent");
 
-    EXPECT_FALSE(DeleteKeyTree(kCurrentUser, kProductKey));
+    EXPECT_FALSE(uninstall::DeleteKeyTree(kCurrentUser, kProductKey));
 
     EXPECT_TRUE(machine.KeyExists(kCurrentUser, std::string(kProductKey) + "\\Settings\\Recent"));
     EXPECT_FALSE(machine.KeyExists(kCurrentUser, std::string(kProductKey) + "\\Toolbars"));
@@ -91,7 +91,7 @@ TEST_F(RegistryCleanup, UserWithoutAdministratorRightsLosesOnlyTheirOwnEntries) 
     AddProductKey(kUsers, Hive(kOtherUser));
     machine.userIsAdministrator = false;
 
-    CleanRegistry();
+    uninstall::CleanRegistry();
 
     EXPECT_FALSE(machine.KeyExists(kCurrentUser, kProductKey));
     EXPECT_TRUE(machine.KeyExists(kLocalMachine, std::string(kProductKey) + "\\Settings\\Recent"));
@@ -104,7 +104,7 @@ TEST_F(RegistryCleanup, HiveThatCannotBeOpenedIsPassedOver) {
     AddProductKey(kUsers, Hive("S-1-5-21-9-9-9-1003"));
     machine.DenyKey(kUsers, kOtherUser);
 
-    CleanRegistry();
+    uninstall::CleanRegistry();
 
     EXPECT_FALSE(machine.KeyExists(kUsers, Hive("S-1-5-21-9-9-9-1003") + kProductKey));
 }
@@ -138,7 +138,7 @@ TEST_F(RegistryCleanup, AssociationsGoBackToTheProgramThatHadThem) {
             machine.SetRegString(kCurrentUser, key, "PictrvOld", c.kept);
     }
 
-    RestoreImageAssociations();
+    uninstall::RestoreImageAssociations();
 
     for (const auto& c : kCases) {
         const std::string key = std::string(kFileExts) + "\\" + c.extension;
@@ -156,7 +156,7 @@ TEST_F(RegistryCleanup, AssociationsGoBackToTheProgramThatHadThem) {
 TEST_F(RegistryCleanup, ShellIsNotToldWhenNothingChanged) {
     machine.SetRegString(kCurrentUser, std::string(kFileExts) + "\\.jpg", "Application",
                          "viewer.exe");
-    RestoreImageAssociations();
+    uninstall::RestoreImageAssociations();
     EXPECT_EQ(machine.associationChangeNotices, 0);
 }
 
@@ -165,7 +165,7 @@ TEST_F(RegistryCleanup, WithoutTheUsersFileExtsKeyTheClassesDefaultsAreUsed) {
     machine.SetRegString(kClassesRoot, ".png", "PictrvOld", "pngfile");
     machine.SetRegString(kClassesRoot, ".gif", nullptr, "giffile");
 
-    RestoreImageAssociations();
+    uninstall::RestoreImageAssociations();
 
     EXPECT_EQ(machine.GetRegString(kClassesRoot, ".png", nullptr), "pngfile");
     EXPECT_FALSE(machine.GetRegString(kClassesRoot, ".png", "PictrvOld"));
@@ -177,13 +177,13 @@ TEST_F(RegistryCleanup, KeptAssociationTooLongForTheBufferCountsAsMissing) {
     const std::string key = std::string(kFileExts) + "\\.png";
     machine.SetRegString(kCurrentUser, key, "Application", "Pictrv6.exe");
     machine.SetRegString(kCurrentUser, key, "PictrvOld", std::string(512, 'x'));
-    RestoreImageAssociations();
+    uninstall::RestoreImageAssociations();
     EXPECT_FALSE(machine.GetRegString(kCurrentUser, key, "Application"));
     EXPECT_FALSE(machine.GetRegString(kCurrentUser, key, "PictrvOld"));
 
     machine.SetRegString(kCurrentUser, key, "Application", "Pictrv6.exe");
     machine.SetRegString(kCurrentUser, key, "PictrvOld", std::string(511, 'y'));
-    RestoreImageAssociations();
+    uninstall::RestoreImageAssociations();
     EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"), std::string(511, 'y'));
 }
 
@@ -198,7 +198,7 @@ TEST_F(RegistryCleanup, AKeptAssociationThatCannotBeReadOrPutBackIsNotLost) {
         machine.SetRegString(kCurrentUser, key, "Application", "Pictrv6.exe");
         machine.SetRegString(kCurrentUser, key, "PictrvOld", "mspaint.exe");
         machine.FailCalls(call, name);
-        RestoreImageAssociations();
+        uninstall::RestoreImageAssociations();
         machine.StopFailing(call);
         EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"),
                   putBack ? std::optional<std::string>("mspaint.exe") : std::nullopt)
@@ -206,7 +206,7 @@ TEST_F(RegistryCleanup, AKeptAssociationThatCannotBeReadOrPutBackIsNotLost) {
         EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "PictrvOld"), "mspaint.exe") << call;
 
         // The next uninstall (after an installation again) puts it back.
-        RestoreImageAssociations();
+        uninstall::RestoreImageAssociations();
         EXPECT_EQ(machine.GetRegString(kCurrentUser, key, "Application"), "mspaint.exe") << call;
         EXPECT_FALSE(machine.GetRegString(kCurrentUser, key, "PictrvOld")) << call;
     }

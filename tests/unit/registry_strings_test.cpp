@@ -20,9 +20,9 @@ class RegistryStrings : public ::testing::Test {
 
 TEST_F(RegistryStrings, MissingKeyMissingValueAndEmptyValueAllReadEmpty) {
     machine.SetRegString(kLocalMachine, kProductKey, "Empty", "");
-    EXPECT_EQ(ReadRegistryString(kLocalMachine, "SOFTWARE\\Nobody", "Path"), "");
-    EXPECT_EQ(ReadRegistryString(kLocalMachine, kProductKey, "Path"), "");
-    EXPECT_EQ(ReadRegistryString(kLocalMachine, kProductKey, "Empty"), "");
+    EXPECT_EQ(common::ReadRegistryString(kLocalMachine, "SOFTWARE\\Nobody", "Path"), "");
+    EXPECT_EQ(common::ReadRegistryString(kLocalMachine, kProductKey, "Path"), "");
+    EXPECT_EQ(common::ReadRegistryString(kLocalMachine, kProductKey, "Empty"), "");
 }
 
 TEST_F(RegistryStrings, ReadLimitIs259Characters) {
@@ -34,7 +34,8 @@ TEST_F(RegistryStrings, ReadLimitIs259Characters) {
     for (const auto& c : kCases) {
         const std::string text(c.length, 'p');
         machine.SetRegString(kLocalMachine, kProductKey, "Path", text);
-        EXPECT_EQ(ReadRegistryString(kLocalMachine, kProductKey, "Path"), c.readWhole ? text : "")
+        EXPECT_EQ(common::ReadRegistryString(kLocalMachine, kProductKey, "Path"),
+                  c.readWhole ? text : "")
             << c.length;
     }
 }
@@ -43,23 +44,24 @@ TEST_F(RegistryStrings, DataWithoutTerminatorIsReadToItsEndOnly) {
     // 260 bytes without a zero: the read never runs past the stored data.
     machine.SetRegValue(kLocalMachine, kProductKey, "Raw", platform::kRegBinary,
                         std::string(260, 'r'));
-    EXPECT_EQ(ReadRegistryString(kLocalMachine, kProductKey, "Raw"), std::string(260, 'r'));
+    EXPECT_EQ(common::ReadRegistryString(kLocalMachine, kProductKey, "Raw"), std::string(260, 'r'));
     machine.SetRegValue(kLocalMachine, kProductKey, "Short", platform::kRegSz, "abc");
-    EXPECT_EQ(ReadRegistryString(kLocalMachine, kProductKey, "Short"), "abc");
+    EXPECT_EQ(common::ReadRegistryString(kLocalMachine, kProductKey, "Short"), "abc");
     machine.SetRegValue(kLocalMachine, kProductKey, "Number", platform::kRegDword,
                         std::string("\x07\0\0\0", 4));
-    EXPECT_EQ(ReadRegistryString(kLocalMachine, kProductKey, "Number"), "\x07");
+    EXPECT_EQ(common::ReadRegistryString(kLocalMachine, kProductKey, "Number"), "\x07");
 }
 
 TEST_F(RegistryStrings, NullNameIsTheDefaultValue) {
     const char kAppPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe";
-    EXPECT_TRUE(WriteRegistryString(kLocalMachine, kAppPath, nullptr, "C:\\P6\\Pictrv6.exe"));
+    EXPECT_TRUE(
+        common::WriteRegistryString(kLocalMachine, kAppPath, nullptr, "C:\\P6\\Pictrv6.exe"));
     EXPECT_EQ(machine.GetRegString(kLocalMachine, kAppPath, ""), "C:\\P6\\Pictrv6.exe");
-    EXPECT_EQ(ReadRegistryString(kLocalMachine, kAppPath, nullptr), "C:\\P6\\Pictrv6.exe");
+    EXPECT_EQ(common::ReadRegistryString(kLocalMachine, kAppPath, nullptr), "C:\\P6\\Pictrv6.exe");
 }
 
 TEST_F(RegistryStrings, WriteCreatesEveryKeyAlongThePath) {
-    EXPECT_TRUE(WriteRegistryString(kLocalMachine, kProductKey, "Path", "C:\\P6"));
+    EXPECT_TRUE(common::WriteRegistryString(kLocalMachine, kProductKey, "Path", "C:\\P6"));
     EXPECT_TRUE(machine.KeyExists(kLocalMachine, "SOFTWARE\\Quillmark"));
     auto value = machine.GetRegValue(kLocalMachine, kProductKey, "Path");
     ASSERT_TRUE(value);
@@ -68,7 +70,7 @@ TEST_F(RegistryStrings, WriteCreatesEveryKeyAlongThePath) {
 }
 
 TEST_F(RegistryStrings, EmptyTextIsStoredAsOneZeroByte) {
-    EXPECT_TRUE(WriteRegistryString(kCurrentUser, "Software\\Quillmark", "AllUsers", ""));
+    EXPECT_TRUE(common::WriteRegistryString(kCurrentUser, "Software\\Quillmark", "AllUsers", ""));
     auto value = machine.GetRegValue(kCurrentUser, "Software\\Quillmark", "AllUsers");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->type, platform::kRegSz);
@@ -79,19 +81,19 @@ TEST_F(RegistryStrings, UserWithoutAdministratorRightsCannotWriteMachineKeys) {
     // Machine keys stay readable; writes there fail and leave nothing behind.
     machine.SetRegString(kLocalMachine, kProductKey, "Path", "C:\\P6");
     machine.userIsAdministrator = false;
-    EXPECT_FALSE(WriteRegistryString(kLocalMachine, kProductKey, "Path", "D:\\Other"));
-    EXPECT_FALSE(WriteRegistryString(kLocalMachine, "SOFTWARE\\New\\Key", "V", "x"));
+    EXPECT_FALSE(common::WriteRegistryString(kLocalMachine, kProductKey, "Path", "D:\\Other"));
+    EXPECT_FALSE(common::WriteRegistryString(kLocalMachine, "SOFTWARE\\New\\Key", "V", "x"));
     EXPECT_FALSE(machine.KeyExists(kLocalMachine, "SOFTWARE\\New"));
-    EXPECT_EQ(ReadRegistryString(kLocalMachine, kProductKey, "Path"), "C:\\P6");
-    EXPECT_TRUE(WriteRegistryString(kCurrentUser, "Software\\Quillmark", "V", "x"));
+    EXPECT_EQ(common::ReadRegistryString(kLocalMachine, kProductKey, "Path"), "C:\\P6");
+    EXPECT_TRUE(common::WriteRegistryString(kCurrentUser, "Software\\Quillmark", "V", "x"));
 }
 
 TEST_F(RegistryStrings, DeniedKeyAndFailedCallsGiveEmptyTextAndFalse) {
     machine.SetRegString(kLocalMachine, kProductKey, "Path", "C:\\P6");
     machine.DenyKey(kLocalMachine, kProductKey);
-    EXPECT_EQ(ReadRegistryString(kLocalMachine, kProductKey, "Path"), "");
-    EXPECT_FALSE(WriteRegistryString(kLocalMachine, kProductKey, "Path", "x"));
+    EXPECT_EQ(common::ReadRegistryString(kLocalMachine, kProductKey, "Path"), "");
+    EXPECT_FALSE(common::WriteRegistryString(kLocalMachine, kProductKey, "Path", "x"));
 
     machine.FailCalls("SetValue");
-    EXPECT_FALSE(WriteRegistryString(kCurrentUser, "Software\\Quillmark", "V", "x"));
+    EXPECT_FALSE(common::WriteRegistryString(kCurrentUser, "Software\\Quillmark", "V", "x"));
 }

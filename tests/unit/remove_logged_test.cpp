@@ -1,5 +1,5 @@
 // Removing the shortcuts, files and folders that a log records.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "platform/delayed_move.h"
 #include "platform/files.h"
@@ -32,7 +32,7 @@ TEST_F(RemoveLoggedTest, ShortcutsGoThenMadeFoldersAndTheParentsTheyLeaveEmpty) 
     WriteLog({"Made Dir: " + group, "Shell Link: " + group + "\\Pictorva 6.lnk",
               "Shell Link: C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk",
               "Shell Link: C:\\Users\\Ann\\Desktop\\missing.lnk"});
-    RemoveLinksAndMadeFolders(log);
+    records::RemoveLinksAndMadeFolders(log);
     EXPECT_FALSE(machine.IsFolder(std::string(kUserPrograms) + "\\Tools"));
     EXPECT_EQ(machine.List(kUserPrograms), (Strings{"Other.lnk", "Startup"}));
     EXPECT_EQ(machine.List("C:\\Users\\Ann\\Desktop"), Strings{});
@@ -48,7 +48,7 @@ TEST_F(RemoveLoggedTest, AMadeFolderThatHoldsAFileStaysWithItsParents) {
     machine.AddFolder(other);
     WriteLog({"Made Dir: " + group, "Made Dir: C:\\Nowhere\\At All", "Made Dir: " + other,
               "Shell Link: " + group + "\\Pictorva 6.lnk"});
-    RemoveLinksAndMadeFolders(log);
+    records::RemoveLinksAndMadeFolders(log);
     EXPECT_EQ(machine.List(group), Strings{"notes.txt"});
     EXPECT_TRUE(machine.IsFolder(std::string(kUserPrograms) + "\\Tools"));
     EXPECT_FALSE(machine.IsFolder(std::string(kUserPrograms) + "\\Other"));
@@ -72,10 +72,10 @@ TEST_F(RemoveLoggedTest, ListedFilesGoFromTheFolder) {
               "File Del: y.dll", "File Copy x64: z64.dll", "File Copy ind: mfc42.dll",
               "File Overwrite: over.ini", "Make Dir: Help", "Make Dir: Data",
               "Shell Link: " + Dst("a.dll")});
-    RemoveListedFiles(log, kInstall);
+    records::RemoveListedFiles(log, kInstall);
     EXPECT_EQ(machine.List(kInstall), (Strings{"a.dll", "Data", "PictrvUnInst.log"}));
     // A second run finds nothing more to do.
-    RemoveListedFiles(log, kInstall);
+    records::RemoveListedFiles(log, kInstall);
     EXPECT_EQ(machine.List(kInstall), (Strings{"a.dll", "Data", "PictrvUnInst.log"}));
 }
 
@@ -87,7 +87,7 @@ TEST_F(RemoveLoggedTest, AFileStagedForTheRestartGoesWithItsFile) {
     ASSERT_TRUE(
         platform::ScheduleDelayedMove(Dst("readme.txt.new"), Dst("readme.txt").c_str(), true));
     WriteLog({"File Copy: readme.txt"});
-    RemoveListedFiles(log, kInstall);
+    records::RemoveListedFiles(log, kInstall);
     simrun::RestartWindows(machine);
     EXPECT_EQ(machine.List(kInstall), (Strings{"PictrvUnInst.log"}));
 }
@@ -98,7 +98,7 @@ TEST_F(RemoveLoggedTest, ANoteMarkInThePrefixLeavesTheLineWithoutAnEntry) {
     machine.AddFile(Dst("keep.dll"), "k");
     machine.AddFile(Dst("old.dll"), "o");
     WriteLog({"File Del: | keep.dll", "File Copy: | ", "File Del: old.dll"});
-    RemoveListedFiles(log, kInstall);
+    records::RemoveListedFiles(log, kInstall);
     EXPECT_EQ(machine.List(kInstall), (Strings{"keep.dll", "PictrvUnInst.log"}));
 }
 
@@ -108,7 +108,7 @@ TEST_F(RemoveLoggedTest, OnePrefixLeavesTheOtherFileLinesAlone) {
     machine.AddFolder(Dst("Empty"));
     machine.AddFile(Dst("Full\\f"), "f");
     WriteLog({"File Copy: keep.dll", "File Del: old.dll", "Make Dir: Empty", "Make Dir: Full"});
-    RemoveListedFiles(log, std::string(kInstall) + "\\", "File Del: ");
+    records::RemoveListedFiles(log, std::string(kInstall) + "\\", "File Del: ");
     EXPECT_EQ(machine.List(kInstall), (Strings{"Full", "keep.dll", "PictrvUnInst.log"}));
 }
 
@@ -118,7 +118,7 @@ TEST_F(RemoveLoggedTest, NestedMakeDirFoldersAllGo) {
     machine.AddFile(Dst("Help\\b.htm"), "b");
     WriteLog({"Make Dir: Help", "Make Dir: Help\\Images", "Make Dir: Help\\Images\\Small",
               "File Copy: Help\\Images\\Small\\*.png", "File Copy: Help\\*.htm"});
-    RemoveListedFiles(log, kInstall);
+    records::RemoveListedFiles(log, kInstall);
     EXPECT_EQ(machine.List(kInstall), (Strings{"PictrvUnInst.log"}));
 }
 
@@ -133,7 +133,7 @@ TEST_F(RemoveLoggedTest, WhatCannotGoStaysAndNothingUnnamedIsTouched) {
               "File Copy: named.dll >", "File Copy: *.dll > ", "Make Dir: Help",
               "File Copy: " + std::string(400, 'q'),
               "File Del: " + std::string(600, 'r') + "other.dll"});
-    RemoveListedFiles(log, kInstall);
+    records::RemoveListedFiles(log, kInstall);
     EXPECT_EQ(machine.List(kInstall),
               (Strings{"held.dll", "Help", "named.dll", "other.dll", "PictrvUnInst.log"}));
     EXPECT_TRUE(machine.IsFile(Dst("Help\\locked.chm")));
@@ -144,10 +144,10 @@ TEST_F(RemoveLoggedTest, DeleteMatchingCountsFilesOnly) {
     machine.AddFile(Dst("a.txt"), "a");
     machine.AddFile(Dst("b"), "b", 0x21);
     machine.AddFolder(Dst("Sub"));
-    EXPECT_EQ(DeleteMatchingFiles("*.*", kInstall), 2);
+    EXPECT_EQ(records::DeleteMatchingFiles("*.*", kInstall), 2);
     EXPECT_EQ(machine.List(kInstall), (Strings{"Sub"}));
-    EXPECT_EQ(DeleteMatchingFiles("*.*", kInstall), 0);
-    EXPECT_EQ(DeleteMatchingFiles("*.*", "C:\\Missing"), 0);
+    EXPECT_EQ(records::DeleteMatchingFiles("*.*", kInstall), 0);
+    EXPECT_EQ(records::DeleteMatchingFiles("*.*", "C:\\Missing"), 0);
 }
 
 TEST_F(RemoveLoggedTest, ASweepClearsTheFolderItselfButLeavesItsParentAsItIs) {
@@ -158,7 +158,7 @@ TEST_F(RemoveLoggedTest, ASweepClearsTheFolderItselfButLeavesItsParentAsItIs) {
         platform::kAttrReadOnly | platform::kAttrDirectory;
     machine.AddFolder(group).attributes =
         platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrDirectory;
-    EXPECT_EQ(DeleteMatchingFiles("*.*", group), 1);
+    EXPECT_EQ(records::DeleteMatchingFiles("*.*", group), 1);
     EXPECT_EQ(platform::GetFileAttrs(kUserPrograms),
               platform::kAttrReadOnly | platform::kAttrDirectory);
     EXPECT_EQ(platform::GetFileAttrs(group), platform::kAttrDirectory);
@@ -169,14 +169,14 @@ TEST_F(RemoveLoggedTest, PathsBeyondTheBufferAreRefusedWhole) {
     // path they spell would name a file.
     const std::string deep = "C:\\" + std::string(250, 'd');
     machine.AddFile(deep + "\\abc", "a");
-    EXPECT_EQ(DeleteMatchingFiles(std::string(10, 'x') + "\\..\\abc", deep), 0);
+    EXPECT_EQ(records::DeleteMatchingFiles(std::string(10, 'x') + "\\..\\abc", deep), 0);
     EXPECT_TRUE(machine.IsFile(deep + "\\abc"));
-    EXPECT_EQ(DeleteMatchingFiles("abc", deep), 1);
+    EXPECT_EQ(records::DeleteMatchingFiles("abc", deep), 1);
 }
 
 TEST_F(RemoveLoggedTest, AMissingLogRemovesNothing) {
     machine.AddFile(Dst("a.dll"), "a");
-    RemoveLinksAndMadeFolders(Dst("install.log"));
-    RemoveListedFiles(Dst("install.log"), kInstall);
+    records::RemoveLinksAndMadeFolders(Dst("install.log"));
+    records::RemoveListedFiles(Dst("install.log"), kInstall);
     EXPECT_EQ(machine.List(kInstall), (Strings{"a.dll"}));
 }

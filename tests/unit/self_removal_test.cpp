@@ -1,5 +1,5 @@
 // The uninstaller's hand-over to a temporary copy of itself, and the copy's run.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "platform/message_box.h"
 #include "platform/sim/program_end.h"
@@ -21,7 +21,7 @@ class SelfRemoval : public EngineTest {
     // Runs the launcher; the started copy's command line, or "returned N".
     std::string Relaunch() {
         try {
-            return "returned " + std::to_string(RelaunchFromTemp());
+            return "returned " + std::to_string(uninstall::RelaunchFromTemp());
         } catch (const sim::ProgramEnded& end) {
             EXPECT_TRUE(end.immediate);
             EXPECT_EQ(end.status, 0);
@@ -45,7 +45,7 @@ TEST_F(SelfRemoval, BlanksOrTabsInEitherPathAreQuotedAndSilenceIsPassedOn) {
     machine.AddFolder("C:\\Users\\Ann Smith\\Temp");
     machine.AddFile("C:\\Apps\\P6\\PictrvUnInst.exe", "uninstaller");
     machine.programPath = "C:\\Apps\\P6\\PictrvUnInst.exe";
-    theSetupState.silent = 1;
+    common::theSetupState.silent = 1;
     EXPECT_EQ(Relaunch(), "\"C:\\Users\\Ann Smith\\Temp\\uni1A2B.tmp\" -delself "
                           "C:\\Apps\\P6\\PictrvUnInst.exe -s");
 }
@@ -83,7 +83,7 @@ TEST_F(SelfRemoval, CopysRunUninstallsAndSchedulesItsOwnDeletion) {
     machine.system.messageBoxAnswers.push_back(platform::kIdOk);
 
     try {
-        RunSelfRemoval(kUninstaller);
+        uninstall::RunSelfRemoval(kUninstaller);
         FAIL() << "the run must end the program";
     } catch (const sim::ProgramEnded& end) {
         EXPECT_EQ(end.status, 0);
@@ -115,8 +115,8 @@ TEST_F(SelfRemoval, TheRunDeletesTheUninstallerItIsGivenAndUninstallsEitherWay) 
             inUse ? sim::Hold::RunningImage : sim::Hold::None;
         machine.AddFile(folder + "\\Pictrv6.exe", "exe");
         RecordInstallation(folder);
-        theSetupState.silent = 1;
-        EXPECT_THROW(RunSelfRemoval(uninstaller), sim::ProgramEnded);
+        common::theSetupState.silent = 1;
+        EXPECT_THROW(uninstall::RunSelfRemoval(uninstaller), sim::ProgramEnded);
         EXPECT_TRUE(machine.system.messageBoxes.empty());
         EXPECT_EQ(machine.List(folder),
                   inUse ? std::vector<std::string>{"Remove P6.exe"} : std::vector<std::string>{});

@@ -1,13 +1,13 @@
 // The program from its command line: the run it chooses, what it asks, the running copies it
 // ends, and where it hands over.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <functional>
 
 #include "common/folder_names.h"
 #include "common/maker.h"
-#include "common/product_registry.h"
 #include "common/work_lock.h"
+#include "contract/registry.h"
 #include "platform/kernel_objects.h"
 #include "platform/message_box.h"
 #include "platform/sim/processes.h"
@@ -181,7 +181,7 @@ TEST_F(SetupProgram, ModeComesFromTheFirstArgumentOrTheProgramsName) {
         sim::Machine fresh;
         fresh.AddFile(c.program, simrun::SetupProgramImage());
         // An install log beside it, so that the uninstaller has an installation to ask about.
-        fresh.AddFile(DriveAndFolder(c.program) + "PictrvUnInst.log",
+        fresh.AddFile(common::DriveAndFolder(c.program) + "PictrvUnInst.log",
                       "File Copy: Pictrv6.exe\r\n\r\nMade Dir: C:\\Menu\\Pictorva 6\r\n");
         fresh.system.messageBoxAnswers.push_back(platform::kIdNo);
         RunOn(fresh, c.program, c.arguments);
@@ -248,7 +248,7 @@ TEST_F(SetupProgram, UnattendedNewInstallation) {
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_TRUE(machine.system.messageBoxes.empty());
     EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
-    EXPECT_EQ(theSetupState.allUsers, 1); // an unattended new installation is for all users
+    EXPECT_EQ(common::theSetupState.allUsers, 1); // an unattended new installation is for all users
     EXPECT_EQ(machine.GetRegString(platform::kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6",
                                    "AllUsers"),
               "B");
@@ -528,8 +528,8 @@ TEST_F(SetupProgram, DamagedSetupStopsWithStatusOneEvenUnattended) {
         EXPECT_EQ(fresh.system.messageBoxes[0].text,
                   std::string("This setup files are damaged, installation aborted.\n\nPlease "
                               "download the product again from ") +
-                      kMakerHomePage + " and re-try the setup.");
-        EXPECT_EQ(fresh.runs.opened, std::vector<std::string>{kMakerHomePage});
+                      common::kMakerHomePage + " and re-try the setup.");
+        EXPECT_EQ(fresh.runs.opened, std::vector<std::string>{common::kMakerHomePage});
     }
 }
 
@@ -573,10 +573,10 @@ TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
         const int result = RunOn(fresh, "C:\\Source\\setup.exe", {}).initResult;
         if (c.question == nullptr) {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(theSetupState.newInstall, 0);
-            EXPECT_EQ(theSetupState.upgradeInstall, 1);
+            EXPECT_EQ(common::theSetupState.newInstall, 0);
+            EXPECT_EQ(common::theSetupState.upgradeInstall, 1);
             EXPECT_TRUE(fresh.system.messageBoxes.empty());
-            EXPECT_EQ(fresh.runs.opened, std::vector<std::string>{kMakerInstalledPage});
+            EXPECT_EQ(fresh.runs.opened, std::vector<std::string>{common::kMakerInstalledPage});
             EXPECT_EQ(fresh.FileText("C:\\Apps\\P6\\Pictrv6.exe"),
                       fresh.FileText("C:\\Source\\Pictrv6.exe"));
             continue;
@@ -585,7 +585,7 @@ TEST_F(SetupProgram, VersionQuestionsOverAnEarlierInstallation) {
         EXPECT_EQ(fresh.system.messageBoxes[0].text, c.question);
         EXPECT_EQ(fresh.system.messageBoxes[0].type, 0x24u);
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(theSetupState.upgradeInstall, 0);
+        EXPECT_EQ(common::theSetupState.upgradeInstall, 0);
     }
 }
 
@@ -613,7 +613,7 @@ TEST_F(SetupProgram, InteractiveNewInstallationOpensTheInstallScriptPage) {
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
     EXPECT_EQ(machine.runs.opened,
-              std::vector<std::string>{std::string(kMakerInstallScriptPage) + "?from=cd"});
+              std::vector<std::string>{std::string(common::kMakerInstallScriptPage) + "?from=cd"});
     EXPECT_TRUE(machine.runs.started.empty()); // "Run Pictorva" was left unchecked
 }
 
@@ -631,8 +631,8 @@ TEST_F(SetupProgram, SameVersionAnsweredYesRunsTheWizardAndOpensNoPage) {
     ASSERT_FALSE(machine.system.messageBoxes.empty());
     EXPECT_EQ(machine.system.messageBoxes[0].text.rfind("Pictorva ver. 6.20.00.00 is already", 0),
               0u);
-    EXPECT_EQ(theSetupState.upgradeInstall, 0);
-    EXPECT_EQ(theSetupState.allUsers, 1); // the earlier installation's stored choice
+    EXPECT_EQ(common::theSetupState.upgradeInstall, 0);
+    EXPECT_EQ(common::theSetupState.allUsers, 1); // the earlier installation's stored choice
     EXPECT_TRUE(machine.IsFile("C:\\Apps\\P6\\readme.txt"));
     EXPECT_TRUE(machine.runs.opened.empty());
     EXPECT_EQ(machine.currentDirectory, "C:\\Apps\\P6");
@@ -643,7 +643,7 @@ TEST_F(SetupProgram, EachProcessStartsComForItsBrowserAndItsShortcuts) {
     // for a folder and makes shortcuts: each starts COM once for either, whatever the
     // process before it did.
     for (int process = 1; process <= 2; ++process) {
-        for (const char* key : {kProductKey, kAppPathsKey}) {
+        for (const char* key : {contract::kProductKey, contract::kAppPathsKey}) {
             if (auto node = machine.FindKey(platform::kLocalMachine, key))
                 node->deleted = true; // a new installation each time
         }
@@ -687,7 +687,7 @@ TEST_F(SetupProgram, OnlyListedProcessesThatRunTheProductAreCountedAndEnded) {
         temporaryCopy = simrun::StartProductCopy(machine, true, "C:\\Windows\\Temp\\uni1.tmp");
         StartProductCopy();
         sim::ProcessTable::As as(processes, copyIds.back());
-        processes.Keep(copyIds.back(), std::make_unique<COXInstanceManager>());
+        processes.Keep(copyIds.back(), std::make_unique<instances::COXInstanceManager>());
     });
     const std::uint32_t a = copyIds[0], b = copyIds[1], c = copyIds[2];
     ASSERT_FALSE(machine.system.messageBoxes.empty());
@@ -725,8 +725,8 @@ TEST_F(SetupProgram, OverAnEarlierInstallationItsStoredTypeOverridesAllUsers) {
         for (const char* choice : {"-allusers", "-currentuser"}) {
             const Outcome outcome = Run({"-s", choice});
             EXPECT_EQ(outcome.initResult, 0) << label;
-            EXPECT_EQ(theSetupState.newInstall, 0) << label;
-            EXPECT_EQ(theSetupState.allUsers, c.allUsers) << label << choice;
+            EXPECT_EQ(common::theSetupState.newInstall, 0) << label;
+            EXPECT_EQ(common::theSetupState.allUsers, c.allUsers) << label << choice;
             EXPECT_EQ(machine.GetRegString(platform::kLocalMachine,
                                            "SOFTWARE\\Quillmark\\Pictorva 6", "AllUsers"),
                       c.allUsers ? "B" : "A")
@@ -757,9 +757,9 @@ TEST_F(SetupProgram, InstdirElsewhereOverAnEarlierInstallationLooksThere) {
     ASSERT_FALSE(machine.system.messageBoxes.empty());
     EXPECT_EQ(machine.system.messageBoxes[0].text.rfind("Pictorva ver. 6.20.00.00 is already", 0),
               0u);
-    EXPECT_EQ(theSetupState.newInstall, 0);
-    EXPECT_EQ(theSetupState.installDir, "C:\\Other");
-    EXPECT_EQ(theSetupState.groupName, "Tools\\Other");
+    EXPECT_EQ(common::theSetupState.newInstall, 0);
+    EXPECT_EQ(common::theSetupState.installDir, "C:\\Other");
+    EXPECT_EQ(common::theSetupState.groupName, "Tools\\Other");
     EXPECT_TRUE(machine.IsFile(otherPrograms + "\\Pictorva 6.lnk"));
     EXPECT_EQ(machine.FileText("C:\\Other\\readme.txt"), "read me");
     EXPECT_EQ(machine.FileText("C:\\Apps\\P6\\Pictrv6.exe"), sim::ProgramImage(6, 10, 0, 5));
@@ -785,7 +785,7 @@ class OneAtATime : public SetupProgram {
     std::uint32_t HoldTheWork() {
         const std::uint32_t holder = processes.Start();
         sim::ProcessTable::As as(processes, holder);
-        const platform::KernelHandle work = platform::CreateNamedMutex(kWorkMutexName);
+        const platform::KernelHandle work = platform::CreateNamedMutex(common::kWorkMutexName);
         EXPECT_NE(platform::WaitForObject(work, 0), platform::kWaitTimeout);
         return holder;
     }
@@ -1003,13 +1003,14 @@ TEST_F(SetupProgram, AListWhoseMutexIsKeptDelaysTheSetupOnlyByItsBound) {
     {
         sim::ProcessTable::As as(processes, withholder);
         const platform::KernelHandle mutex = platform::CreateNamedMutex(
-            std::string(COXInstanceManager::kListMutexPrefix) + COXInstanceManager::kInstanceName);
+            std::string(instances::COXInstanceManager::kListMutexPrefix) +
+            instances::COXInstanceManager::kInstanceName);
         ASSERT_EQ(platform::WaitForObject(mutex, 0), platform::kWaitObject0);
     }
     const Outcome outcome = Run({"-s"});
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(Texts(), std::vector<std::string>{});
     EXPECT_TRUE(machine.runs.terminated.empty());
-    EXPECT_EQ(machine.runs.millisecondsWaited, COXInstanceManager::kListWait);
+    EXPECT_EQ(machine.runs.millisecondsWaited, instances::COXInstanceManager::kListWait);
     EXPECT_TRUE(machine.IsFile("C:\\Program Files\\Pictorva 6\\Pictrv6.exe"));
 }

@@ -1,5 +1,5 @@
 // Making one shortcut and recording it in the install log.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include "install/shortcuts.h"
 #include "platform/message_box.h"
@@ -24,8 +24,9 @@ TEST_F(ShortcutsTest, ASavedShortcutIsRecordedByThePathAsPassed) {
     // description is empty; COM is started by the first shortcut only.
     const std::string spelled = "c:\\users\\ann\\start menu\\programs\\Pictorva 6.lnk";
     EXPECT_TRUE(platform::Succeeded(
-        CreateShortcut("\"" + Dst("Pictrv6.exe") + "\"", spelled, "%APPDATA%")));
-    EXPECT_TRUE(platform::Succeeded(CreateShortcut(Dst("readme.txt"), link, std::nullopt)));
+        install::CreateShortcut("\"" + Dst("Pictrv6.exe") + "\"", spelled, "%APPDATA%")));
+    EXPECT_TRUE(
+        platform::Succeeded(install::CreateShortcut(Dst("readme.txt"), link, std::nullopt)));
     ASSERT_EQ(machine.system.shortcuts.size(), 2u);
     const sim::SavedShortcut& first = machine.system.shortcuts[0];
     EXPECT_EQ(first.path, spelled);
@@ -44,7 +45,7 @@ TEST_F(ShortcutsTest, OneQuoteAtEitherEndIsDroppedAlone) {
          std::vector<std::pair<std::string, std::string>>{{"\"C:\\a.exe", "C:\\a.exe"},
                                                           {"C:\\a.exe\"", "C:\\a.exe"},
                                                           {"\"\"C:\\a.exe\"\"", "\"C:\\a.exe\""}}) {
-        CreateShortcut(given, link, std::nullopt);
+        install::CreateShortcut(given, link, std::nullopt);
         EXPECT_EQ(machine.system.shortcuts.back().target, stored) << given;
     }
 }
@@ -52,7 +53,8 @@ TEST_F(ShortcutsTest, OneQuoteAtEitherEndIsDroppedAlone) {
 TEST_F(ShortcutsTest, SetPathAndSetDescriptionFailuresAreShownAndTheSaveGoesOn) {
     machine.FailCalls("ShellLink::SetPath");
     machine.FailCalls("ShellLink::SetDescription");
-    EXPECT_TRUE(platform::Succeeded(CreateShortcut(Dst("Pictrv6.exe"), link, std::nullopt)));
+    EXPECT_TRUE(
+        platform::Succeeded(install::CreateShortcut(Dst("Pictrv6.exe"), link, std::nullopt)));
     ASSERT_EQ(machine.system.messageBoxes.size(), 2u);
     EXPECT_EQ(machine.system.messageBoxes[0].text, "SetPath failed!");
     EXPECT_EQ(machine.system.messageBoxes[1].text, "SetDescription failed!");
@@ -75,15 +77,16 @@ TEST_F(ShortcutsTest, OtherFailuresAreSilentAndUnrecorded) {
     for (const auto& [call, path] : cases) {
         if (!call.empty())
             machine.FailCalls(call);
-        EXPECT_FALSE(platform::Succeeded(CreateShortcut(Dst("Pictrv6.exe"), path, std::nullopt)))
+        EXPECT_FALSE(
+            platform::Succeeded(install::CreateShortcut(Dst("Pictrv6.exe"), path, std::nullopt)))
             << call << path;
         if (!call.empty())
             machine.StopFailing(call);
     }
     EXPECT_FALSE(platform::Succeeded(
-        CreateShortcut("\"" + std::string(511, 't') + "\"", link, std::nullopt)));
-    EXPECT_TRUE(
-        platform::Succeeded(CreateShortcut("\"C:\\" + std::string(508, 't'), link, std::nullopt)));
+        install::CreateShortcut("\"" + std::string(511, 't') + "\"", link, std::nullopt)));
+    EXPECT_TRUE(platform::Succeeded(
+        install::CreateShortcut("\"C:\\" + std::string(508, 't'), link, std::nullopt)));
     EXPECT_EQ(machine.system.shortcuts.size(), 1u);
     EXPECT_TRUE(machine.system.messageBoxes.empty());
     EXPECT_EQ(Log().size(), 1u);
@@ -93,14 +96,16 @@ TEST_F(ShortcutsTest, AShortcutSavedInPartIsRecordedAsTheProducts) {
     // A save that runs out of disk leaves the file cut short: the uninstall must find it in
     // the log to remove it, and pvcheck to name it.
     machine.FailCalls("ShellLink::Save", "", 0, sim::FailureMode::HalfWritten);
-    EXPECT_FALSE(platform::Succeeded(CreateShortcut(Dst("Pictrv6.exe"), link, std::nullopt)));
+    EXPECT_FALSE(
+        platform::Succeeded(install::CreateShortcut(Dst("Pictrv6.exe"), link, std::nullopt)));
     EXPECT_TRUE(machine.IsFile(link));
     EXPECT_EQ(Log(), (Strings{"Shell Link: " + link}));
 }
 
 TEST_F(ShortcutsTest, AnUnwritableLogLeavesTheShortcutUnrecorded) {
     machine.FailCalls("StreamFile::Open", Dst("PictrvUnInst.log"));
-    EXPECT_TRUE(platform::Succeeded(CreateShortcut(Dst("Pictrv6.exe"), link, std::nullopt)));
+    EXPECT_TRUE(
+        platform::Succeeded(install::CreateShortcut(Dst("Pictrv6.exe"), link, std::nullopt)));
     EXPECT_TRUE(machine.IsFile(link));
     EXPECT_FALSE(machine.IsFile(Dst("PictrvUnInst.log")));
 }

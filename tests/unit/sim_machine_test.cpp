@@ -121,12 +121,12 @@ TEST(SimFiles, AUserWithoutAdministratorRightsChangesNothingMachineWide) {
 
 TEST(SimRegistry, CurrentUserIsTheUsersOwnLoadedHive) {
     sim::Machine machine;
-    WriteRegistryString(kCurrentUser, "Software\\Quillmark", "V", "x");
+    common::WriteRegistryString(kCurrentUser, "Software\\Quillmark", "V", "x");
     EXPECT_EQ(machine.GetRegString(kUsers, machine.currentUserSid + "\\Software\\Quillmark", "V"),
               "x");
     // HKEY_CLASSES_ROOT shows the machine's classes.
-    WriteRegistryString(kLocalMachine, "SOFTWARE\\Classes\\.png", nullptr, "pngfile");
-    EXPECT_EQ(ReadRegistryString(platform::kClassesRoot, ".png", nullptr), "pngfile");
+    common::WriteRegistryString(kLocalMachine, "SOFTWARE\\Classes\\.png", nullptr, "pngfile");
+    EXPECT_EQ(common::ReadRegistryString(platform::kClassesRoot, ".png", nullptr), "pngfile");
 }
 
 TEST(SimFiles, FileCallsTellTheirOutcomeWithWindowsErrorsAndTheLinesRead) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "places.h"
+#include "tests/sweep/places.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/snapshot.h"
 

@@ -1,5 +1,5 @@
 // Uninstalling an installation from start to end on the simulated machine.
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <algorithm>
 
@@ -28,13 +28,13 @@ class Uninstall : public EngineTest {
         machine.AddFile(Src("Help\\tools.chm"), "help");
         WriteManifest({"File Copy: Pictrv6.exe", "File Copy: PictrvUnInst.exe",
                        "File Copy: readme.txt", "Make Dir: Help", "File Copy: Help\\*.chm"});
-        theSetupState.newInstall = 1;
-        theSetupState.allUsers = 0;
-        theSetupState.desktopIcon = 1;
-        theSetupState.autoStart = 1;
-        theSetupState.groupName = group;
-        theSetupState.productVersion = {0, 0, 20, 6};
-        PerformInstall();
+        common::theSetupState.newInstall = 1;
+        common::theSetupState.allUsers = 0;
+        common::theSetupState.desktopIcon = 1;
+        common::theSetupState.autoStart = 1;
+        common::theSetupState.groupName = group;
+        common::theSetupState.productVersion = {0, 0, 20, 6};
+        install::PerformInstall();
         machine.SetRegString(kCurrentUser, "SOFTWARE\\Quillmark\\Pictorva 6\\Settings", "Zoom",
                              "100");
     }
@@ -49,7 +49,7 @@ TEST_F(Uninstall, LeavesNothingOfACompleteInstallation) {
 
     machine.currentDirectory = kInstall; // the folder the uninstaller was started in
 
-    PerformUninstall(kFolder);
+    uninstall::PerformUninstall(kFolder);
 
     EXPECT_FALSE(machine.IsFolder(kInstall)) << "install folder";
     EXPECT_TRUE(machine.IsFolder("C:\\Program Files\\Quillmark"));
@@ -75,14 +75,14 @@ TEST_F(Uninstall, ALogReadInPartStaysAndIsListedAsNotRemoved) {
     const std::string text = machine.FileText(log);
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     machine.FailCalls("StreamFile::GetLine", log, 2 * (lines + 1) + 2);
-    theRunRecord.run = "uninstall";
+    common::theRunRecord.run = "uninstall";
 
-    PerformUninstall(kFolder);
+    uninstall::PerformUninstall(kFolder);
 
     EXPECT_FALSE(machine.IsFile(Dst("Pictrv6.exe")));
     EXPECT_TRUE(machine.IsFile(Dst("readme.txt")));
     EXPECT_TRUE(machine.IsFile(log));
-    EXPECT_EQ(theRunRecord.failed, std::vector<std::string>{log});
+    EXPECT_EQ(common::theRunRecord.failed, std::vector<std::string>{log});
 }
 
 TEST_F(Uninstall, AnEarlierVersionsLogIsHonouredToo) {
@@ -102,7 +102,7 @@ TEST_F(Uninstall, AnEarlierVersionsLogIsHonouredToo) {
     machine.AddFile(Dst("PictrvUnInst.log"),
                     machine.FileText(Dst("PictrvUnInst.log")) + "File Del: install.log\r\n");
 
-    PerformUninstall(kFolder);
+    uninstall::PerformUninstall(kFolder);
 
     EXPECT_FALSE(machine.IsFolder(oldGroup));
     EXPECT_FALSE(machine.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 5.lnk"));
@@ -113,7 +113,7 @@ TEST_F(Uninstall, FileInUseKeepsItselfAndTheInstallFolder) {
     InstallProduct("Pictorva 6");
     machine.Find(Dst("readme.txt"))->hold = sim::Hold::Exclusive;
 
-    PerformUninstall(kFolder);
+    uninstall::PerformUninstall(kFolder);
 
     EXPECT_TRUE(machine.IsFile(Dst("readme.txt")));
     EXPECT_EQ(machine.List(kInstall), std::vector<std::string>{"readme.txt"});
@@ -125,8 +125,9 @@ TEST_F(Uninstall, SweepFindsTheFixedNameShortcutsAndGroupsWithoutLogs) {
     const std::string otherSid = "S-1-5-21-1004336348-1177238915-682003330-1002";
     machine.LoadUserHive(otherSid);
     const std::string otherPrograms = "C:\\Users\\Bob\\Start Menu\\Programs";
-    machine.SetRegString(kUsers, otherSid + "\\" + kShellFoldersKey, "Programs", otherPrograms);
-    machine.SetRegString(kUsers, otherSid + "\\" + kShellFoldersKey, "Desktop",
+    machine.SetRegString(kUsers, otherSid + "\\" + common::kShellFoldersKey, "Programs",
+                         otherPrograms);
+    machine.SetRegString(kUsers, otherSid + "\\" + common::kShellFoldersKey, "Desktop",
                          "C:\\Users\\Bob\\Desktop");
     const std::vector<std::string> kept = {"C:\\Users\\Bob\\Desktop\\Other.lnk",
                                            std::string(kUserPrograms) + "\\Other\\x.lnk"};
@@ -144,7 +145,7 @@ TEST_F(Uninstall, SweepFindsTheFixedNameShortcutsAndGroupsWithoutLogs) {
         machine.AddFile(path, "lnk");
     machine.AddFile(Dst("Pictrv6.exe"), "exe");
 
-    PerformUninstall(kFolder);
+    uninstall::PerformUninstall(kFolder);
 
     for (const auto& path : gone)
         EXPECT_FALSE(machine.IsFile(path)) << path;
@@ -162,13 +163,13 @@ TEST_F(Uninstall, WithoutAdministratorRightsTheUsersOwnPartGoes) {
     InstallProduct("Pictorva 6");
     const std::string otherSid = "S-1-5-21-1004336348-1177238915-682003330-1002";
     machine.LoadUserHive(otherSid);
-    machine.SetRegString(kUsers, otherSid + "\\" + kShellFoldersKey, "Desktop",
+    machine.SetRegString(kUsers, otherSid + "\\" + common::kShellFoldersKey, "Desktop",
                          "C:\\Users\\Bob\\Desktop");
     machine.AddFile("C:\\Users\\Bob\\Desktop\\Pictorva 6.lnk", "lnk");
     machine.AddFile("C:\\Users\\Public\\Desktop\\Pictorva 6.lnk", "lnk");
     machine.userIsAdministrator = false;
 
-    PerformUninstall(kFolder);
+    uninstall::PerformUninstall(kFolder);
 
     EXPECT_FALSE(machine.KeyExists(kCurrentUser, "SOFTWARE\\Quillmark"));
     EXPECT_TRUE(machine.KeyExists(kLocalMachine, "SOFTWARE\\Quillmark\\Pictorva 6"));

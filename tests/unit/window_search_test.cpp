@@ -36,7 +36,8 @@ TEST_F(WindowSearchTest, TitleMustBeginWithTheProductNameInItsCase) {
     for (const auto& c : cases) {
         processes.windows.clear();
         const auto window = processes.AddWindow(product, c.title);
-        EXPECT_EQ(FindInstanceWindow(product), c.found ? window : 0) << '"' << c.title << '"';
+        EXPECT_EQ(instances::FindInstanceWindow(product), c.found ? window : 0)
+            << '"' << c.title << '"';
     }
 }
 
@@ -48,32 +49,32 @@ TEST_F(WindowSearchTest, OwnedToolAndPlatformWindowsArePassedOver) {
     processes.AddWindow(product, "DDE Server Window");
     processes.AddWindow(product, "OleMainThreadWndName");
     processes.AddWindow(product, "");
-    EXPECT_EQ(FindInstanceWindow(product), 0u);
+    EXPECT_EQ(instances::FindInstanceWindow(product), 0u);
 
     const auto mine = processes.AddWindow(product, "Pictorva 6", 0, 0x100);
-    EXPECT_EQ(FindInstanceWindow(product), mine);
-    EXPECT_EQ(FindInstanceWindow(other), main);
+    EXPECT_EQ(instances::FindInstanceWindow(product), mine);
+    EXPECT_EQ(instances::FindInstanceWindow(other), main);
 }
 
 TEST_F(WindowSearchTest, FirstQualifyingWindowInEnumerationOrderIsTaken) {
     const auto second = processes.AddWindow(product, "Pictorva 6 - b.png");
     const auto first = processes.AddWindow(product, "Pictorva 6 - a.png");
     std::swap(processes.windows[0], processes.windows[1]);
-    EXPECT_EQ(FindInstanceWindow(product), first);
+    EXPECT_EQ(instances::FindInstanceWindow(product), first);
     std::swap(processes.windows[0], processes.windows[1]);
-    EXPECT_EQ(FindInstanceWindow(product), second);
+    EXPECT_EQ(instances::FindInstanceWindow(product), second);
 }
 
 TEST_F(WindowSearchTest, ProcessWithoutWindowsOrGoneYieldsNull) {
     processes.AddWindow(product, "Pictorva 6");
-    EXPECT_EQ(FindInstanceWindow(other), 0u);
+    EXPECT_EQ(instances::FindInstanceWindow(other), 0u);
     processes.End(product);
-    EXPECT_EQ(FindInstanceWindow(product), 0u);
-    EXPECT_EQ(FindInstanceWindow(99999), 0u);
+    EXPECT_EQ(instances::FindInstanceWindow(product), 0u);
+    EXPECT_EQ(instances::FindInstanceWindow(99999), 0u);
 }
 
 TEST_F(WindowSearchTest, LongTitleIsCutButStillQualifies) {
     // Only the first 511 bytes of a title are read; the prefix decides.
     const auto window = processes.AddWindow(product, "Pictorva 6 - " + std::string(2000, 'x'));
-    EXPECT_EQ(FindInstanceWindow(product), window);
+    EXPECT_EQ(instances::FindInstanceWindow(product), window);
 }

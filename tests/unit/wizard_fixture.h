@@ -2,7 +2,7 @@
 // as the current folder, and a simulated user whose actions the test queues.
 #pragma once
 
-#include "engine_fixture.h"
+#include "tests/unit/engine_fixture.h"
 
 #include <string>
 #include <vector>
@@ -24,8 +24,8 @@ class WizardTest : public EngineTest {
             {"File Copy: Pictrv6.exe", "File Copy: PictrvUnInst.exe", "File Copy: readme.txt"});
         machine.AddFile(Src("agreement.txt"), "The licence.\r\nSecond line.\r\n");
         machine.currentDirectory = kSource;
-        theSetupState.newInstall = 1;
-        theSetupState.productVersion = {0, 1, 7, 6};
+        common::theSetupState.newInstall = 1;
+        common::theSetupState.productVersion = {0, 1, 7, 6};
     }
 
     // Runs the frame as the main flow does and returns what DoModal returned.

@@ -1,6 +1,6 @@
 // The install type and folder page: the folder browser, what a chosen folder becomes, the
 // hint, and the install type stored when the page is left.
-#include "wizard_fixture.h"
+#include "tests/unit/wizard_fixture.h"
 
 #include "platform/ui.h"
 
@@ -12,7 +12,7 @@ class FolderPageTest : public WizardTest {
     const std::string initialHint =
         "To install into a different folder, Click Browse, and select another one.";
 
-    FolderPageTest() { theSetupState.installDir = kEarlier; }
+    FolderPageTest() { common::theSetupState.installDir = kEarlier; }
 
     // Opens the folder page, browses once with choice, then runs look and cancels.
     void Browse(
@@ -50,7 +50,7 @@ TEST_F(FolderPageTest, BrowseOpensOnTheInstallFolderAndFreesWhatItGets) {
          }) {
         SCOPED_TRACE(c.name);
         c.before();
-        theSetupState.installDir = kEarlier;
+        common::theSetupState.installDir = kEarlier;
         ui.browsers.clear();
         platform::WindowHandle page = 0;
         Browse(Choose("C:\\Empty"), [&] { page = ui.Page(); });
@@ -93,11 +93,11 @@ TEST_F(FolderPageTest, WhatAChosenFolderBecomes) {
          }) {
         SCOPED_TRACE(c.name);
         machine.system.messageBoxes.clear();
-        theSetupState.installDir = kEarlier;
+        common::theSetupState.installDir = kEarlier;
         for (const char* file : c.files)
             machine.AddFile(std::string(c.chosen) + "\\" + file, "x");
         Browse(Choose(c.chosen), [this, c] { EXPECT_EQ(ui.Text(IDC_FOLDER_DISPLAY), c.stored); });
-        EXPECT_EQ(theSetupState.installDir, c.stored);
+        EXPECT_EQ(common::theSetupState.installDir, c.stored);
         std::vector<std::string> expected;
         if (c.message != 0)
             expected.push_back(String(c.message));
@@ -112,11 +112,11 @@ TEST_F(FolderPageTest, AFolderThatCannotBeListedIsNeverUsedDirectly) {
     machine.AddFile("C:\\Viewer\\readme.txt", "the viewer's");
     for (const char* call : {"FileSearch::Start", "FileSearch::Next"}) {
         SCOPED_TRACE(call);
-        theSetupState.installDir = kEarlier;
+        common::theSetupState.installDir = kEarlier;
         machine.FailCalls(call, "C:\\Viewer\\*");
         Browse(Choose("C:\\Viewer"));
         machine.StopFailing(call);
-        EXPECT_EQ(theSetupState.installDir, "C:\\Viewer\\Pictorva 6");
+        EXPECT_EQ(common::theSetupState.installDir, "C:\\Viewer\\Pictorva 6");
     }
 }
 
@@ -126,7 +126,7 @@ TEST_F(FolderPageTest, AnEmptyOrNewFolderIsUsedAndRemovedAgain) {
         choice.makeFolder = choice.folder == "C:\\Made\\Here";
         SCOPED_TRACE(*choice.folder);
         Browse(choice);
-        EXPECT_EQ(theSetupState.installDir, *choice.folder);
+        EXPECT_EQ(common::theSetupState.installDir, *choice.folder);
         EXPECT_FALSE(machine.IsFolder(*choice.folder));
     }
 }
@@ -137,7 +137,7 @@ TEST_F(FolderPageTest, CancelInTheBrowserOrAnItemWithoutPathChangesNothing) {
     noPath.notFileSystem = true;
     for (const sim::BrowserChoice& choice : {sim::BrowserChoice{}, noPath}) {
         Browse(choice, [this] { EXPECT_EQ(ui.Text(IDC_FOLDER_DISPLAY), kEarlier); });
-        EXPECT_EQ(theSetupState.installDir, kEarlier);
+        EXPECT_EQ(common::theSetupState.installDir, kEarlier);
         EXPECT_TRUE(ui.itemLists.empty());
     }
     EXPECT_FALSE(machine.IsFolder(kEarlier));
@@ -150,7 +150,7 @@ TEST_F(FolderPageTest, ATypedNameThatIsNoFolderKeepsTheBrowserOpen) {
     EXPECT_EQ(ui.browsers.front().validateAnswers, std::vector<int>{1});
     EXPECT_EQ(MessageTexts().front(), String(IDS_INVALID_FOLDER));
     EXPECT_EQ(machine.system.messageBoxes.front().type, 0x30u);
-    EXPECT_EQ(theSetupState.installDir, "C:\\Empty");
+    EXPECT_EQ(common::theSetupState.installDir, "C:\\Empty");
 }
 
 TEST_F(FolderPageTest, TheHintNamesAnEarlierCopyOnlyOverAnEarlierInstallation) {
@@ -159,8 +159,8 @@ TEST_F(FolderPageTest, TheHintNamesAnEarlierCopyOnlyOverAnEarlierInstallation) {
     const std::string previous = String(IDS_PREVIOUS_COPY);
     for (const int newInstall : {0, 1}) {
         SCOPED_TRACE(newInstall);
-        theSetupState.newInstall = newInstall;
-        theSetupState.installDir = kEarlier;
+        common::theSetupState.newInstall = newInstall;
+        common::theSetupState.installDir = kEarlier;
         Next(2);
         ui.Then([&] { EXPECT_EQ(ui.Text(IDC_FOLDER_HINT), newInstall ? initialHint : previous); });
         ui.Then([this] { ui.browserChoices.push_back(Choose("C:\\Other")); });
@@ -177,7 +177,7 @@ TEST_F(FolderPageTest, TheHintNamesAnEarlierCopyOnlyOverAnEarlierInstallation) {
 TEST_F(FolderPageTest, TheInstallTypeIsShownAndStoredWhenThePageIsLeft) {
     for (const bool byBack : {false, true}) {
         SCOPED_TRACE(byBack ? "Back" : "Next");
-        theSetupState.allUsers = 1;
+        common::theSetupState.allUsers = 1;
         Next(2);
         ui.Then([this] {
             EXPECT_FALSE(ui.Checked(IDC_CURRENT_USER));
@@ -190,7 +190,7 @@ TEST_F(FolderPageTest, TheInstallTypeIsShownAndStoredWhenThePageIsLeft) {
             Back();
         else
             Next();
-        ui.Then([] { EXPECT_EQ(theSetupState.allUsers, 0); });
+        ui.Then([] { EXPECT_EQ(common::theSetupState.allUsers, 0); });
         Cancel();
         RunWizard();
     }

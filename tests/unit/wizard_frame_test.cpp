@@ -1,6 +1,6 @@
 // The wizard frame: page order, Back, the buttons and caption of each page, the installation
 // on the ready page, Finish and Cancel, driven as a user drives it.
-#include "wizard_fixture.h"
+#include "tests/unit/wizard_fixture.h"
 
 #include <functional>
 #include <tuple>
@@ -108,7 +108,7 @@ TEST_F(WizardFrameTest, CancelAnsweredNoChangesNothing) {
         EXPECT_EQ(box.caption, "Pictorva Setup");
         EXPECT_EQ(box.type, 0x124u);
     }
-    EXPECT_EQ(theSetupState.groupName, "Half typed") << "the group page was left by Next";
+    EXPECT_EQ(common::theSetupState.groupName, "Half typed") << "the group page was left by Next";
 }
 
 TEST_F(WizardFrameTest, NoOnTheAgreementPageAsksBeforeEnding) {
@@ -212,7 +212,7 @@ TEST_F(WizardFrameTest, AReadyPageWithoutItsWindowStillInstallsAndFinishes) {
     });
     Next();
     EXPECT_EQ(RunWizard(), IDOK);
-    EXPECT_EQ(theSetupState.runAfter, 0);
+    EXPECT_EQ(common::theSetupState.runAfter, 0);
 }
 
 TEST_F(WizardFrameTest, WhileTheInstallationRunsTheFrameWaits) {
@@ -250,13 +250,13 @@ TEST_F(WizardFrameTest, FinishStoresRunPictorva) {
     for (const auto& [before, check, after] :
          std::vector<std::tuple<int, bool, int>>{{1, false, 0}, {0, true, 1}, {1, true, 1}}) {
         SCOPED_TRACE(std::to_string(before) + (check ? " checked" : " unchecked"));
-        theSetupState.runAfter = before;
+        common::theSetupState.runAfter = before;
         Next(5);
         if (check)
             ui.Check(IDC_RUN_PICTORVA, true);
         Next();
         EXPECT_EQ(RunWizard(), IDOK);
-        EXPECT_EQ(theSetupState.runAfter, after);
+        EXPECT_EQ(common::theSetupState.runAfter, after);
     }
 }
 
@@ -280,12 +280,12 @@ TEST_F(WizardFrameTest, AFullRunFromWelcomeToFinishInstallsWhatWasChosen) {
     EXPECT_EQ(RunWizard(), IDOK);
 
     EXPECT_TRUE(machine.system.messageBoxes.empty());
-    EXPECT_EQ(theSetupState.installDir, "C:\\Tools");
-    EXPECT_EQ(theSetupState.allUsers, 1);
-    EXPECT_EQ(theSetupState.groupName, "Graphics");
-    EXPECT_EQ(theSetupState.autoStart, 1);
-    EXPECT_EQ(theSetupState.desktopIcon, 0);
-    EXPECT_EQ(theSetupState.runAfter, 1);
+    EXPECT_EQ(common::theSetupState.installDir, "C:\\Tools");
+    EXPECT_EQ(common::theSetupState.allUsers, 1);
+    EXPECT_EQ(common::theSetupState.groupName, "Graphics");
+    EXPECT_EQ(common::theSetupState.autoStart, 1);
+    EXPECT_EQ(common::theSetupState.desktopIcon, 0);
+    EXPECT_EQ(common::theSetupState.runAfter, 1);
     EXPECT_TRUE(machine.IsFile("C:\\Tools\\Pictrv6.exe"));
     EXPECT_TRUE(machine.IsFile("C:\\Tools\\PictrvUnInst.log"));
     EXPECT_TRUE(machine.IsFolder(std::string(kCommonPrograms) + "\\Graphics"));

@@ -1,5 +1,5 @@
 // The welcome, agreement, group and ready pages as the user sees and leaves them.
-#include "wizard_fixture.h"
+#include "tests/unit/wizard_fixture.h"
 
 #include <tuple>
 
@@ -9,7 +9,7 @@ using WizardPagesTest = WizardTest;
 
 TEST_F(WizardPagesTest, WelcomeShowsTheVersionAndABetaLabelOnlyForARevision) {
     struct Case {
-        ProductVersion version; // revision, build, minor, major
+        common::ProductVersion version; // revision, build, minor, major
         const char* firstLine;
     };
     for (const Case& c : std::vector<Case>{{{0, 1, 7, 6}, "Pictorva ver. 6.07.01 "},
@@ -17,7 +17,7 @@ TEST_F(WizardPagesTest, WelcomeShowsTheVersionAndABetaLabelOnlyForARevision) {
                                            {{0, 1000, 123, 6}, "Pictorva ver. 6.123.1000 "},
                                            {{0, 0, 0, 0}, "Pictorva ver. 0.00.00 "}}) {
         SCOPED_TRACE(c.firstLine);
-        theSetupState.productVersion = c.version;
+        common::theSetupState.productVersion = c.version;
         ui.Then([&] {
             const std::string text = ui.Text(IDC_VERSION_TEXT);
             EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
@@ -91,9 +91,9 @@ class GroupPageTest : public WizardTest {
 };
 
 TEST_F(GroupPageTest, OpensWithTheStoredSettings) {
-    theSetupState.groupName = "Imaging";
-    theSetupState.autoStart = 1;
-    theSetupState.desktopIcon = 0;
+    common::theSetupState.groupName = "Imaging";
+    common::theSetupState.autoStart = 1;
+    common::theSetupState.desktopIcon = 0;
     Next(3);
     ui.Then([this] {
         EXPECT_EQ(ui.Text(IDC_GROUP_NAME), "Imaging");
@@ -106,7 +106,7 @@ TEST_F(GroupPageTest, OpensWithTheStoredSettings) {
 
 TEST_F(GroupPageTest, NamesAreTrimmedAndCheckedAgainstTheStartupFolders) {
     // The user's start-up folder ends in "Startup"; the all-users one here in "Autostart".
-    machine.SetRegString(platform::kLocalMachine, kShellFoldersKey, "Common Startup",
+    machine.SetRegString(platform::kLocalMachine, common::kShellFoldersKey, "Common Startup",
                          "C:\\ProgramData\\Autostart");
     struct Case {
         const char* typed;
@@ -125,9 +125,9 @@ TEST_F(GroupPageTest, NamesAreTrimmedAndCheckedAgainstTheStartupFolders) {
          }) {
         SCOPED_TRACE(c.typed);
         machine.system.messageBoxes.clear();
-        theSetupState.groupName = "Pictorva 6";
+        common::theSetupState.groupName = "Pictorva 6";
         Leave(c.typed);
-        EXPECT_EQ(theSetupState.groupName, c.stored ? c.stored : "Pictorva 6");
+        EXPECT_EQ(common::theSetupState.groupName, c.stored ? c.stored : "Pictorva 6");
         std::vector<std::string> expected;
         if (c.message != 0)
             expected.push_back(String(c.message));
@@ -146,36 +146,37 @@ TEST_F(GroupPageTest, StartupIsAcceptedWhereTheFoldersAreNamedOtherwiseOrMissing
         for (const auto& [root, name] : {std::pair{platform::kCurrentUser, "Startup"},
                                          std::pair{platform::kLocalMachine, "Common Startup"}}) {
             if (missing)
-                machine.DenyKey(root, kShellFoldersKey); // read as empty texts
+                machine.DenyKey(root, common::kShellFoldersKey); // read as empty texts
             else
-                machine.SetRegString(root, kShellFoldersKey, name, "C:\\Users\\Ann\\Autostart");
+                machine.SetRegString(root, common::kShellFoldersKey, name,
+                                     "C:\\Users\\Ann\\Autostart");
         }
         machine.system.messageBoxes.clear();
         Leave("Startup");
-        EXPECT_EQ(theSetupState.groupName, "Startup");
+        EXPECT_EQ(common::theSetupState.groupName, "Startup");
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{String(IDS_CONFIRM_CANCEL)});
     }
 }
 
 TEST_F(GroupPageTest, OptionsAreStoredOnlyWithAnAcceptedNameByNextOrBack) {
-    theSetupState.autoStart = 0;
-    theSetupState.desktopIcon = 1;
+    common::theSetupState.autoStart = 0;
+    common::theSetupState.desktopIcon = 1;
     Next(3);
     ui.Check(IDC_AUTO_START, true);
     ui.Check(IDC_DESKTOP_ICON, false);
     ui.Type(IDC_GROUP_NAME, "x");
     Back();
     ui.Then([] {
-        EXPECT_EQ(theSetupState.autoStart, 0);
-        EXPECT_EQ(theSetupState.desktopIcon, 1);
+        EXPECT_EQ(common::theSetupState.autoStart, 0);
+        EXPECT_EQ(common::theSetupState.desktopIcon, 1);
     });
     ui.Type(IDC_GROUP_NAME, "Graphics ");
     Back();
     ui.Then([this] {
         EXPECT_EQ(ShownPage(), IDD_FOLDER_PAGE);
-        EXPECT_EQ(theSetupState.autoStart, 1);
-        EXPECT_EQ(theSetupState.desktopIcon, 0);
-        EXPECT_EQ(theSetupState.groupName, "Graphics");
+        EXPECT_EQ(common::theSetupState.autoStart, 1);
+        EXPECT_EQ(common::theSetupState.desktopIcon, 0);
+        EXPECT_EQ(common::theSetupState.groupName, "Graphics");
     });
     Next();
     ui.Then([this] {

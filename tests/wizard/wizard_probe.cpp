@@ -82,14 +82,14 @@ class ProbeFrame : public CSetupDlg {
 } // namespace
 
 int main() {
-    theSetupState.groupName = "Pictorva 6";
-    theSetupState.installDir = "C:\\Probe\\Pictorva 6";
+    common::theSetupState.groupName = "Pictorva 6";
+    common::theSetupState.installDir = "C:\\Probe\\Pictorva 6";
     // The package is the probe's folder, whose manifest installs nothing: no file fails, so no
     // box stops the walk.
-    theSetupState.sourceDir = "C:\\Probe";
-    theSetupState.productVersion.major = 6;
-    theSetupState.productVersion.minor = 7;
-    theSetupState.productVersion.build = 1;
+    common::theSetupState.sourceDir = "C:\\Probe";
+    common::theSetupState.productVersion.major = 6;
+    common::theSetupState.productVersion.minor = 7;
+    common::theSetupState.productVersion.build = 1;
     ProbeFrame frame;
     const auto result = frame.DoModal();
     Expect(result == IDOK, "the frame ended with IDOK (" + std::to_string(result) + ")");

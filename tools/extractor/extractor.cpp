@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "bundle_format.h"
+#include "bundle/bundle_format.h"
+#include "contract/exit_status.h"
+#include "contract/switches.h"
 #include "platform/trace.h"
 #include "platform/win32/scoped_win32.h"
 #include "platform/win32/system_library.h"
@@ -33,10 +35,10 @@ constexpr char kDamagedText[] =
 // Its own statuses, apart from the setup's 0 to 4 which it passes on: the file is damaged
 // (as the setup's 1, a damaged package); the temporary folder cannot take the files (as the
 // uninstaller's 3); the unpacked setup.exe could not be started.
-constexpr int kDamagedStatus = 1;
-constexpr int kTemporaryFolderStatus = 3;
+constexpr int kDamagedStatus = contract::StatusCode(contract::ExitStatus::DamagedPackage);
+constexpr int kTemporaryFolderStatus = contract::StatusCode(contract::ExitStatus::NoTemporaryCopy);
 // Above every status the setup itself ends with, which the bundle passes on.
-constexpr int kSetupNotStartedStatus = 8;
+constexpr int kSetupNotStartedStatus = contract::StatusCode(contract::ExitStatus::SetupNotStarted);
 // The progress window shows only when unpacking takes longer than this.
 constexpr DWORD kProgressDelay = 500;
 // A program that has just ended may keep its files for a moment.
@@ -58,9 +60,10 @@ RunOptions ReadOptions() {
         arguments.emplace_back(__argv[i] != nullptr ? __argv[i] : "");
     RunOptions options;
     options.traceFile = platform::TakeTraceFile(arguments);
-    options.resultFile = platform::TakeSwitchWithValue(arguments, kResultSwitch);
+    options.resultFile = platform::TakeSwitchWithValue(arguments, contract::kResultSwitch);
     for (const std::string& argument : arguments) {
-        if (lstrcmpiA(argument.c_str(), "-s") == 0 || lstrcmpiA(argument.c_str(), "/s") == 0)
+        if (lstrcmpiA(argument.c_str(), contract::kSilentSwitch) == 0 ||
+            lstrcmpiA(argument.c_str(), contract::kSilentSlashSwitch) == 0)
             options.silent = true;
     }
     return options;

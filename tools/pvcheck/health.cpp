@@ -4,13 +4,15 @@
 #include <cstring>
 #include <optional>
 
-#include "app/discovery.h"
 #include "common/ansi_text.h"
 #include "common/maker.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
 #include "common/run_result.h"
 #include "common/setup_state.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "install/copy_files.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -19,12 +21,12 @@
 #include "platform/registry.h"
 #include "platform/shell_link.h"
 #include "platform/version_info.h"
+#include "records/discovery.h"
 #include "records/log_format.h"
 
-namespace {
+namespace pvcheck {
 
-// The shortcut file's path passes through a buffer of this many UTF-16 units, as when saved.
-constexpr std::size_t kShortcutPathUnits = 260;
+namespace {
 
 // Whether Windows has a module of that name for every program: a file of it in the system
 // folder, looked at and never loaded, so that no code of it runs. A name with a folder part
@@ -34,7 +36,7 @@ bool SystemFolderHolds(std::string name) {
         name.find_first_not_of(". ") == std::string::npos)
         return false;
     // A name without an extension is the module's name with ".dll", as LoadLibrary takes it.
-    if (FindChar(name, '.') == std::string::npos)
+    if (common::FindChar(name, '.') == std::string::npos)
         name += ".dll";
     const std::string folder = platform::SystemFolder();
     if (folder.empty())
@@ -44,7 +46,7 @@ bool SystemFolderHolds(std::string name) {
 }
 
 std::string WithoutTrailingBackslash(std::string folder) {
-    while (folder.size() > 1 && EndsWithChar(folder, '\\'))
+    while (folder.size() > 1 && common::EndsWithChar(folder, '\\'))
         folder.pop_back();
     return folder;
 }
@@ -71,7 +73,8 @@ bool IsFolder(const std::string& path) {
 }
 
 bool HasWildcard(const std::string& name) {
-    return FindChar(name, '*') != std::string::npos || FindChar(name, '?') != std::string::npos;
+    return common::FindChar(name, '*') != std::string::npos ||
+           common::FindChar(name, '?') != std::string::npos;
 }
 
 // The version of a product executable as the uninstall entry shows it; empty without one.
@@ -80,7 +83,7 @@ std::string DisplayVersionOf(const std::string& path) {
     std::uint32_t least = 0;
     if (!platform::ReadFixedFileVersion(path, &most, &least))
         return std::string();
-    ProductVersion version;
+    common::ProductVersion version;
     version.major = most >> 16;
     version.minor = most & 0xFFFF;
     version.build = least >> 16;
@@ -89,10 +92,10 @@ std::string DisplayVersionOf(const std::string& path) {
 
 // The file that the next start of Windows renames to path (a staged replacement), or empty.
 // A rename whose file is gone (already put in place) does nothing then.
-std::string StagedReplacement(const std::vector<PendingOperation>& operations,
-                              const FilesAfterRestart& files, const std::string& path) {
+std::string StagedReplacement(const std::vector<records::PendingOperation>& operations,
+                              const records::FilesAfterRestart& files, const std::string& path) {
     std::string staged;
-    for (const PendingOperation& operation : operations) {
+    for (const records::PendingOperation& operation : operations) {
         if (!operation.IsDeletion() && SamePath(operation.newPath, path) &&
             files.ThereNow(operation.path))
             staged = operation.path;
@@ -105,68 +108,72 @@ bool ReadShortcutTarget(const std::string& path, std::string* target) {
     platform::ShellLink link;
     std::wstring wide;
     return platform::Succeeded(link.Create()) && platform::Succeeded(link.QueryPersistFile()) &&
-           platform::AnsiToWide(path, kShortcutPathUnits, &wide) &&
+           platform::AnsiToWide(path, contract::kShortcutPathUnits, &wide) &&
            platform::Succeeded(link.Load(wide)) && platform::Succeeded(link.GetPath(target));
 }
 
 class HealthCheck {
   public:
-    HealthCheck(HealthReport& report, const FilesAfterRestart& files,
-                const std::vector<PendingOperation>& operations)
+    HealthCheck(HealthReport& report, const records::FilesAfterRestart& files,
+                const std::vector<records::PendingOperation>& operations)
         : report_(report), folder_(report.folder), files_(files), operations_(operations) {}
 
     void CheckLog(const std::string& logPath) {
-        const bool wow64 = RunningUnderWow64();
-        LogReader log(logPath);
+        const bool wow64 = install::RunningUnderWow64();
+        records::LogReader log(logPath);
         for (std::string line; log.Next(line);) {
-            if (HasPrefix(line, kFileCopyPrefix))
-                CheckEntry(line.substr(std::strlen(kFileCopyPrefix)));
-            else if (HasPrefix(line, kFileCopyX64Prefix)) {
+            if (records::HasPrefix(line, contract::kFileCopyPrefix))
+                CheckEntry(line.substr(std::strlen(contract::kFileCopyPrefix)));
+            else if (records::HasPrefix(line, contract::kFileCopyX64Prefix)) {
                 if (wow64)
-                    CheckEntry(line.substr(std::strlen(kFileCopyX64Prefix)));
-            } else if (HasPrefix(line, kFileCopyIndPrefix))
-                CheckModuleEntry(line.substr(std::strlen(kFileCopyIndPrefix)));
-            else if (HasPrefix(line, kMakeDirPrefix))
-                CheckMadeFolder(line.substr(std::strlen(kMakeDirPrefix)));
-            else if (HasPrefix(line, kMadeDirPrefix))
-                CheckProgramGroup(line.substr(std::strlen(kMadeDirPrefix)));
-            else if (HasPrefix(line, kShellLinkPrefix))
-                CheckShortcut(line.substr(std::strlen(kShellLinkPrefix)));
+                    CheckEntry(line.substr(std::strlen(contract::kFileCopyX64Prefix)));
+            } else if (records::HasPrefix(line, contract::kFileCopyIndPrefix))
+                CheckModuleEntry(line.substr(std::strlen(contract::kFileCopyIndPrefix)));
+            else if (records::HasPrefix(line, contract::kMakeDirPrefix))
+                CheckMadeFolder(line.substr(std::strlen(contract::kMakeDirPrefix)));
+            else if (records::HasPrefix(line, contract::kMadeDirPrefix))
+                CheckProgramGroup(line.substr(std::strlen(contract::kMadeDirPrefix)));
+            else if (records::HasPrefix(line, contract::kShellLinkPrefix))
+                CheckShortcut(line.substr(std::strlen(contract::kShellLinkPrefix)));
         }
     }
 
     void CheckRegistry() {
-        const std::string allUsers = Value(kProductKey, kAllUsersValue);
+        const std::string allUsers = Value(contract::kProductKey, contract::kAllUsersValue);
         if (!allUsers.empty() && allUsers != "A" && allUsers != "B")
-            Problem("registry value disagrees", Name(kProductKey, kAllUsersValue),
+            Problem("registry value disagrees",
+                    Name(contract::kProductKey, contract::kAllUsersValue),
                     "\"" + allUsers + "\", expected \"A\" or \"B\"");
-        ExpectFolder(kProductKey, kPathValue, folder_);
-        ExpectPath(kAppPathsKey, nullptr, folder_ + "\\" + kProductExecutableName);
-        ExpectText(kUninstallKey, "Contact", kSupportContact);
-        Value(kUninstallKey, "DisplayName");
+        ExpectFolder(contract::kProductKey, contract::kPathValue, folder_);
+        ExpectPath(contract::kAppPathsKey, nullptr,
+                   folder_ + "\\" + contract::kProductExecutableName);
+        ExpectText(contract::kUninstallKey, "Contact", contract::kSupportContact);
+        Value(contract::kUninstallKey, "DisplayName");
         // The version shown is the installed executable's, or that of the one staged to replace
         // it at the next start; without one (a missing executable is named above) the value is
         // only looked for.
-        const std::string product = folder_ + "\\" + kProductExecutableName;
+        const std::string product = folder_ + "\\" + contract::kProductExecutableName;
         const std::string staged = StagedReplacement(operations_, files_, product);
         const std::string version = DisplayVersionOf(staged.empty() ? product : staged);
         if (!version.empty())
-            ExpectText(kUninstallKey, "DisplayVersion", version);
-        else if (!Value(kUninstallKey, "DisplayVersion").empty() && files_.ThereNow(product))
+            ExpectText(contract::kUninstallKey, "DisplayVersion", version);
+        else if (!Value(contract::kUninstallKey, "DisplayVersion").empty() &&
+                 files_.ThereNow(product))
             Problem("no product version", product, "its DisplayVersion cannot be checked");
-        ExpectText(kUninstallKey, "Publisher", kPublisher);
-        const std::string uninstaller = folder_ + "\\" + kUninstallerName;
-        const std::string named = ExpectPath(kUninstallKey, "UninstallString", uninstaller);
+        ExpectText(contract::kUninstallKey, "Publisher", contract::kPublisher);
+        const std::string uninstaller = folder_ + "\\" + contract::kUninstallerName;
+        const std::string named =
+            ExpectPath(contract::kUninstallKey, "UninstallString", uninstaller);
         if (!named.empty() && !files_.ThereNow(named))
-            Problem("uninstaller missing", Name(kUninstallKey, "UninstallString"),
+            Problem("uninstaller missing", Name(contract::kUninstallKey, "UninstallString"),
                     "names \"" + named + "\", which does not exist");
-        ExpectText(kUninstallKey, "URLInfoAbout", kMakerHomePage);
-        ExpectPath(kUninstallKey, "QuietUninstallString", "\"" + uninstaller + "\" -s");
-        ExpectFolder(kUninstallKey, "InstallLocation", folder_);
-        ExpectPath(kUninstallKey, "DisplayIcon", product);
-        ExpectNumber(kUninstallKey, "EstimatedSize", std::nullopt);
-        ExpectNumber(kUninstallKey, "NoModify", 1);
-        ExpectNumber(kUninstallKey, "NoRepair", 1);
+        ExpectText(contract::kUninstallKey, "URLInfoAbout", common::kMakerHomePage);
+        ExpectPath(contract::kUninstallKey, "QuietUninstallString", "\"" + uninstaller + "\" -s");
+        ExpectFolder(contract::kUninstallKey, "InstallLocation", folder_);
+        ExpectPath(contract::kUninstallKey, "DisplayIcon", product);
+        ExpectNumber(contract::kUninstallKey, "EstimatedSize", std::nullopt);
+        ExpectNumber(contract::kUninstallKey, "NoModify", 1);
+        ExpectNumber(contract::kUninstallKey, "NoRepair", 1);
     }
 
   private:
@@ -182,7 +189,7 @@ class HealthCheck {
         const bool after = files_.ThereAfter(path);
         if (now && !after)
             Problem("deleted at the next start of Windows", path);
-        else if (now && files_.ThereNow(path + ".new") &&
+        else if (now && files_.ThereNow(path + contract::kStagedSuffix) &&
                  StagedReplacement(operations_, files_, path).empty())
             // The install staged its new version beside a file in use, and could not have
             // Windows put it in place (a user without the right to): the old one stays.
@@ -195,10 +202,10 @@ class HealthCheck {
     }
 
     void CheckEntry(const std::string& entry) {
-        if (!FileEntryStaysInside(entry))
+        if (!records::FileEntryStaysInside(entry))
             return;
-        const std::string name = EntryInstalledName(entry);
-        if (FindChar(entry, '>') != std::string::npos || !HasWildcard(name)) {
+        const std::string name = records::EntryInstalledName(entry);
+        if (common::FindChar(entry, '>') != std::string::npos || !HasWildcard(name)) {
             ExpectFile(folder_ + "\\" + name);
             return;
         }
@@ -217,20 +224,20 @@ class HealthCheck {
 
     // A module the install copies only where Windows cannot load one of its name.
     void CheckModuleEntry(const std::string& entry) {
-        if (!FileEntryStaysInside(entry))
+        if (!records::FileEntryStaysInside(entry))
             return;
-        const std::string path = folder_ + "\\" + EntryInstalledName(entry);
+        const std::string path = folder_ + "\\" + records::EntryInstalledName(entry);
         if (files_.ThereNow(path) || files_.ThereAfter(path)) {
             ExpectFile(path);
             return;
         }
         ++report_.filesChecked;
-        if (!SystemFolderHolds(EntrySourceName(entry)))
+        if (!SystemFolderHolds(records::EntrySourceName(entry)))
             Problem("missing file", path, "and Windows has no module of its name");
     }
 
     void CheckMadeFolder(const std::string& name) {
-        if (!StaysInsideFolder(name))
+        if (!records::StaysInsideFolder(name))
             return;
         if (!IsFolder(folder_ + "\\" + name))
             Problem("missing folder", folder_ + "\\" + name);
@@ -242,7 +249,7 @@ class HealthCheck {
     }
 
     void CheckShortcut(const std::string& path) {
-        if (!IsShortcutPath(path))
+        if (!records::IsShortcutPath(path))
             return;
         ++report_.shortcutsChecked;
         std::string target;
@@ -261,7 +268,7 @@ class HealthCheck {
     // The value's text; a missing or empty value is a problem of its own.
     std::string Value(const char* key, const char* name) {
         ++report_.valuesChecked;
-        const std::string text = ReadRegistryString(platform::kLocalMachine, key, name);
+        const std::string text = common::ReadRegistryString(platform::kLocalMachine, key, name);
         if (text.empty())
             Problem("missing registry value", Name(key, name));
         return text;
@@ -311,22 +318,23 @@ class HealthCheck {
 
     HealthReport& report_;
     const std::string& folder_;
-    const FilesAfterRestart& files_;
-    const std::vector<PendingOperation>& operations_;
+    const records::FilesAfterRestart& files_;
+    const std::vector<records::PendingOperation>& operations_;
 };
 
 } // namespace
 
 HealthReport CheckInstallation(const std::string& folder) {
     HealthReport report;
-    const std::string named = FindInstalledFolder();
+    const std::string named = records::FindInstalledFolder();
     report.folder = WithoutTrailingBackslash(folder.empty() ? named : folder);
     if (report.folder.empty())
         return report;
 
-    const std::string log = report.folder + "\\" + kInstallLogName;
-    const std::vector<PendingOperation> operations = ReadPendingOperations().operations;
-    const FilesAfterRestart files(operations);
+    const std::string log = report.folder + "\\" + contract::kInstallLogName;
+    const std::vector<records::PendingOperation> operations =
+        records::ReadPendingOperations().operations;
+    const records::FilesAfterRestart files(operations);
     const bool registryNamesIt = !named.empty() && SameFolder(named, report.folder);
     if (!files.ThereNow(log) && !registryNamesIt)
         return report;
@@ -340,15 +348,18 @@ HealthReport CheckInstallation(const std::string& folder) {
         report.problems.push_back({"missing install log", log, ""});
     check.CheckRegistry();
 
-    for (const PendingOperation& operation : operations) {
+    for (const records::PendingOperation& operation : operations) {
         if (IsInsideFolder(operation.path, report.folder) ||
             (!operation.IsDeletion() && IsInsideFolder(operation.newPath, report.folder)))
             report.pending.push_back(operation);
         // A file of the installation staged to replace the one there now.
         if (!operation.IsDeletion() && IsInsideFolder(operation.newPath, report.folder) &&
             files.ThereNow(operation.path) && files.ThereNow(operation.newPath) &&
-            files.ThereAfter(operation.newPath) && !ListsPath(report.staged, operation.newPath))
+            files.ThereAfter(operation.newPath) &&
+            !common::ListsPath(report.staged, operation.newPath))
             report.staged.push_back(operation.newPath);
     }
     return report;
 }
+
+} // namespace pvcheck

@@ -8,6 +8,8 @@
 
 #include "records/pending_operations.h"
 
+namespace pvcheck {
+
 // One thing found wrong: what (a fixed phrase such as "missing file"), the file, folder or
 // registry value it is about, and what was found where that says more.
 struct Problem {
@@ -28,7 +30,7 @@ struct HealthReport {
     // Files of the folder that the next start of Windows replaces (staged renames).
     std::vector<std::string> staged;
     // The pending operations that name a file inside the install folder, in order.
-    std::vector<PendingOperation> pending;
+    std::vector<records::PendingOperation> pending;
 
     bool Healthy() const { return installed && problems.empty(); }
     // Healthy, but only once Windows has started again: files wait to be put in place.
@@ -42,3 +44,5 @@ struct HealthReport {
 // shortcut it names exists and points into the folder; the program group exists; the
 // registry values agree with the folder and the installed product.
 HealthReport CheckInstallation(const std::string& folder);
+
+} // namespace pvcheck

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const CommandResult result = RunPvcheck(arguments);
+    const pvcheck::CommandResult result = pvcheck::RunPvcheck(arguments);
     std::fputs(result.output.c_str(), stdout);
     std::fputs(result.errors.c_str(), stderr);
     platform::EndTrace(result.status);

@@ -6,6 +6,8 @@
 #include "pvcheck/report.h"
 #include "pvcheck/residue.h"
 
+namespace pvcheck {
+
 namespace {
 
 constexpr char kUsage[] =
@@ -60,3 +62,5 @@ CommandResult RunPvcheck(std::vector<std::string> arguments) {
                                                       : kStatusProblems;
     return {status, json ? HealthJson(report) : HealthText(report), ""};
 }
+
+} // namespace pvcheck

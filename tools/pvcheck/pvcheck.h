@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace pvcheck {
+
 // Exit statuses, one meaning each.
 inline constexpr int kStatusHealthy = 0;      // healthy; with --residue: nothing left
 inline constexpr int kStatusProblems = 1;     // problems found; with --residue: something left
@@ -20,3 +22,5 @@ struct CommandResult {
 // Runs pvcheck with its arguments (the program's own name excluded); "-log" and a file
 // trace the run, as they do setup.exe's.
 CommandResult RunPvcheck(std::vector<std::string> arguments);
+
+} // namespace pvcheck

@@ -4,6 +4,8 @@
 
 #include "common/json_text.h"
 
+namespace pvcheck {
+
 namespace {
 
 constexpr char kAtRestart[] = "the next start of Windows";
@@ -16,7 +18,7 @@ std::string Count(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string OperationText(const PendingOperation& operation) {
+std::string OperationText(const records::PendingOperation& operation) {
     return operation.IsDeletion() ? "delete " + operation.path
                                   : "rename " + operation.path + " -> " + operation.newPath;
 }
@@ -50,7 +52,7 @@ std::string HealthText(const HealthReport& report) {
             Count(report.valuesChecked, "registry value", "registry values") + "\n";
     if (!report.pending.empty()) {
         text += std::string("pending at ") + kAtRestart + ":\n";
-        for (const PendingOperation& operation : report.pending)
+        for (const records::PendingOperation& operation : report.pending)
             text += "  " + OperationText(operation) + "\n";
     }
     return text;
@@ -61,31 +63,33 @@ std::string HealthJson(const HealthReport& report) {
                          : report.HealthyAfterRestart() ? "healthy after restart"
                          : report.Healthy()             ? "healthy"
                                                         : "problems";
-    std::string json =
-        "{\n  \"status\": " + JsonString(status) + ",\n  \"folder\": " + JsonString(report.folder) +
-        ",\n  \"checked\": {\"files\": " + std::to_string(report.filesChecked) +
-        ", \"shortcuts\": " + std::to_string(report.shortcutsChecked) +
-        ", \"registryValues\": " + std::to_string(report.valuesChecked) + "},\n  \"problems\": [";
+    std::string json = "{\n  \"status\": " + common::JsonString(status) +
+                       ",\n  \"folder\": " + common::JsonString(report.folder) +
+                       ",\n  \"checked\": {\"files\": " + std::to_string(report.filesChecked) +
+                       ", \"shortcuts\": " + std::to_string(report.shortcutsChecked) +
+                       ", \"registryValues\": " + std::to_string(report.valuesChecked) +
+                       "},\n  \"problems\": [";
     for (std::size_t i = 0; i < report.problems.size(); ++i) {
         const Problem& problem = report.problems[i];
-        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"kind\": " + JsonString(problem.kind) +
-                ", \"subject\": " + JsonString(problem.subject) +
-                ", \"detail\": " + JsonString(problem.detail) + "}";
+        json += std::string(i == 0 ? "\n" : ",\n") +
+                "    {\"kind\": " + common::JsonString(problem.kind) +
+                ", \"subject\": " + common::JsonString(problem.subject) +
+                ", \"detail\": " + common::JsonString(problem.detail) + "}";
     }
     json += std::string(report.problems.empty() ? "" : "\n  ") + "],\n  \"pendingReplacements\": [";
     for (std::size_t i = 0; i < report.pendingReplacements.size(); ++i)
-        json += std::string(i == 0 ? "" : ", ") + JsonString(report.pendingReplacements[i]);
+        json += std::string(i == 0 ? "" : ", ") + common::JsonString(report.pendingReplacements[i]);
     json += "],\n  \"staged\": [";
     for (std::size_t i = 0; i < report.staged.size(); ++i)
-        json += std::string(i == 0 ? "" : ", ") + JsonString(report.staged[i]);
+        json += std::string(i == 0 ? "" : ", ") + common::JsonString(report.staged[i]);
     json += "],\n  \"pendingOperations\": [";
     for (std::size_t i = 0; i < report.pending.size(); ++i) {
-        const PendingOperation& operation = report.pending[i];
-        json += std::string(i == 0 ? "\n" : ",\n") +
-                "    {\"operation\": " + JsonString(operation.IsDeletion() ? "delete" : "rename") +
-                ", \"path\": " + JsonString(operation.path);
+        const records::PendingOperation& operation = report.pending[i];
+        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"operation\": " +
+                common::JsonString(operation.IsDeletion() ? "delete" : "rename") +
+                ", \"path\": " + common::JsonString(operation.path);
         if (!operation.IsDeletion())
-            json += ", \"newPath\": " + JsonString(operation.newPath);
+            json += ", \"newPath\": " + common::JsonString(operation.newPath);
         json += "}";
     }
     json += std::string(report.pending.empty() ? "" : "\n  ") + "]\n}\n";
@@ -114,13 +118,17 @@ std::string ResidueText(const ResidueReport& report) {
 
 std::string ResidueJson(const ResidueReport& report) {
     std::string json = std::string("{\n  \"clean\": ") + Bool(report.Clean()) +
-                       ",\n  \"folder\": " + JsonString(report.folder) + ",\n  \"items\": [";
+                       ",\n  \"folder\": " + common::JsonString(report.folder) +
+                       ",\n  \"items\": [";
     for (std::size_t i = 0; i < report.items.size(); ++i) {
         const ResidueItem& item = report.items[i];
-        json += std::string(i == 0 ? "\n" : ",\n") + "    {\"kind\": " + JsonString(item.kind) +
-                ", \"subject\": " + JsonString(item.subject) +
+        json += std::string(i == 0 ? "\n" : ",\n") +
+                "    {\"kind\": " + common::JsonString(item.kind) +
+                ", \"subject\": " + common::JsonString(item.subject) +
                 ", \"goesAtRestart\": " + Bool(item.goesAtRestart) + "}";
     }
     json += std::string(report.items.empty() ? "" : "\n  ") + "]\n}\n";
     return json;
 }
+
+} // namespace pvcheck

@@ -7,7 +7,11 @@
 #include "pvcheck/health.h"
 #include "pvcheck/residue.h"
 
+namespace pvcheck {
+
 std::string HealthText(const HealthReport& report);
 std::string HealthJson(const HealthReport& report);
 std::string ResidueText(const ResidueReport& report);
 std::string ResidueJson(const ResidueReport& report);
+
+} // namespace pvcheck

@@ -2,17 +2,21 @@
 
 #include <set>
 
-#include "app/discovery.h"
 #include "common/ansi_text.h"
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/path_identity.h"
 #include "platform/registry.h"
 #include "platform/temp_folder.h"
+#include "records/discovery.h"
 #include "records/pending_operations.h"
+
+namespace pvcheck {
 
 namespace {
 
@@ -63,7 +67,7 @@ bool IsTempCopyName(const std::string& name) {
 
 class ResidueSearch {
   public:
-    ResidueSearch(ResidueReport& report, const FilesAfterRestart& files)
+    ResidueSearch(ResidueReport& report, const records::FilesAfterRestart& files)
         : report_(report), files_(files) {}
 
     void InstallFolder(const std::string& folder) {
@@ -79,14 +83,14 @@ class ResidueSearch {
     void ShellFolders(platform::RegKey root, const std::string& key, const char* startup,
                       const char* desktop, const char* programs) {
         for (const char* name : {startup, desktop}) {
-            const std::string folder = ReadRegistryString(root, key.c_str(), name);
+            const std::string folder = common::ReadRegistryString(root, key.c_str(), name);
             if (!folder.empty())
-                Path("shortcut", folder + kProductShortcut);
+                Path("shortcut", folder + contract::kProductShortcut);
         }
-        const std::string folder = ReadRegistryString(root, key.c_str(), programs);
+        const std::string folder = common::ReadRegistryString(root, key.c_str(), programs);
         if (folder.empty())
             return;
-        std::string group = folder + kProductGroup;
+        std::string group = folder + contract::kProductGroup;
         group.pop_back();
         Path("program group", group);
     }
@@ -105,10 +109,10 @@ class ResidueSearch {
     // Image types whose association still names the product's executable.
     void Associations(platform::RegKey root, const std::string& rootName,
                       const std::string& keyPrefix, const char* valueName) {
-        for (const char* extension : kImageExtensions) {
+        for (const char* extension : contract::kImageExtensions) {
             const std::string key = keyPrefix + extension;
-            const std::string program = ReadRegistryString(root, key.c_str(), valueName);
-            if (FindText(program, kProductExecutableName) != std::string::npos)
+            const std::string program = common::ReadRegistryString(root, key.c_str(), valueName);
+            if (common::FindText(program, contract::kProductExecutableName) != std::string::npos)
                 Add("image type",
                     rootName + "\\" + key + "\\" + (valueName != nullptr ? valueName : "(default)"),
                     false);
@@ -165,7 +169,7 @@ class ResidueSearch {
     }
 
     ResidueReport& report_;
-    const FilesAfterRestart& files_;
+    const records::FilesAfterRestart& files_;
     std::set<std::string> seen_;
 };
 
@@ -175,38 +179,40 @@ ResidueReport FindResidue(const std::string& folder) {
     ResidueReport report;
     report.folder = folder;
     if (report.folder.empty())
-        report.folder = FindInstalledFolder();
+        report.folder = records::FindInstalledFolder();
     if (report.folder.empty())
-        report.folder = DefaultProgramFilesFolder() + "\\" + kDefaultFolderName;
-    while (report.folder.size() > 1 && EndsWithChar(report.folder, '\\'))
+        report.folder = records::DefaultProgramFilesFolder() + "\\" + contract::kDefaultFolderName;
+    while (report.folder.size() > 1 && common::EndsWithChar(report.folder, '\\'))
         report.folder.pop_back();
 
-    const FilesAfterRestart files(ReadPendingOperations().operations);
+    const records::FilesAfterRestart files(records::ReadPendingOperations().operations);
     ResidueSearch search(report, files);
     search.InstallFolder(report.folder);
 
     const std::vector<std::string> hives = LoadedHives();
-    search.ShellFolders(platform::kLocalMachine, kShellFoldersKey, "Common Startup",
+    search.ShellFolders(platform::kLocalMachine, common::kShellFoldersKey, "Common Startup",
                         "Common Desktop", "Common Programs");
     for (const std::string& hive : hives)
-        search.ShellFolders(platform::kUsers, hive + "\\" + kShellFoldersKey, "Startup", "Desktop",
-                            "Programs");
+        search.ShellFolders(platform::kUsers, hive + "\\" + common::kShellFoldersKey, "Startup",
+                            "Desktop", "Programs");
 
-    search.Key(platform::kLocalMachine, "HKLM", kProductKey);
-    search.MakerKey(platform::kLocalMachine, "HKLM", kMakerKey);
+    search.Key(platform::kLocalMachine, "HKLM", contract::kProductKey);
+    search.MakerKey(platform::kLocalMachine, "HKLM", contract::kMakerKey);
     for (const std::string& hive : hives) {
-        search.Key(platform::kUsers, "HKU", hive + "\\" + kProductKey);
-        search.MakerKey(platform::kUsers, "HKU", hive + "\\" + kMakerKey);
+        search.Key(platform::kUsers, "HKU", hive + "\\" + contract::kProductKey);
+        search.MakerKey(platform::kUsers, "HKU", hive + "\\" + contract::kMakerKey);
     }
-    search.Key(platform::kLocalMachine, "HKLM", kUninstallKey);
-    search.Key(platform::kLocalMachine, "HKLM", kAppPathsKey);
-    search.Key(platform::kClassesRoot, "HKCR", kDocumentType);
+    search.Key(platform::kLocalMachine, "HKLM", contract::kUninstallKey);
+    search.Key(platform::kLocalMachine, "HKLM", contract::kAppPathsKey);
+    search.Key(platform::kClassesRoot, "HKCR", contract::kDocumentType);
 
     for (const std::string& hive : hives)
-        search.Associations(platform::kUsers, "HKU", hive + "\\" + kFileExtsKey + "\\",
+        search.Associations(platform::kUsers, "HKU", hive + "\\" + contract::kFileExtsKey + "\\",
                             "Application");
     search.Associations(platform::kClassesRoot, "HKCR", "", nullptr);
 
     search.TemporaryCopies(platform::TempFolder());
     return report;
 }
+
+} // namespace pvcheck

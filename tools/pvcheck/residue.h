@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace pvcheck {
+
 struct ResidueItem {
     std::string kind;           // a fixed phrase such as "install folder" or "registry key"
     std::string subject;        // the path, or the registry key or value
@@ -30,3 +32,5 @@ struct ResidueReport {
 // Looks for what is left; folder is the install folder to look at, or empty for the one the
 // registry still names, else the default one.
 ResidueReport FindResidue(const std::string& folder);
+
+} // namespace pvcheck

@@ -1,4 +1,4 @@
-#include "bundle.h"
+#include "pvpack/bundle.h"
 
 #include <algorithm>
 #include <cstdio>

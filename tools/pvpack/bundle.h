@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "bundle_format.h"
-#include "package_folder.h"
-#include "pe_image.h"
-#include "signing.h"
+#include "bundle/bundle_format.h"
+#include "pvpack/package_folder.h"
+#include "pvpack/pe_image.h"
+#include "pvpack/signing.h"
 
 namespace pvpack {
 

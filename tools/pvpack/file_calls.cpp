@@ -1,4 +1,4 @@
-#include "file_calls.h"
+#include "pvpack/file_calls.h"
 
 namespace pvpack {
 

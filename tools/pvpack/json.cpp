@@ -1,6 +1,6 @@
-#include "json.h"
+#include "pvpack/json.h"
 
-#include "manifest_lines.h"
+#include "pvpack/manifest_lines.h"
 
 #include <cstdio>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "lint.h"
+#include "pvpack/lint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,56 +6,41 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/discovery.h"
-#include "app/program.h"
 #include "common/ansi_text.h"
-#include "common/product_registry.h"
 #include "common/setup_state.h"
-#include "manifest_lines.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/shortcuts.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
+#include "platform/resources.h"
 #include "platform/sim/machine.h"
+#include "pvpack/manifest_lines.h"
+#include "records/discovery.h"
 #include "records/log_format.h"
 
 namespace pvpack {
 namespace {
 
-constexpr const char* kManifest = kInstallLogName;
-constexpr const char* kProduct = kProductExecutableName;
-constexpr char kSetupProgram[] = "setup.exe";
-constexpr char kAgreement[] = "agreement.txt";
-constexpr char kHomePage[] = "HomePage.url";
-constexpr char kUrlStart[] = "URL=http://";
-// The home-page shortcut is read in lines of this many bytes, as the setup reads it.
-constexpr int kUrlLineBufferSize = 260;
-// The longest full path Windows takes.
-constexpr std::size_t kMaxPath = 259;
+constexpr const char* kManifest = contract::kInstallLogName;
+constexpr const char* kProduct = contract::kProductExecutableName;
 // Where a bundle unpacks the package before the setup reads it there: the extractor makes the
 // folder PictorvaSetup.<its process id in hex>.<attempt> in the user's temporary folder. The
 // paths are measured against a long one: a user name of 20 characters, the most a Windows
 // logon name takes, a process id of 8 digits and the first attempt.
-constexpr char kAssumedUnpackFolder[] =
-    "C:\\Users\\<20-character user name>\\AppData\\Local\\Temp\\PictorvaSetup.<8-digit process "
-    "id>.0";
-// C:\Users\ 9, the user name 20, \AppData\Local\Temp 19, \PictorvaSetup. 15, the process
-// id 8, .0 2.
-constexpr std::size_t kAssumedUnpackFolderLength = 73;
-// The removal reader cuts a line here; the copy takes it as part of the name.
-constexpr char kNoteMark[] = " | ";
+const std::string kAssumedUnpackFolder =
+    std::string("C:\\Users\\<20-character user name>\\AppData\\Local\\Temp\\") +
+    contract::kUnpackFolderPrefix + "<8-digit process id>.0";
+// C:\Users\ 9, the user name 20, \AppData\Local\Temp 19, the backslash and the prefix, the
+// process id 8, .0 2.
+constexpr std::size_t kAssumedUnpackFolderLength =
+    9 + 20 + 19 + 1 + std::char_traits<char>::length(contract::kUnpackFolderPrefix) + 8 + 2;
 // Where the files that copy lines install are laid out to match "File Del: " patterns.
 constexpr char kInstalledImage[] = "C:\\pvpack-installed";
 // Relative folders are compared by their canonical form under this made-up root.
 constexpr char kFolderRoot[] = "C:\\pvpack-folder";
-
-// The files the install makes shortcuts to, with the shortcut's name.
-const struct {
-    const char* file;
-    const char* shortcut;
-} kShortcutTargets[] = {{"Pictrv6.exe", "Pictorva 6"},
-                        {"Pictrv6Man.chm", "Pictorva 6 Help"},
-                        {"readme.txt", "Read about Pictorva 6"},
-                        {"PictrvUnInst.exe", "Uninstall Pictorva 6"}};
 
 using Kind = LineKind;
 
@@ -71,15 +56,15 @@ std::string Quoted(const std::string& text) {
 // limit.
 std::size_t CharacterCount(const std::string& text) {
     std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); pos = NextCharPos(text, pos))
+    for (std::size_t pos = 0; pos < text.size(); pos = common::NextCharPos(text, pos))
         ++count;
     return count;
 }
 
 // The text with every single-byte '/' made a '\\'.
 std::string WithBackslashes(std::string text) {
-    for (std::size_t pos = FindChar(text, '/'); pos != std::string::npos;
-         pos = FindChar(text, '/', pos + 1))
+    for (std::size_t pos = common::FindChar(text, '/'); pos != std::string::npos;
+         pos = common::FindChar(text, '/', pos + 1))
         text[pos] = '\\';
     return text;
 }
@@ -87,8 +72,9 @@ std::string WithBackslashes(std::string text) {
 // Whether a '/' follows the last backslash: there the copy and the removal, which take a
 // name's folder part up to its last backslash, look in the wrong folder.
 bool HasSlashAfterLastBackslash(const std::string& name) {
-    const std::size_t last = FindLastChar(name, '\\');
-    return FindChar(name, '/', last == std::string::npos ? 0 : last + 1) != std::string::npos;
+    const std::size_t last = common::FindLastChar(name, '\\');
+    return common::FindChar(name, '/', last == std::string::npos ? 0 : last + 1) !=
+           std::string::npos;
 }
 
 // What makes a line that reads almost like a line kind one that every reader passes over;
@@ -102,7 +88,8 @@ std::string LookalikeProblem(const std::string& line, std::string* prefix) {
                       Kind::MakeDir, Kind::MadeDir, Kind::ShellLink}) {
         const char* const entryPrefix = PrefixOf(kind);
         const std::string head(entryPrefix, std::strlen(entryPrefix) - 1); // "File Copy:"
-        if (rest.size() < head.size() || !EqualsIgnoringCase(rest.substr(0, head.size()), head))
+        if (rest.size() < head.size() ||
+            !common::EqualsIgnoringCase(rest.substr(0, head.size()), head))
             continue;
         std::vector<std::string> problems;
         if (first > 0)
@@ -153,9 +140,12 @@ class Linter {
     std::string RootKey() const { return FolderKey(""); }
     // The relative folder part of a name: up to its last backslash or slash.
     static std::string FolderPart(const std::string& name) {
-        const std::size_t slash = std::max(
-            FindLastChar(name, '\\') == std::string::npos ? 0 : FindLastChar(name, '\\') + 1,
-            FindLastChar(name, '/') == std::string::npos ? 0 : FindLastChar(name, '/') + 1);
+        const std::size_t slash = std::max(common::FindLastChar(name, '\\') == std::string::npos
+                                               ? 0
+                                               : common::FindLastChar(name, '\\') + 1,
+                                           common::FindLastChar(name, '/') == std::string::npos
+                                               ? 0
+                                               : common::FindLastChar(name, '/') + 1);
         return slash == 0 ? std::string() : name.substr(0, slash - 1);
     }
 
@@ -225,16 +215,15 @@ void Linter::CheckPackageFiles() {
         Add(folder_.refusedNames[i], 0, Severity::Error, "bad-name",
             "Windows cannot hold this name (" + folder_.refusalReasons[i] +
                 "): the package cannot carry it");
-    if (!platform::PathExists(root_ + "\\" + kSetupProgram))
-        Add(kSetupProgram, 0, Severity::Error, "no-setup",
+    if (!platform::PathExists(root_ + "\\" + contract::kSetupProgramName))
+        Add(contract::kSetupProgramName, 0, Severity::Error, "no-setup",
             "there is no setup.exe: nothing in the package installs it");
     if (!platform::PathExists(root_ + "\\" + kProduct)) {
         Add(kProduct, 0, Severity::Error, "no-product",
             "there is no Pictrv6.exe: the setup stops with its damaged-setup message and "
             "status 1");
     } else {
-        ReadFileVersion(root_ + "\\" + kProduct);
-        const ProductVersion& version = theSetupState.productVersion;
+        const common::ProductVersion version = records::ReadFileVersion(root_ + "\\" + kProduct);
         if (version.major == 0)
             Add(kProduct, 0, Severity::Error, "no-version",
                 version.minor + version.build + version.revision == 0
@@ -242,25 +231,26 @@ void Linter::CheckPackageFiles() {
                       "damaged-setup message and status 1"
                     : "Pictrv6.exe's version has the major number 0, which the setup takes "
                       "for none: it stops with its damaged-setup message and status 1");
-        StartProcessState();
     }
     if (!platform::PathExists(root_ + "\\" + kManifest))
         Add(kManifest, 0, Severity::Error, "no-manifest",
             "there is no file manifest PictrvUnInst.log: the setup stops with its "
             "damaged-setup message and status 1");
-    if (!platform::PathExists(root_ + "\\" + kAgreement))
-        Add(kAgreement, 0, Severity::Warning, "no-agreement",
+    if (!platform::PathExists(root_ + "\\" + contract::kAgreementFileName))
+        Add(contract::kAgreementFileName, 0, Severity::Warning, "no-agreement",
             "there is no agreement.txt: the wizard's licence page stays empty");
-    if (platform::PathExists(root_ + "\\" + kHomePage)) {
-        auto file = platform::StreamFile::Open(root_ + "\\" + kHomePage, "r");
+    if (platform::PathExists(root_ + "\\" + contract::kHomePageFileName)) {
+        auto file = platform::StreamFile::Open(root_ + "\\" + contract::kHomePageFileName, "r");
         bool found = false;
-        char line[kUrlLineBufferSize];
+        char line[contract::kHomePageLineBufferSize];
         while (!found && file.GetLine(line, sizeof line))
-            found = std::strncmp(line, kUrlStart, std::strlen(kUrlStart)) == 0;
+            found = std::strncmp(line, contract::kHomePageUrlStart,
+                                 std::strlen(contract::kHomePageUrlStart)) == 0;
         if (!found)
-            Add(kHomePage, 0, Severity::Warning, "no-url-line",
-                "no line begins with \"URL=http://\": after a new install the setup opens "
-                "the installed page, never the install-script page with this file's query");
+            Add(contract::kHomePageFileName, 0, Severity::Warning, "no-url-line",
+                std::string("no line begins with \"") + contract::kHomePageUrlStart +
+                    "\": after a new install the setup opens "
+                    "the installed page, never the install-script page with this file's query");
     }
 }
 
@@ -332,8 +322,9 @@ void Linter::CheckManifest() {
     lines_ = ReadManifestLines(root_ + "\\" + kManifest);
     for (const ManifestLine& line : lines_) {
         if (KindOf(line.pieces[0]) == Kind::MakeDir)
-            allMade_.emplace(FolderKey(line.pieces[0].substr(std::strlen(kMakeDirPrefix))),
-                             line.number);
+            allMade_.emplace(
+                FolderKey(line.pieces[0].substr(std::strlen(contract::kMakeDirPrefix))),
+                line.number);
     }
     for (const ManifestLine& line : lines_)
         CheckLine(line);
@@ -343,7 +334,7 @@ bool Linter::CheckLineBytes(const ManifestLine& line) {
     // What the setup's reader keeps of the line: its trailing blanks and control bytes go.
     const std::size_t last = line.text.find_last_not_of(std::string(" \t\r\n\v\f\0", 7));
     const std::string meaningful = line.text.substr(0, last == std::string::npos ? 0 : last + 1);
-    if (FindChar(meaningful, '\r') != std::string::npos) {
+    if (common::FindChar(meaningful, '\r') != std::string::npos) {
         const auto parts = std::count(meaningful.begin(), meaningful.end(), '\r') + 1;
         AddLine(line, Severity::Error, "cr-line-end",
                 "lines end in a carriage return alone here (CR, as on old Macs): the setup ends "
@@ -432,14 +423,16 @@ void Linter::CheckMatchedNames(const ManifestLine& line, const std::vector<std::
 
 // False when the removal looks for the entry's file in another folder than the one meant.
 bool Linter::CheckRemovalSlashes(const ManifestLine& line, const std::string& entry) {
-    const std::size_t arrow = FindChar(entry, '>');
+    const std::size_t arrow = common::FindChar(entry, '>');
     const std::string removed =
-        arrow == std::string::npos ? entry : TrimChars(entry.substr(arrow + 1), kEntryWhiteSpace);
+        arrow == std::string::npos
+            ? entry
+            : common::TrimChars(entry.substr(arrow + 1), contract::kEntryWhiteSpace);
     if (HasSlashAfterLastBackslash(removed)) {
-        const std::size_t backslash = FindLastChar(removed, '\\');
+        const std::size_t backslash = common::FindLastChar(removed, '\\');
         const std::string looked =
             removed.substr(0, backslash == std::string::npos ? 0 : backslash + 1) +
-            removed.substr(FindLastChar(removed, '/') + 1);
+            removed.substr(common::FindLastChar(removed, '/') + 1);
         AddLine(line, Severity::Error, "forward-slash",
                 "the removal takes the folder part of " + Quoted(removed) +
                     " only up to a backslash: it looks for " + Quoted(looked) +
@@ -449,7 +442,7 @@ bool Linter::CheckRemovalSlashes(const ManifestLine& line, const std::string& en
                     Quoted(WithBackslashes(removed)));
         return false;
     }
-    if (FindChar(entry, '/') != std::string::npos)
+    if (common::FindChar(entry, '/') != std::string::npos)
         AddLine(line, Severity::Warning, "slash-in-name",
                 "a \"/\" in " + Quoted(entry) +
                     ": Windows takes it for \"\\\" here, but the setup's copy and removal take "
@@ -466,10 +459,10 @@ void Linter::CheckLine(const ManifestLine& line) {
     // What the reader's buffer leaves for another line.
     const std::string meaningful =
         line.text.substr(0, line.text.find_last_not_of(std::string(" \t\r\n\v\f\0", 7)) + 1);
-    if (meaningful.size() > static_cast<std::size_t>(kLogLineBufferSize - 1)) {
+    if (meaningful.size() > static_cast<std::size_t>(contract::kLogLineBufferSize - 1)) {
         std::string message = "the line is " + std::to_string(meaningful.size()) +
                               " bytes long: the setup reads " +
-                              std::to_string(kLogLineBufferSize - 1) +
+                              std::to_string(contract::kLogLineBufferSize - 1) +
                               " bytes of it and takes the rest as lines of their own";
         for (std::size_t i = 1; i < line.pieces.size(); ++i) {
             const Kind pieceKind = KindOf(line.pieces[i]);
@@ -498,22 +491,22 @@ void Linter::CheckLine(const ManifestLine& line) {
         return;
     case Kind::ShellLink:
         AddLine(line, Severity::Warning, "install-line",
-                IsShortcutPath(read.substr(std::strlen(kShellLinkPrefix)))
+                records::IsShortcutPath(read.substr(std::strlen(contract::kShellLinkPrefix)))
                     ? "the install writes \"Shell Link: \" lines itself: from a manifest, an "
                       "upgrade and the uninstall delete this file"
                     : "the install writes \"Shell Link: \" lines itself; this one names no "
                       "shortcut file (.lnk, .pif, .url), and every reader passes it over");
         return;
     case Kind::MakeDir:
-        CheckMakeDir(line, read.substr(std::strlen(kMakeDirPrefix)));
+        CheckMakeDir(line, read.substr(std::strlen(contract::kMakeDirPrefix)));
         return;
     case Kind::Overwrite:
     case Kind::Del: {
         std::string entry = read.substr(std::strlen(PrefixOf(kind)));
-        const std::size_t note = FindText(entry, kNoteMark);
+        const std::size_t note = common::FindText(entry, contract::kNoteMark);
         if (note != std::string::npos)
             entry = entry.substr(0, note);
-        if (!FileEntryStaysInside(entry)) {
+        if (!records::FileEntryStaysInside(entry)) {
             AddLine(line, Severity::Error, "leaves-folder",
                     "the name leaves the install folder: the setup passes this line over");
             return;
@@ -521,12 +514,12 @@ void Linter::CheckLine(const ManifestLine& line) {
         CheckNameEncoding(line, entry);
         if (!CheckRemovalSlashes(line, entry))
             return;
-        const std::size_t arrow = FindChar(entry, '>');
+        const std::size_t arrow = common::FindChar(entry, '>');
         if (kind == Kind::Del)
-            deletions_.emplace_back(&line,
-                                    arrow == std::string::npos
-                                        ? entry
-                                        : TrimChars(entry.substr(arrow + 1), kEntryWhiteSpace));
+            deletions_.emplace_back(&line, arrow == std::string::npos
+                                               ? entry
+                                               : common::TrimChars(entry.substr(arrow + 1),
+                                                                   contract::kEntryWhiteSpace));
         return;
     }
     default:
@@ -535,21 +528,23 @@ void Linter::CheckLine(const ManifestLine& line) {
 }
 
 void Linter::CheckCopy(const ManifestLine& line, Kind kind, const std::string& entry) {
-    if (!FileEntryStaysInside(entry)) {
+    if (!records::FileEntryStaysInside(entry)) {
         AddLine(line, Severity::Error, "leaves-folder",
                 "the name or target leaves the install folder: the setup passes this line over");
         return;
     }
-    if (FindText(entry, kNoteMark) != std::string::npos)
+    if (common::FindText(entry, contract::kNoteMark) != std::string::npos)
         AddLine(line, Severity::Error, "note-on-copy",
                 "a \" | \" note on a copy line: only the removal cuts it off; the copy takes it "
                 "as part of the name and fails");
     CheckNameEncoding(line, entry);
 
-    const std::size_t arrow = FindChar(entry, '>');
+    const std::size_t arrow = common::FindChar(entry, '>');
     if (arrow != std::string::npos) {
-        const std::string name = TrimChars(entry.substr(0, arrow), kEntryWhiteSpace);
-        const std::string target = TrimChars(entry.substr(arrow + 1), kEntryWhiteSpace);
+        const std::string name =
+            common::TrimChars(entry.substr(0, arrow), contract::kEntryWhiteSpace);
+        const std::string target =
+            common::TrimChars(entry.substr(arrow + 1), contract::kEntryWhiteSpace);
         if (HasWildcard(target) || HasWildcard(name)) {
             AddLine(line, Severity::Error, "wildcard-with-target",
                     "with a \">\" target the line names exactly one file: neither its name nor "
@@ -569,7 +564,7 @@ void Linter::CheckCopy(const ManifestLine& line, Kind kind, const std::string& e
     }
 
     // Without a target the entry is a name or pattern, matched as the copy matches it.
-    const std::size_t subfolderEnd = FindLastChar(entry, '\\');
+    const std::size_t subfolderEnd = common::FindLastChar(entry, '\\');
     const std::string subfolder =
         subfolderEnd == std::string::npos ? std::string() : entry.substr(0, subfolderEnd);
     if (HasSlashAfterLastBackslash(entry)) {
@@ -653,13 +648,13 @@ void Linter::ReportNoInstallFolder(const ManifestLine& line, bool makesFolder) {
 }
 
 void Linter::CheckMakeDir(const ManifestLine& line, const std::string& folder) {
-    if (!StaysInsideFolder(folder)) {
+    if (!records::StaysInsideFolder(folder)) {
         AddLine(line, Severity::Error, "leaves-folder",
                 "the folder leaves the install folder: the setup passes this line over");
         return;
     }
     CheckNameEncoding(line, folder);
-    if (FindChar(folder, '/') != std::string::npos)
+    if (common::FindChar(folder, '/') != std::string::npos)
         AddLine(line, Severity::Warning, "slash-in-name",
                 "a \"/\" in the folder " + Quoted(folder) +
                     ": Windows makes and removes the folder all the same, but the lines that "
@@ -668,10 +663,10 @@ void Linter::CheckMakeDir(const ManifestLine& line, const std::string& folder) {
     if (installFolderMadeAt_ == 0)
         ReportNoInstallFolder(line, true);
     const std::string key = FolderKey(folder);
-    const std::size_t cut = FindLastChar(key, '\\');
+    const std::size_t cut = common::FindLastChar(key, '\\');
     const std::string parentKey = cut == std::string::npos ? RootKey() : key.substr(0, cut);
     if (parentKey != RootKey() && madeFolders_.count(parentKey) == 0) {
-        std::string parent = FolderPart(TrimChars(folder, "\\/"));
+        std::string parent = FolderPart(common::TrimChars(folder, "\\/"));
         auto later = allMade_.find(parentKey);
         AddLine(line, Severity::Warning,
                 later != allMade_.end() ? "parent-made-later" : "parent-not-made",
@@ -688,11 +683,11 @@ void Linter::CheckMakeDir(const ManifestLine& line, const std::string& folder) {
 void Linter::RecordInstall(const ManifestLine& line, Kind kind, const std::string& target) {
     const std::size_t installed =
         CharacterCount(std::string(kDefaultInstallFolder) + "\\" + target);
-    if (installed > kMaxPath)
+    if (installed > contract::kMaxPathLength)
         AddLine(line, Severity::Warning, "path-too-long",
                 "installed under the default folder, " + Quoted(target) + " has a path of " +
                     std::to_string(installed) + " characters; Windows takes at most " +
-                    std::to_string(kMaxPath));
+                    std::to_string(contract::kMaxPathLength));
     std::vector<Install>& earlier = installs_[FolderKey(target)];
     for (const Install& other : earlier) {
         if (other.line == line.number)
@@ -726,7 +721,7 @@ void Linter::CheckDeletions() {
         platform::FileSearch search =
             platform::FileSearch::Start(std::string(kInstalledImage) + "\\" + pattern, &found);
         for (; search;) {
-            const std::size_t end = FindLastChar(pattern, '\\');
+            const std::size_t end = common::FindLastChar(pattern, '\\');
             const std::string name =
                 end == std::string::npos ? found.name : pattern.substr(0, end + 1) + found.name;
             auto installed = installs_.find(FolderKey(name));
@@ -745,7 +740,7 @@ void Linter::CheckDeletions() {
 }
 
 void Linter::CheckShortcutTargets() {
-    for (const auto& shortcut : kShortcutTargets) {
+    for (const contract::GroupShortcut& shortcut : contract::kGroupShortcuts) {
         bool installed = false;
         auto it = installs_.find(FolderKey(shortcut.file));
         if (it != installs_.end()) {
@@ -755,13 +750,14 @@ void Linter::CheckShortcutTargets() {
         if (!installed)
             Add(kManifest, 0, Severity::Warning, "shortcut-target",
                 std::string("no line installs ") + shortcut.file + ", which the shortcut \"" +
-                    shortcut.shortcut + "\" opens");
+                    platform::LoadResourceString(shortcut.nameId) + "\" opens");
     }
 }
 
 void Linter::CheckUnusedFiles() {
-    const std::set<std::string> usedBySetup = {FolderKey(kSetupProgram), FolderKey(kManifest),
-                                               FolderKey(kProduct), FolderKey(kAgreement)};
+    const std::set<std::string> usedBySetup = {FolderKey(contract::kSetupProgramName),
+                                               FolderKey(kManifest), FolderKey(kProduct),
+                                               FolderKey(contract::kAgreementFileName)};
     for (const PackageFile& file : folder_.files) {
         const std::string key = FolderKey(file.name);
         if (usedSources_.count(key) == 0 && usedBySetup.count(key) == 0)
@@ -771,15 +767,15 @@ void Linter::CheckUnusedFiles() {
 }
 
 void Linter::CheckUnpackPaths() {
-    const std::size_t longestName = kMaxPath - kAssumedUnpackFolderLength - 1;
+    const std::size_t longestName = contract::kMaxPathLength - kAssumedUnpackFolderLength - 1;
     const auto check = [&](const std::string& name) {
         const std::size_t length = kAssumedUnpackFolderLength + 1 + CharacterCount(name);
-        if (length <= kMaxPath)
+        if (length <= contract::kMaxPathLength)
             return;
         const std::string consequence =
             "would have a path of " + std::to_string(length) +
             " characters once a bundle unpacks it into a temporary folder like " +
-            kAssumedUnpackFolder + ", more than the " + std::to_string(kMaxPath) +
+            kAssumedUnpackFolder + ", more than the " + std::to_string(contract::kMaxPathLength) +
             " Windows takes: the bundle cannot unpack it and installs nothing; shorten the name "
             "and its folders to " +
             std::to_string(longestName) + " characters at most";

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "package_folder.h"
+#include "pvpack/package_folder.h"
 
 namespace pvpack {
 

@@ -9,10 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bundle.h"
-#include "json.h"
-#include "lint.h"
-#include "plan.h"
+#include "contract/package_files.h"
+#include "pvpack/bundle.h"
+#include "pvpack/json.h"
+#include "pvpack/lint.h"
+#include "pvpack/plan.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ void PrintPlanText(const std::string& folder, const pvpack::PlanReport& report) 
     std::printf("    install folder %s\n", report.installFolder.c_str());
     std::printf("\nthe manifest, line by line:\n");
     for (const pvpack::LineOutcome& line : report.lines) {
-        std::printf("PictrvUnInst.log:%d: %s\n", line.line, line.text.c_str());
+        std::printf("%s:%d: %s\n", contract::kInstallLogName, line.line, line.text.c_str());
         if (!line.note.empty())
             std::printf("    %s\n", line.note.c_str());
         for (const pvpack::FileFate& file : line.files)
@@ -520,7 +521,7 @@ int Bundle(const std::vector<std::string>& args) {
                      extractorPath.c_str());
         return kStatusUnusable;
     }
-    const std::string productPath = HostPath(folder, "Pictrv6.exe");
+    const std::string productPath = HostPath(folder, contract::kProductExecutableName);
     pvpack::ProductLook look;
     const std::string product = ReadWholeFile(productPath, &readable);
     if (!readable || !pvpack::ReadProductLook(product, &look, &error))

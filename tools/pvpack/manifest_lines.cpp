@@ -1,7 +1,8 @@
-#include "manifest_lines.h"
+#include "pvpack/manifest_lines.h"
 
-#include "file_calls.h"
+#include "contract/install_log.h"
 #include "platform/sim/machine.h"
+#include "pvpack/file_calls.h"
 #include "records/log_format.h"
 
 namespace pvpack {
@@ -10,11 +11,14 @@ namespace {
 const struct {
     LineKind kind;
     const char* prefix;
-} kPrefixes[] = {
-    {LineKind::Copy, kFileCopyPrefix},       {LineKind::CopyX64, kFileCopyX64Prefix},
-    {LineKind::CopyInd, kFileCopyIndPrefix}, {LineKind::Overwrite, kFileOverwritePrefix},
-    {LineKind::Del, kFileDelPrefix},         {LineKind::MakeDir, kMakeDirPrefix},
-    {LineKind::MadeDir, kMadeDirPrefix},     {LineKind::ShellLink, kShellLinkPrefix}};
+} kPrefixes[] = {{LineKind::Copy, contract::kFileCopyPrefix},
+                 {LineKind::CopyX64, contract::kFileCopyX64Prefix},
+                 {LineKind::CopyInd, contract::kFileCopyIndPrefix},
+                 {LineKind::Overwrite, contract::kFileOverwritePrefix},
+                 {LineKind::Del, contract::kFileDelPrefix},
+                 {LineKind::MakeDir, contract::kMakeDirPrefix},
+                 {LineKind::MadeDir, contract::kMadeDirPrefix},
+                 {LineKind::ShellLink, contract::kShellLinkPrefix}};
 
 } // namespace
 
@@ -22,7 +26,7 @@ std::vector<ManifestLine> ReadManifestLines(const std::string& path) {
     FileCallRecord record(sim::Machine::Active());
     std::vector<ManifestLine> lines;
     bool lineEnded = true;
-    LogReader reader(path);
+    records::LogReader reader(path);
     for (std::string piece; reader.Next(piece);) {
         // The bytes that the reader's one call read, line feed included.
         const std::string raw = record.Calls().back().other;
@@ -41,7 +45,7 @@ std::vector<ManifestLine> ReadManifestLines(const std::string& path) {
 
 LineKind KindOf(const std::string& line) {
     for (const auto& entry : kPrefixes) {
-        if (HasPrefix(line, entry.prefix))
+        if (records::HasPrefix(line, entry.prefix))
             return entry.kind;
     }
     return LineKind::None;

@@ -1,4 +1,4 @@
-#include "package_folder.h"
+#include "pvpack/package_folder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,8 @@
 #include <system_error>
 
 #include "common/ansi_text.h"
-#include "common/product_registry.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
 #include "simrun/package.h"
@@ -220,9 +221,10 @@ bool ReadPackageFolder(const std::string& hostFolder, PackageFolder* folder, std
 }
 
 bool IsReadBySetup(const std::string& name) {
-    for (const char* read : {kInstallLogName, kEarlierLogName, kProductExecutableName,
-                             "agreement.txt", "HomePage.url"}) {
-        if (EqualsIgnoringCase(name, read))
+    for (const char* read :
+         {contract::kInstallLogName, contract::kEarlierLogName, contract::kProductExecutableName,
+          contract::kAgreementFileName, contract::kHomePageFileName}) {
+        if (common::EqualsIgnoringCase(name, read))
             return true;
     }
     return false;

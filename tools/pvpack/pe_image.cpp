@@ -1,4 +1,4 @@
-#include "pe_image.h"
+#include "pvpack/pe_image.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "bundle_format.h"
+#include "bundle/bundle_format.h"
 
 namespace pvpack {
 namespace {

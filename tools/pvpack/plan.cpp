@@ -1,4 +1,4 @@
-#include "plan.h"
+#include "pvpack/plan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,17 +7,20 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/discovery.h"
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
-#include "common/product_registry.h"
 #include "common/setup_state.h"
-#include "file_calls.h"
-#include "manifest_lines.h"
+#include "contract/install_log.h"
+#include "contract/package_files.h"
+#include "contract/registry.h"
+#include "contract/switches.h"
 #include "platform/find_files.h"
 #include "platform/registry.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/snapshot.h"
+#include "pvpack/file_calls.h"
+#include "pvpack/manifest_lines.h"
+#include "records/discovery.h"
 #include "records/log_format.h"
 #include "records/pending_operations.h"
 #include "simrun/restart.h"
@@ -107,7 +110,7 @@ std::string Shown(const sim::Change& change) {
 // The operations Windows will carry out at its next start, as text.
 std::vector<std::string> DescribePending(sim::Machine& machine) {
     std::vector<std::string> operations;
-    for (const PendingOperation& operation : simrun::PendingAtRestart(machine).operations)
+    for (const records::PendingOperation& operation : simrun::PendingAtRestart(machine).operations)
         operations.push_back(operation.IsDeletion()
                                  ? "delete " + operation.path
                                  : "rename " + operation.path + " to " + operation.newPath);
@@ -166,7 +169,7 @@ Plan::Plan(sim::Machine& machine, const PlanOptions& options, const PackageFolde
     if (earlier_ != nullptr)
         PlacePackage(*earlier_, kEarlierFolder);
     for (std::size_t i = 0; problem_.empty() && i + 1 < options_.setupArguments.size(); ++i) {
-        if (options_.setupArguments[i] == "-instdir")
+        if (options_.setupArguments[i] == contract::kInstallDirSwitch)
             PrepareInstallFolder(options_.setupArguments[i + 1]);
     }
     baseline_ = sim::Snapshot::Of(machine_);
@@ -219,8 +222,8 @@ ProgramOutcome Plan::Run(const std::string& commandLine, const std::function<sim
         outcome.status = -1;
         outcome.messages.push_back("(the program " + end.Describe() + ")");
     }
-    if (!theSetupState.installDir.empty())
-        installFolder_ = theSetupState.installDir;
+    if (!common::theSetupState.installDir.empty())
+        installFolder_ = common::theSetupState.installDir;
     outcome.ended.assign(machine_.runs.terminated.begin() + static_cast<long>(terminated),
                          machine_.runs.terminated.end());
     for (std::size_t i = boxes; i < machine_.system.messageBoxes.size(); ++i)
@@ -241,14 +244,14 @@ ProgramOutcome Plan::Run(const simrun::ProgramStart& start, bool* replaced) {
 void Plan::InstallEarlier() {
     if (earlier_ == nullptr)
         return;
-    std::vector<std::string> args = {"-install", "-s"};
+    std::vector<std::string> args = {contract::kInstallSwitch, contract::kSilentSwitch};
     args.insert(args.end(), options_.setupArguments.begin(), options_.setupArguments.end());
     report_.earlierRuns.push_back(Run(simrun::ProgramStart{
         std::string(kEarlierFolder) + "\\setup.exe", args, kEarlierFolder, nullptr}));
 }
 
 void Plan::HoldFiles() {
-    const std::string folder = FindInstalledFolder();
+    const std::string folder = records::FindInstalledFolder();
     auto installed = [&](const std::string& name) -> sim::FsNode* {
         sim::FsNode* node = folder.empty() ? nullptr : machine_.Find(folder + "\\" + name);
         if (node == nullptr || node->folder) {
@@ -268,7 +271,7 @@ void Plan::HoldFiles() {
         sim::FsNode* node = installed(name);
         if (node == nullptr)
             continue;
-        if (!EqualsIgnoringCase(name, kProductExecutableName)) {
+        if (!common::EqualsIgnoringCase(name, contract::kProductExecutableName)) {
             node->hold = sim::Hold::RunningImage;
             report_.notes.push_back(folder + "\\" + name + " runs during the run");
             continue;
@@ -292,7 +295,7 @@ void Plan::Install() {
     HoldFiles();
     const sim::Snapshot before = sim::Snapshot::Of(machine_);
     const std::size_t shortcuts = machine_.system.shortcuts.size();
-    std::vector<std::string> args = {"-install", "-s"};
+    std::vector<std::string> args = {contract::kInstallSwitch, contract::kSilentSwitch};
     args.insert(args.end(), options_.setupArguments.begin(), options_.setupArguments.end());
     std::vector<sim::FileCall> calls;
     {
@@ -302,7 +305,7 @@ void Plan::Install() {
         calls = record.Calls();
     }
     report_.installFolder = installFolder_;
-    report_.lines = Fates(std::string(kPackageFolder) + "\\" + kInstallLogName, calls);
+    report_.lines = Fates(std::string(kPackageFolder) + "\\" + contract::kInstallLogName, calls);
 
     for (std::size_t i = shortcuts; i < machine_.system.shortcuts.size(); ++i) {
         const sim::SavedShortcut& saved = machine_.system.shortcuts[i];
@@ -345,14 +348,14 @@ void Plan::Restart() {
 }
 
 void Plan::Uninstall() {
-    const std::string folder = FindInstalledFolder();
+    const std::string folder = records::FindInstalledFolder();
     if (folder.empty()) {
         report_.notes.push_back("no installation is recorded: there is nothing to uninstall");
     } else {
         bool replaced = false;
         report_.uninstallRuns.push_back(
-            Run(simrun::ProgramStart{folder + "\\" + kUninstallerName,
-                                     {"-s"},
+            Run(simrun::ProgramStart{folder + "\\" + contract::kUninstallerName,
+                                     {contract::kSilentSwitch},
                                      places_.windowsFolder + "\\System32",
                                      nullptr},
                 &replaced));
@@ -492,7 +495,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 } else if (call->call == "MoveFileTo" && call->ok) {
                     movedAway.insert(PathKey(call->path));
                     // The staged copy took the name of the file moved aside.
-                    if (PathKey(call->path) == PathKey(call->other + ".new"))
+                    if (PathKey(call->path) == PathKey(call->other + contract::kStagedSuffix))
                         swappedIn.insert(PathKey(call->other));
                 } else if (call->call == "RemoveFile" && call->ok) {
                     removedFiles.insert(PathKey(call->path));
@@ -506,7 +509,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 if (call->call != "CopyFileTo")
                     continue;
                 std::string destination = call->other;
-                if (EndsWith(destination, ".new")) {
+                if (EndsWith(destination, contract::kStagedSuffix)) {
                     const std::string final = destination.substr(0, destination.size() - 4);
                     if (copiedTo.count(PathKey(final)) > 0)
                         destination = final;
@@ -518,7 +521,8 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 const std::string key = PathKey(destination);
                 const auto last = lastCopyTo.find(key);
                 const sim::FileCall* final = last != lastCopyTo.end() ? last->second : nullptr;
-                const bool staged = stagedTo.count(PathKey(destination + ".new")) > 0;
+                const bool staged =
+                    stagedTo.count(PathKey(destination + contract::kStagedSuffix)) > 0;
                 const bool movedAside = movedAway.count(key) > 0;
                 const bool removed = removedFiles.count(key) > 0;
                 FileFate fate{destination, "", "", final != nullptr ? final->path : ""};
@@ -540,7 +544,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 }
                 outcome.files.push_back(fate);
             }
-            const std::size_t arrow = FindChar(rest, '>');
+            const std::size_t arrow = common::FindChar(rest, '>');
             if (searched && !matched) {
                 const bool pattern = rest.find_first_of("*?") != std::string::npos;
                 outcome.files.push_back({pattern ? "" : installFolder_ + "\\" + rest, "failed",
@@ -552,7 +556,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                        outcome.files.back().fate != "replaced" &&
                        outcome.files.back().fate != "moved-aside") {
                 // The walk of a pattern ends at its first file that is not in place.
-                const std::size_t end = FindLastChar(rest, '\\');
+                const std::size_t end = common::FindLastChar(rest, '\\');
                 const std::string to =
                     installFolder_ + (end == std::string::npos ? "" : "\\" + rest.substr(0, end));
                 platform::FoundEntry entry;
@@ -572,15 +576,16 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                 }
             }
             if (calls.empty()) {
-                if (!FileEntryStaysInside(rest))
+                if (!records::FileEntryStaysInside(rest))
                     passOver("the name or target leaves the install folder");
                 else if (kind == LineKind::CopyX64 && !machine_.system.is64Bit)
                     passOver("a 64-bit file, and this Windows is 32-bit");
                 else if (arrow != std::string::npos) {
-                    const std::string name = TrimChars(rest.substr(0, arrow), kEntryWhiteSpace);
+                    const std::string name =
+                        common::TrimChars(rest.substr(0, arrow), contract::kEntryWhiteSpace);
                     outcome.files.push_back(
                         {installFolder_ + "\\" +
-                             TrimChars(rest.substr(arrow + 1), kEntryWhiteSpace),
+                             common::TrimChars(rest.substr(arrow + 1), contract::kEntryWhiteSpace),
                          "failed", "the package has no file " + name, ""});
                 }
             }
@@ -596,7 +601,7 @@ std::vector<LineOutcome> Plan::Fates(const std::string& manifest,
                                                                                        : "failed",
                                              call->ok ? "" : ErrorText(call->error), ""});
             }
-            if (calls.empty() && !StaysInsideFolder(rest))
+            if (calls.empty() && !records::StaysInsideFolder(rest))
                 passOver("the folder leaves the install folder");
         } else if (kind == LineKind::Del || kind == LineKind::Overwrite) {
             for (const sim::FileCall* call : calls) {

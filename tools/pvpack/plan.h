@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "package_folder.h"
+#include "pvpack/package_folder.h"
 #include "platform/sim/machine.h"
 #include "platform/sim/snapshot.h"
 #include "simrun/program_run.h"
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 namespace pvpack {
 

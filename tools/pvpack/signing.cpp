@@ -1,4 +1,4 @@
-#include "signing.h"
+#include "pvpack/signing.h"
 
 #include <cstdio>
 #include <cstdlib>

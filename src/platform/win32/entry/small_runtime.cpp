@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "contract/exit_status.h"
 #include "platform/internal_error.h"
 
 namespace {
 
-// The exit status of a program stopped by an internal error.
-constexpr int kInternalErrorStatus = 4;
+constexpr int kInternalErrorStatus = contract::StatusCode(contract::ExitStatus::InternalError);
 
 void (*lastStep)(int) = nullptr;
 

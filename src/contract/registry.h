@@ -1,7 +1,14 @@
 // Where the product lives in the registry and in the shell folders (whose key is in
 // common/registry_strings.h): the names that the install writes, the next run reads back,
-// the uninstall removes and the health check reads.
+// the uninstall removes, the health check reads and a management tool's detection rule
+// looks for.
 #pragma once
+
+#include <string_view>
+
+#include "contract/package_files.h"
+
+namespace contract {
 
 // The maker's and the product's key names; the product's key is SOFTWARE\maker\product.
 inline constexpr char kMakerKeyName[] = "Quillmark";
@@ -15,6 +22,8 @@ inline constexpr char kPathValue[] = "Path";         // the install folder
 inline constexpr char kAppPathsRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths";
 inline constexpr char kAppPathsKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Pictrv6.exe";
+static_assert(std::string_view(kAppPathsKey).substr(sizeof kAppPathsRoot) ==
+              kProductExecutableName);
 
 // Windows' uninstall entry of the product, under its own sub-key "Pictorva 6".
 inline constexpr char kUninstallRoot[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -25,11 +34,6 @@ inline constexpr char kSupportContact[] = "Support";
 
 // The install folder's name under the Program Files folder for a new installation.
 inline constexpr char kDefaultFolderName[] = "Pictorva 6";
-
-// The product's executable and uninstaller in the install folder. A registry value that
-// contains the executable's name (case-sensitive) belongs to the product.
-inline constexpr char kProductExecutableName[] = "Pictrv6.exe";
-inline constexpr char kUninstallerName[] = "PictrvUnInst.exe";
 
 // The product's document type under HKEY_CLASSES_ROOT.
 inline constexpr char kDocumentType[] = "PV6.Document";
@@ -43,7 +47,4 @@ inline constexpr char kKeptAssociation[] = "PictrvOld";
 inline constexpr const char* kImageExtensions[] = {".bmp",  ".dib", ".gif", ".jpg", ".jpeg", ".tif",
                                                    ".tiff", ".png", ".cmp", ".tga", ".wpg"};
 
-// The product's fixed-name shortcut in a shell folder and its group under a Programs folder,
-// whatever group the user chose.
-inline constexpr char kProductShortcut[] = "\\Pictorva 6.lnk";
-inline constexpr char kProductGroup[] = "\\Pictorva 6\\";
+} // namespace contract

@@ -1,9 +1,9 @@
-#include "simrun/windows.h"
+#include "simrun/windows_presets.h"
 
 #include <vector>
 
-#include "common/product_registry.h"
 #include "common/registry_strings.h"
+#include "contract/registry.h"
 #include "platform/delayed_move.h"
 #include "platform/registry.h"
 
@@ -108,7 +108,8 @@ WindowsPlaces ShapeWindows(sim::Machine& machine, const WindowsPreset& preset) {
         system.loadableModules.insert(module);
 
     // Keys every Windows has, under which the setup writes.
-    for (const char* key : {kAppPathsRoot, kUninstallRoot, platform::kSessionManagerKey})
+    for (const char* key :
+         {contract::kAppPathsRoot, contract::kUninstallRoot, platform::kSessionManagerKey})
         machine.MakeKey(platform::kLocalMachine, key);
 
     places.programFiles = !preset.programFiles.empty() ? preset.programFiles
@@ -123,9 +124,9 @@ WindowsPlaces ShapeWindows(sim::Machine& machine, const WindowsPreset& preset) {
     places.profile = profile.folder;
     places.user = profile.shellFolders;
     places.allUsers = AllUsersFolders(preset, places.windowsFolder);
-    SetShellFolders(machine, platform::kLocalMachine, kShellFoldersKey, places.allUsers, true,
-                    preset.namesStartMenus);
-    SetShellFolders(machine, platform::kCurrentUser, kShellFoldersKey, places.user, false,
+    SetShellFolders(machine, platform::kLocalMachine, common::kShellFoldersKey, places.allUsers,
+                    true, preset.namesStartMenus);
+    SetShellFolders(machine, platform::kCurrentUser, common::kShellFoldersKey, places.user, false,
                     preset.namesStartMenus);
 
     places.tempFolder = !nt ? places.windowsFolder + "\\TEMP"
@@ -158,8 +159,8 @@ ShellFolders LogOnUser(sim::Machine& machine, const WindowsPreset& preset, const
     machine.LoadUserHive(sid);
     const ShellFolders folders =
         UserProfile(preset, machine.system.windowsFolder, userName).shellFolders;
-    SetShellFolders(machine, platform::kUsers, sid + "\\" + kShellFoldersKey, folders, false,
-                    false);
+    SetShellFolders(machine, platform::kUsers, sid + "\\" + common::kShellFoldersKey, folders,
+                    false, false);
     return folders;
 }
 
