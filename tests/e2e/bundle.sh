@@ -24,7 +24,7 @@ set -u
 e2e_usage 5 'PACKAGE_DIR PVPACK EXTRACTOR_EXE VERIFY_TRUST_EXE RESOURCE_PROBE_EXE' "$@"
 e2e_needs_display
 package="$1" pvpack="$2" extractor="$3" verify_trust="$4" resource_probe="$5"
-[ -x "$pvpack" ] || { echo "bundle.sh: no $pvpack (build the native preset first)" >&2; exit 2; }
+[ -x "$pvpack" ] || { echo "bundle.sh: no $pvpack (build the win32 preset first)" >&2; exit 2; }
 
 # The bundle runs from download folders: it imports only libraries that Windows always takes
 # from its system folder, never from the folder the program lies in.

@@ -1,21 +1,42 @@
-// The fault sweep as the test command runs it: every scenario, with every kStride-th call
-// failed in turn, transiently and persistently. scripts/sweep runs every k.
+// The fault sweep as the test command runs it: every scenario, with every k-th call failed in
+// turn, transiently and persistently, k from the environment (SWEEP_TEST_STRIDE, every call
+// when unset). scripts/sweep runs every k.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "tests/sweep/sweep.h"
 
 namespace {
 
-constexpr std::uint64_t kStride = SWEEP_TEST_STRIDE;
+// SWEEP_TEST_STRIDE: 1 when unset or empty; nothing when it is not a whole number from 1 on.
+std::optional<std::uint64_t> StrideFromEnvironment() {
+    const char* text = std::getenv("SWEEP_TEST_STRIDE");
+    if (text == nullptr || *text == '\0')
+        return 1;
+    std::uint64_t stride = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || stride > 1000000)
+            return std::nullopt;
+        stride = stride * 10 + static_cast<std::uint64_t>(*c - '0');
+    }
+    if (stride == 0)
+        return std::nullopt;
+    return stride;
+}
 
 class Sweep : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(Sweep, EachCallFailedInTurnLeavesTheMachineSound) {
     const sweep::Scenario& scenario = sweep::Scenarios()[GetParam()];
+    const std::optional<std::uint64_t> stride = StrideFromEnvironment();
+    ASSERT_TRUE(stride) << "SWEEP_TEST_STRIDE=" << std::getenv("SWEEP_TEST_STRIDE")
+                        << " is not a whole number from 1 on";
     sweep::SweepOptions options;
-    options.stride = kStride;
+    options.stride = *stride;
     const sweep::ScenarioResult result = sweep::Sweep(scenario, options);
     std::cout << scenario.name << ": N = " << result.calls << ", stride " << result.stride << ", "
               << result.runs << " faulted runs (" << result.halfWrittenRuns << " half-written), "
@@ -29,7 +50,7 @@ TEST_P(Sweep, EachCallFailedInTurnLeavesTheMachineSound) {
 }
 
 std::string ScenarioName(const ::testing::TestParamInfo<std::size_t>& info) {
-    return sweep::Scenarios()[info.param].name + "_stride" + std::to_string(kStride);
+    return sweep::Scenarios()[info.param].name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Sweep,
