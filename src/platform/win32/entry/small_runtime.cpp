@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "platform/internal_error.h"
 
@@ -103,3 +104,7 @@ void __throw_bad_function_call() {
 }
 
 } // namespace std
+
+// The one copy of the string class that the programs' files call (entry/shared_string.h),
+// compiled with the library's assertions, which end the program as above.
+template class std::basic_string<char>;
