@@ -4,12 +4,15 @@
 // The programs throw and catch nothing, so every one of these errors ends the program at
 // once, as an uncaught exception would, but with a status of its own and without the C
 // runtime's "abnormal program termination" box, which would stop an unattended run.
+#include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "contract/exit_status.h"
 #include "platform/internal_error.h"
+#include "platform/win32/entry/small_format.h"
 
 namespace {
 
@@ -103,3 +106,15 @@ void __throw_bad_function_call() {
 }
 
 } // namespace std
+
+// The one copy of the string class that the programs' files call (entry/shared_string.h),
+// compiled with the library's assertions, which end the program as above.
+template class std::basic_string<char>;
+
+// What snprintf and its kin call: the C++ library's headers point them at mingw-w64's own C99
+// formatting, which carries its floating-point conversions whole (28 KB of every program) where
+// the programs format integers and strings alone (small_format.h).
+extern "C" int __mingw_vsnprintf(char* out, std::size_t size, const char* format,
+                                 std::va_list args) {
+    return platform::win32::FormatText(out, size, format, args);
+}
