@@ -44,5 +44,8 @@ inline constexpr char kHiddenModuleSuffix[] = ".toinst";
 inline constexpr char kUnpackFolderPrefix[] = "PictorvaSetup.";
 inline constexpr const char* kSetupStartFiles[] = {kSetupProgramName, kProductExecutableName,
                                                    kInstallLogName, kAgreementFileName};
+// The environment variable in which the bundle's extractor names its own file to the setup it
+// starts, which then reads every other file straight from the bundle.
+inline constexpr char kBundleVariable[] = "PictorvaSetupBundle";
 
 } // namespace contract

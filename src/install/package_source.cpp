@@ -3,7 +3,10 @@
 #include <map>
 #include <memory>
 
-#include "bundle/bundle_format.h"
+#include "bundle/crc.h"
+#include "bundle/index.h"
+#include "bundle/trailer.h"
+#include "bundle/unpack.h"
 #include "common/ansi_text.h"
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
@@ -80,7 +83,7 @@ const bundle::IndexEntry* EntryFor(const std::string& path) {
 } // namespace
 
 PackageBundle::PackageBundle(const std::string& sourceFolder) : impl_(nullptr) {
-    const auto path = platform::GetEnvironmentValue(bundle::kBundleVariable);
+    const auto path = platform::GetEnvironmentValue(contract::kBundleVariable);
     if (!path || activeBundle != nullptr)
         return;
     auto impl = std::make_unique<Impl>();
@@ -107,7 +110,7 @@ PackageBundle::PackageBundle(const std::string& sourceFolder) : impl_(nullptr) {
         return;
     for (std::size_t i = 0; i < impl->index.size(); ++i) {
         const bundle::IndexEntry& entry = impl->index[i];
-        if (!entry.folder && !bundle::IsStartFile(entry.name))
+        if (!entry.folder && !bundle::NameIsAmong(entry.name, contract::kSetupStartFiles))
             impl->byName.emplace(platform::LowerCase(entry.name), i);
     }
     impl_ = impl.release();

@@ -13,14 +13,15 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include "pvpack/bundle.h"
 #include "bundle/bundle_format.h"
-#include "tests/tools/package_fixture.h"
+#include "contract/package_files.h"
 #include "platform/files.h"
 #include "platform/sim/machine.h"
+#include "pvpack/bundle.h"
 #include "simrun/package.h"
 #include "simrun/program_run.h"
 #include "simrun/windows_presets.h"
+#include "tests/tools/package_fixture.h"
 #include "tests/tools/test_program.h"
 
 namespace {
@@ -89,13 +90,13 @@ class BundleInstall : public ::testing::Test {
         const std::string installFolder = Shape(machine);
         simrun::Package start;
         for (const auto& [name, data] : files.files) {
-            if (bundle::IsStartFile(name))
+            if (bundle::NameIsAmong(name, contract::kSetupStartFiles))
                 start.files[name] = data;
         }
         simrun::PlacePackage(machine, kUnpacked, start);
         machine.AddFolder(kDownloads);
         machine.AddFile(kBundlePath, bytes);
-        machine.system.environment[bundle::kBundleVariable] = kBundlePath;
+        machine.system.environment[contract::kBundleVariable] = kBundlePath;
         machine.system.environment["sfxname"] = kBundlePath;
         return installFolder;
     }
@@ -159,7 +160,7 @@ TEST_F(BundleInstall, TheSetupInstallsFromTheBundleWhatItInstallsFromThePackageF
     // Nothing of the payload went to the unpacking folder on the way.
     for (const auto& [name, data] : files.files)
         EXPECT_EQ(fromBundle.IsFile(std::string(kUnpacked) + "\\" + name),
-                  bundle::IsStartFile(name))
+                  bundle::NameIsAmong(name, contract::kSetupStartFiles))
             << name;
 }
 
@@ -172,7 +173,7 @@ TEST_F(BundleInstall, ABundleWhoseManifestIsNotTheSetupsOwnIsNotReadFrom) {
     simrun::PlacePackage(machine, kLoose, alone);
     machine.AddFolder(kDownloads);
     machine.AddFile(kBundlePath, bundleBytes);
-    machine.system.environment[bundle::kBundleVariable] = kBundlePath;
+    machine.system.environment[contract::kBundleVariable] = kBundlePath;
     machine.AddFile(std::string(kLoose) + "\\PictrvUnInst.log",
                     files.files["PictrvUnInst.log"] + "File Copy: extra.txt\r\n");
     // The loose package lacks readme.txt, which the bundle holds: installed in part.

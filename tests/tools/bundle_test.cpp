@@ -3,7 +3,7 @@
 // compression; a file cut short or changed by one byte anywhere, the program included, is
 // refused, signed or not, while what signing changes keeps it valid; a file's bytes changed
 // after the check are told as damaged when that file is read; names that would leave the
-// unpacking folder are refused; the extractor passes its arguments on as they came.
+// unpacking folder are refused; a reader picks the entries it names, letter case aside.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +16,9 @@
 #include <utime.h>
 #include <vector>
 
-#include "pvpack/bundle.h"
 #include "bundle/bundle_format.h"
+#include "contract/package_files.h"
+#include "pvpack/bundle.h"
 #include "tests/tools/package_fixture.h"
 #include "tests/tools/test_program.h"
 
@@ -367,20 +368,26 @@ TEST(BundleFormat, NamesThatWouldLeaveTheUnpackingFolderAreRefused) {
         EXPECT_FALSE(bundle::IsPlainRelativeName(name)) << name;
 }
 
-TEST(BundleFormat, TheArgumentsArePassedOnAsTheyCame) {
+TEST(BundleFormat, AReaderPicksTheEntriesItNamesLetterCaseAside) {
+    // The files setup.exe starts with, as the extractor and the setup pick them from the index.
     const struct {
-        const char* commandLine;
-        const char* arguments;
+        std::string name;
+        bool picked;
     } kCases[] = {
-        {"\"C:\\Users\\Ann\\Downloads\\Pictorva6Setup.exe\" -s -instdir \"C:\\My Apps\\P6\\\"",
-         "-s -instdir \"C:\\My Apps\\P6\\\""},
-        {"Pictorva6Setup.exe  -S\t-nodeskico", "-S\t-nodeskico"},
-        {"\"C:\\a b\\Pictorva6Setup.exe\"-s", "-s"},
-        {"Pictorva6Setup.exe", ""},
-        {"\"C:\\a b\\Pictorva6Setup.exe\"   ", ""},
+        {"setup.exe", true},
+        {"SETUP.EXE", true},
+        {"Pictrv6.exe", true},
+        {"pictrvuninst.LOG", true},
+        {"", false},
+        {"setup.ex", false},
+        {"setup.exe.bak", false},
+        {"xsetup.exe", false},
+        {"Filters\\setup.exe", false},
+        {"agreement.txt ", false},
+        {std::string("setup.exe\0", 10), false},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(bundle::ArgumentsAfterProgram(c.commandLine), c.arguments) << c.commandLine;
+        EXPECT_EQ(bundle::NameIsAmong(c.name, contract::kSetupStartFiles), c.picked) << c.name;
 }
 
 } // namespace

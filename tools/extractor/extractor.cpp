@@ -1,7 +1,7 @@
 // The bundle's extractor, a Windows program of its own (this file holds Win32 code only).
 // Run as Pictorva6Setup.exe, it checks its whole file before anything else, unpacks what
-// setup.exe reads before it copies anything (bundle::IsStartFile) into a new folder under the
-// temporary folder (each file with the date it had in the package folder), runs that setup.exe
+// setup.exe reads before it copies anything (contract::kSetupStartFiles) into a new folder under
+// the temporary folder (each file with the date it had in the package folder), runs that setup.exe
 // with its own arguments unchanged and "sfxname" and the bundle's variable naming itself, so
 // that the setup reads every other file straight from the bundle, waits, holding its file
 // open so that no one changes it after the check, removes the folder whatever the result, and
@@ -17,7 +17,9 @@
 
 #include "bundle/bundle_format.h"
 #include "contract/exit_status.h"
+#include "contract/package_files.h"
 #include "contract/switches.h"
+#include "extractor/arguments_after_program.h"
 #include "platform/trace.h"
 #include "platform/win32/scoped_win32.h"
 #include "platform/win32/system_library.h"
@@ -320,7 +322,7 @@ std::vector<const bundle::IndexEntry*> StartFiles(const std::vector<bundle::Inde
     std::vector<const bundle::IndexEntry*> files;
     *bytes = 0;
     for (const bundle::IndexEntry& entry : index) {
-        if (!entry.folder && bundle::IsStartFile(entry.name)) {
+        if (!entry.folder && bundle::NameIsAmong(entry.name, contract::kSetupStartFiles)) {
             files.push_back(&entry);
             *bytes += entry.size;
         }
@@ -433,7 +435,7 @@ struct SetupRun {
 SetupRun RunSetup(const std::string& folder) {
     SetupRun run;
     const std::string program = folder + "\\setup.exe";
-    const std::string arguments = bundle::ArgumentsAfterProgram(GetCommandLineA());
+    const std::string arguments = extractor::ArgumentsAfterProgram(GetCommandLineA());
     std::string commandLine = "\"" + program + "\"";
     if (!arguments.empty())
         commandLine += " " + arguments;
@@ -517,7 +519,7 @@ Ending RunBundle(bool silent) {
     // Settings files placed beside the bundle are found through this name, and the package's
     // files through the other.
     SetEnvironmentVariableA("sfxname", self.c_str());
-    SetEnvironmentVariableA(bundle::kBundleVariable, self.c_str());
+    SetEnvironmentVariableA(contract::kBundleVariable, self.c_str());
     const SetupRun run = RunSetup(folder);
     file.Reset();
     RemoveOwnFolder(folder);

@@ -1,6 +1,5 @@
 // pvpack bundle: one file to ship, the extractor program with the package appended (the
-// format is the extractor's, tools/extractor/bundle_format.h), signed as its last step when
-// the packager asks.
+// format is src/bundle/bundle_format.h's), signed as its last step when the packager asks.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +7,8 @@
 #include <string>
 
 #include "bundle/bundle_format.h"
+#include "pvpack/extractor_image.h"
 #include "pvpack/package_folder.h"
-#include "pvpack/pe_image.h"
 #include "pvpack/signing.h"
 
 namespace pvpack {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "bundle/bundle_format.h"
-#include "pvpack/pe_image.h"
+#include "pvpack/extractor_image.h"
 #include "tests/tools/test_program.h"
 
 namespace {
