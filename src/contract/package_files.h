@@ -47,5 +47,8 @@ inline constexpr const char* kSetupStartFiles[] = {kSetupProgramName, kProductEx
 // The environment variable in which the bundle's extractor names its own file to the setup it
 // starts, which then reads every other file straight from the bundle.
 inline constexpr char kBundleVariable[] = "PictorvaSetupBundle";
+// The environment variable in which a self-extracting package names its own file: the
+// settings files beside that file are installed too.
+inline constexpr char kSelfExtractorVariable[] = "sfxname";
 
 } // namespace contract

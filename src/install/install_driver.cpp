@@ -197,8 +197,8 @@ void PerformInstall() {
         common::WriteRegistryNumber(hklm, contract::kUninstallKey, "NoRepair", 1);
     }
 
-    // Settings files placed beside the setup package, whose path "sfxname" gives.
-    if (auto package = platform::GetEnvironmentValue("sfxname")) {
+    // Settings files placed beside the setup package, whose path the self-extractor gives.
+    if (auto package = platform::GetEnvironmentValue(contract::kSelfExtractorVariable)) {
         const std::string folder = common::ParentFolder(*package);
         if (!folder.empty()) {
             InstallFile("Pictrv6.ini", folder, state.installDir);

@@ -204,8 +204,9 @@ void Plan::InstallEarlier() {
         return;
     std::vector<std::string> args = {contract::kInstallSwitch, contract::kSilentSwitch};
     args.insert(args.end(), options_.setupArguments.begin(), options_.setupArguments.end());
-    report_.earlierRuns.push_back(Run(simrun::ProgramStart{
-        std::string(kEarlierFolder) + "\\setup.exe", args, kEarlierFolder, nullptr}));
+    report_.earlierRuns.push_back(
+        Run(simrun::ProgramStart{std::string(kEarlierFolder) + "\\" + contract::kSetupProgramName,
+                                 args, kEarlierFolder, nullptr}));
 }
 
 void Plan::HoldFiles() {
@@ -258,8 +259,9 @@ void Plan::Install() {
     std::vector<sim::FileCall> calls;
     {
         FileCallRecord record(machine_);
-        report_.installRuns.push_back(Run(simrun::ProgramStart{
-            std::string(kPackageFolder) + "\\setup.exe", args, kPackageFolder, nullptr}));
+        report_.installRuns.push_back(Run(
+            simrun::ProgramStart{std::string(kPackageFolder) + "\\" + contract::kSetupProgramName,
+                                 args, kPackageFolder, nullptr}));
         calls = record.Calls();
     }
     report_.installFolder = installFolder_;
