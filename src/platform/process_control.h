@@ -41,8 +41,4 @@ std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
 // The C runtime's exit: the program's normal end, with its end-of-program clean-up.
 [[noreturn]] void ExitProgram(int status);
 
-// GetTempFileNameA(folder, prefix, 0): creates a new empty file with a unique name
-// (prefix, hexadecimal number, ".tmp") and returns its path; empty text on failure.
-std::string CreateTempFile(const std::string& folder, const char* prefix);
-
 } // namespace platform

@@ -1,10 +1,11 @@
 // Temporary files and processes, as the uninstaller's hand-over relies on them.
 #include "platform/codepage.h"
-#include "tests/platform/contract_env.h"
 #include "platform/files.h"
 #include "platform/process_control.h"
 #include "platform/processes.h"
 #include "platform/program_info.h"
+#include "platform/temp_folder.h"
+#include "tests/platform/contract_env.h"
 
 using namespace platform;
 

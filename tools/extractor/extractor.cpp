@@ -18,12 +18,13 @@
 #include "bundle/bundle_format.h"
 #include "contract/exit_status.h"
 #include "contract/switches.h"
-#include "platform/trace.h"
+#include "platform/call_recorder.h"
+#include "platform/trace_file.h"
 #include "platform/win32/scoped_win32.h"
 #include "platform/win32/system_library.h"
-#include "platform/win32/trace_file.h"
 #include "platform/win32/windows_api.h"
 #include "run_report/result_file.h"
+#include "run_report/switches.h"
 #include "run_report/trace_lines.h"
 
 namespace {
@@ -59,8 +60,8 @@ RunOptions ReadOptions() {
     for (int i = 1; i < __argc; ++i)
         arguments.emplace_back(__argv[i] != nullptr ? __argv[i] : "");
     RunOptions options;
-    options.traceFile = platform::TakeTraceFile(arguments);
-    options.resultFile = platform::TakeSwitchWithValue(arguments, contract::kResultSwitch);
+    options.traceFile = run_report::TakeTraceFile(arguments);
+    options.resultFile = run_report::TakeResultFile(arguments);
     for (const std::string& argument : arguments) {
         if (lstrcmpiA(argument.c_str(), contract::kSilentSwitch) == 0 ||
             lstrcmpiA(argument.c_str(), contract::kSilentSlashSwitch) == 0)
@@ -79,13 +80,13 @@ struct Ending {
 };
 
 std::string Quoted(const std::string& text) {
-    return run_report::QuotedText(text.c_str(), SIZE_MAX);
+    return platform::QuotedText(text.c_str(), SIZE_MAX);
 }
 
 // A Windows call's failure as the setup's trace shows one.
 std::string FailedCall(const char* name, const std::string& arguments, const char* result,
                        DWORD error) {
-    return run_report::CallLine(name, arguments, result, run_report::CallEnd::Failed, error);
+    return run_report::CallLine(name, arguments, result, platform::CallEnd::Failed, error);
 }
 
 Ending Damaged(const std::string& bundle) {
@@ -531,46 +532,6 @@ Ending RunBundle(bool silent) {
 
 // ---- What the run leaves for the administrator's tools ----
 
-// The whole-file write's calls on Windows, as setup.exe makes them through its platform layer.
-std::string MakeTemporaryResult(const std::string& folder) {
-    char path[MAX_PATH] = {};
-    return GetTempFileNameA(folder.c_str(), "res", 0, path) != 0 ? path : std::string();
-}
-
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-    ScopedWin32Handle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    return out &&
-           WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                     nullptr) &&
-           written == bytes.size() && CloseHandle(out.Release());
-}
-
-// MoveFileExA does not work on Windows 95, 98 and Me, and is looked up rather than imported:
-// there, as for setup.exe, the result is passed over rather than written in two steps.
-bool ReplaceWith(const std::string& from, const std::string& to) {
-    using MoveFileExFunction = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
-    const auto moveFileEx = platform::win32::LibraryFunction<MoveFileExFunction>(
-        GetModuleHandleA("kernel32.dll"), "MoveFileExA");
-    return moveFileEx != nullptr &&
-           moveFileEx(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-}
-
-void RemoveTemporary(const std::string& path) {
-    DeleteFileA(path.c_str());
-}
-
-bool AnsiToUtf16(const std::string& text, std::wstring* wide) {
-    std::vector<wchar_t> buffer(text.size() + 1);
-    const int units = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer.data(),
-                                          static_cast<int>(buffer.size()));
-    if (units <= 0)
-        return false;
-    wide->assign(buffer.data(), static_cast<std::size_t>(units - 1));
-    return true;
-}
-
 // The result of a run that ended before the setup ran, as setup.exe writes one: the box
 // shown with its answer, nothing installed; passed over when it cannot be written.
 void WriteOwnResult(const std::string& path, const Ending& ending, bool shown, int answer) {
@@ -579,13 +540,12 @@ void WriteOwnResult(const std::string& path, const Ending& ending, bool shown, i
     const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, &name);
     if (length == 0 || length >= sizeof full || name == nullptr)
         return;
-    RunResult result;
+    run_report::RunResult result;
     result.run = "install";
     result.status = ending.status;
     if (shown)
         result.messages.push_back({ending.message, answer});
-    run_report::WriteResultFile(std::string(full, name), full, result, AnsiToUtf16,
-                                {MakeTemporaryResult, WriteBytes, ReplaceWith, RemoveTemporary});
+    run_report::WriteResultFile(std::string(full, name), full, result);
 }
 
 // The one place where a run ends. Under -s nothing is shown, whatever the outcome: the
@@ -594,14 +554,12 @@ void WriteOwnResult(const std::string& path, const Ending& ending, bool shown, i
 // the setup's do; once the setup has run, its trace and result are the run's.
 int Finish(const Ending& ending, const RunOptions& options) {
     const bool own = !ending.failure.empty();
-    std::string tracePath;
-    ScopedWin32Handle trace(own && !options.traceFile.empty()
-                                ? platform::win32::OpenTraceFile(options.traceFile, &tracePath)
-                                : INVALID_HANDLE_VALUE);
-    if (trace) {
-        platform::win32::WriteTraceLine(trace.get(), run_report::TraceHeader(GetCommandLineA()));
-        platform::win32::WriteTraceLine(trace.get(), ending.failure);
-    }
+    platform::TraceFile trace;
+    if (own && !options.traceFile.empty())
+        trace = platform::TraceFile::Open(options.traceFile,
+                                          run_report::TraceHeader(GetCommandLineA()));
+    if (trace)
+        trace.WriteLine(ending.failure);
     const bool shown = !options.silent && !ending.message.empty();
     const int answer = shown ? MessageBoxA(nullptr, ending.message.c_str(), kCaption,
                                            MB_OK | MB_ICONHAND | MB_SETFOREGROUND)
@@ -609,8 +567,7 @@ int Finish(const Ending& ending, const RunOptions& options) {
     if (own && !options.resultFile.empty())
         WriteOwnResult(options.resultFile, ending, shown, answer);
     if (trace)
-        platform::win32::WriteTraceLine(
-            trace.get(), run_report::EndOfRunLine(ending.status, ending.failedCalls));
+        trace.WriteLine(run_report::EndOfRunLine(ending.status, ending.failedCalls));
     return ending.status;
 }
 

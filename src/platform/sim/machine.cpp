@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/sim/processes.h"
+#include "platform/sim/recorded_calls.h"
 
 #include <algorithm>
 #include <cassert>
@@ -829,6 +830,7 @@ bool Machine::Enter(const char* call, const std::string& argument, const std::st
     halfWritten_ = halfWritten_ || (countdown && mode_ == FailureMode::HalfWritten);
     if (callObserver.entered)
         callObserver.entered(seen);
+    HandToRecorder(*this, seen);
     return seen.failed;
 }
 

@@ -1,5 +1,5 @@
-// The small Windows services of the simulated machine: the temporary folder, environment
-// variables, the WOW64 answer, loading modules by name and message boxes.
+// The small Windows services of the simulated machine: environment variables (and the
+// temporary folder they name), the WOW64 answer, loading modules by name and message boxes.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -11,15 +11,9 @@
 #include "platform/message_box.h"
 #include "platform/modules.h"
 #include "platform/sim/machine.h"
-#include "platform/temp_folder.h"
 #include "platform/wow64.h"
 
 namespace platform {
-
-std::string TempFolder() {
-    auto& machine = sim::Machine::Active();
-    return machine.CallFails("TempFolder") ? std::string() : machine.system.TempFolder();
-}
 
 std::optional<std::string> GetEnvironmentValue(const std::string& name) {
     auto& machine = sim::Machine::Active();

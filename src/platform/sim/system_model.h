@@ -68,13 +68,6 @@ struct SystemModel {
     // Answers the user gives, in order. With none left the box is answered with its first
     // button (OK, Yes, Abort, Retry), the default that Enter chooses.
     std::deque<int> messageBoxAnswers;
-
-    // The files the traced processes write their traces to (full paths), by process id.
-    std::map<std::uint32_t, std::string> traceFiles;
-    // By process: the calls of its trace that the machine made fail.
-    std::map<std::uint32_t, unsigned long> tracedFailures;
-    // By process: the status its run ended with, for its trace's last line.
-    std::map<std::uint32_t, int> traceEnds;
 };
 
 // Records a message box shown now and gives the user's answer: the default button when the

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <process.h>
 
-#include "platform/trace.h"
 #include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 
@@ -105,8 +104,7 @@ int ExecOverlay(const std::string& program, const std::vector<std::string>& argu
     // trace's end, since a process the call replaces ends with 0 and none of its clean-up. A
     // call that fails ends the process later, with an end line of its own after this one.
     trace::Leaving("_execv", {program, shown});
-    EndTrace(0);
-    FinishTrace();
+    trace::Replaced();
     const intptr_t result = _execv(program.c_str(), argv.data());
     trace::Call("_execv", {program, shown}, trace::Result::Runtime(result, true));
     return static_cast<int>(result);
@@ -115,18 +113,6 @@ int ExecOverlay(const std::string& program, const std::vector<std::string>& argu
 void ExitProgram(int status) {
     trace::Leaving("exit", {trace::Arg::Number(status)});
     std::exit(status);
-}
-
-std::string CreateTempFile(const std::string& folder, const char* prefix) {
-    char buffer[MAX_PATH] = {};
-    const UINT number = GetTempFileNameA(folder.c_str(), prefix, 0, buffer);
-    trace::Call("GetTempFileNameA",
-                {folder, prefix, trace::Arg::Number(0),
-                 number != 0 ? trace::Arg(buffer) : trace::Arg(nullptr)},
-                trace::Result::Number(number, number == 0));
-    if (number == 0)
-        return std::string();
-    return buffer;
 }
 
 } // namespace platform

@@ -1,27 +1,16 @@
-// The small Windows services: the temporary folder, environment variables, the WOW64 answer,
-// loading modules by name and message boxes.
+// The small Windows services: environment variables, the WOW64 answer, loading modules by
+// name and message boxes.
 #include <cstdlib>
 #include <string>
 
 #include "platform/environment.h"
 #include "platform/message_box.h"
 #include "platform/modules.h"
-#include "platform/temp_folder.h"
 #include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 #include "platform/wow64.h"
 
 namespace platform {
-
-std::string TempFolder() {
-    char buffer[MAX_PATH + 1];
-    DWORD length = GetTempPathA(sizeof buffer, buffer);
-    const bool ok = length > 0 && length < sizeof buffer;
-    trace::Call("GetTempPathA",
-                {trace::Arg::Number(sizeof buffer), ok ? trace::Arg(buffer) : trace::Arg(nullptr)},
-                trace::Result::Number(length, !ok));
-    return ok ? std::string(buffer, length) : std::string();
-}
 
 std::optional<std::string> GetEnvironmentValue(const std::string& name) {
     const char* value = std::getenv(name.c_str());
