@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -41,9 +40,9 @@ inline std::string QuotedText(const char* text, std::size_t size) {
         } else if (c == '\t') {
             quoted += "\\t";
         } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            quoted += escape;
+            quoted += "\\x";
+            quoted += "0123456789abcdef"[c >> 4];
+            quoted += "0123456789abcdef"[c & 0x0F];
         } else {
             quoted += static_cast<char>(c);
         }

@@ -1,7 +1,5 @@
 #include "run_report/json_text.h"
 
-#include <cstdio>
-
 #include "platform/codepage.h"
 
 namespace run_report {
@@ -39,9 +37,9 @@ void AppendJsonCharacter(std::string& json, std::uint32_t point, ControlEscapes 
     } else if (short_ && point == '\t') {
         json += "\\t";
     } else if (point < 0x20) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(point));
-        json += escape;
+        json += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            json += "0123456789abcdef"[(point >> shift) & 0x0F];
     } else {
         AppendUtf8(json, point);
     }

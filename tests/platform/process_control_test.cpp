@@ -31,6 +31,27 @@ TEST_F(ProcessControlContract, ProcessesThatDoNotExistCanBeNeitherStartedNorEnde
     Wait(1);
 }
 
+TEST_F(ProcessControlContract, AProgramThatCannotStartIsToldApartFromItsStatus) {
+    bool started = true;
+    EXPECT_FALSE(RunProgramInFolder(InFolder("missing.exe"), "\"" + InFolder("missing.exe") + "\"",
+                                    Folder(), &started)
+                     .has_value());
+    EXPECT_FALSE(started);
+}
+
+TEST_F(ProcessControlContract, AProgramRunInAFolderEndsWithItsStatus) {
+    if (OnSimulatedMachine())
+        GTEST_SKIP() << "the simulated machine runs programs through the harness that runs it";
+    // This program itself, asked only to list its cases: it runs in the folder and ends with 0.
+    const std::string self = ModuleFileName();
+    bool started = false;
+    const auto status = RunProgramInFolder(
+        self, "\"" + self + "\" --gtest_list_tests --gtest_filter=ProcessControlContract.*",
+        Folder(), &started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(status, std::optional<std::uint32_t>(0));
+}
+
 TEST_F(ProcessControlContract, TheImageOfAProcessIsTheProgramItRuns) {
     // The running program is named by its file (the full path where Windows gives one); a
     // process that does not exist has none.

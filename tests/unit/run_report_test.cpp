@@ -11,6 +11,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/processes.h"
 #include "run_report/json_text.h"
+#include "run_report/own_trace.h"
 #include "run_report/result_file.h"
 #include "run_report/switches.h"
 #include "run_report/trace.h"
@@ -231,4 +232,44 @@ TEST(RunReport, ATraceIsHandedItsOwnProcesssCallsAndGivesBackTheOneBefore) {
                                            line(waited, "RemoveFolder(\"C:\\Waited\") fails") +
                                            line(waited, "CreateFolder(\"C:\\Waited\")") +
                                            line(waited, "end of run: status 3, 1 failed call"));
+}
+
+TEST(RunReport, AWatchKeepsTheLastCallThatDidNotSucceed) {
+    // What a program that traces no calls names when a step of its own fails: the call, as a
+    // trace shows a failed one. Clearing forgets it.
+    sim::Machine machine;
+    machine.FailCalls("RemoveFolder");
+    run_report::CallWatch watch;
+    platform::CreateFolder("C:\\A");
+    EXPECT_FALSE(watch.Failed());
+    platform::RemoveFolder("C:\\A");
+    platform::CreateFolder("C:\\B");
+    ASSERT_TRUE(watch.Failed());
+    EXPECT_EQ(watch.FailedLine(), "RemoveFolder(\"C:\\A\"), FAILED error 0");
+    watch.Clear();
+    EXPECT_FALSE(watch.Failed());
+    EXPECT_EQ(watch.Error(), 0u);
+}
+
+TEST(RunReport, AProgramsOwnTraceHoldsItsOwnLinesAlone) {
+    // Its command line, its lines and its end, and none of its calls; without a file, nothing.
+    sim::Machine machine;
+    machine.AddFolder(kLogs);
+    const std::string path = std::string(kLogs) + "\\own.txt";
+    {
+        run_report::OwnTrace trace(path);
+        trace.Line("bundle damaged, FAILED: C:\\b.exe");
+        platform::CreateFolder("C:\\A");
+        trace.End(1, 0);
+    }
+    {
+        run_report::OwnTrace none("");
+        none.Line("nowhere");
+        none.End(1, 0);
+    }
+    const std::string process = "[" + std::to_string(machine.Processes().current) + "] ";
+    EXPECT_EQ(machine.FileText(path), process + "trace of " + machine.programPath + "\r\n" +
+                                          process + "bundle damaged, FAILED: C:\\b.exe\r\n" +
+                                          process + "end of run: status 1, 0 failed calls\r\n");
+    EXPECT_EQ(Listing(machine, kLogs), Strings{"own.txt"});
 }

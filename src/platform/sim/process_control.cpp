@@ -113,6 +113,26 @@ std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
     return machine.runs.runToItsEnd(started);
 }
 
+std::optional<std::uint32_t> RunProgramInFolder(const std::string& program,
+                                                const std::string& commandLine,
+                                                const std::string& currentFolder, bool* started) {
+    auto& machine = sim::Machine::Active();
+    const bool fails = machine.CallFails("RunProgramInFolder", program, commandLine);
+    const sim::FsNode* node = machine.Find(program);
+    *started = node != nullptr && !node->folder && machine.IsFolder(currentFolder) && !fails;
+    if (!*started)
+        return std::nullopt;
+    // Nothing inherited: a process of its own, not a child holding the caller's handles.
+    auto& processes = machine.Processes();
+    const std::uint32_t process = processes.Start();
+    processes.images[process] = program;
+    const sim::StartedProcess begun{commandLine, currentFolder, program, false, process};
+    machine.runs.started.push_back(begun);
+    if (!machine.runs.runToItsEnd)
+        throw std::logic_error("simulated process waits for a program that never runs");
+    return machine.runs.runToItsEnd(begun);
+}
+
 void ExitProgram(int status) {
     sim::Machine::Active().CallPasses("ExitProgram", std::to_string(status));
     throw sim::ProgramEnded{status, false};

@@ -5,7 +5,6 @@
 #include "platform/call_recorder.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -37,10 +36,14 @@ std::string Quoted(const char* text, std::size_t size) {
     return QuotedText(text, size);
 }
 
+// "0x" and the value's hexadecimal digits, in small letters.
 std::string HexText(unsigned long long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", value);
-    return text;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), "0123456789abcdef"[value & 0x0F]);
+        value >>= 4;
+    } while (value != 0);
+    return "0x" + digits;
 }
 
 std::string HandleName(const void* handle) {

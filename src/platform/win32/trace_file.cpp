@@ -3,7 +3,7 @@
 // None of these calls is recorded, and the thread's last error is left as it was.
 #include "platform/trace_file.h"
 
-#include <cstdio>
+#include <cstddef>
 
 #include "platform/win32/windows_api.h"
 
@@ -15,13 +15,18 @@ struct TraceFileImpl {
 
 namespace {
 
+// The value's decimal digits, zeros in front up to width.
+std::string Padded(unsigned value, std::size_t width) {
+    const std::string digits = std::to_string(value);
+    return digits.size() < width ? std::string(width - digits.size(), '0') + digits : digits;
+}
+
 void WriteStamped(HANDLE file, const std::string& text) {
     SYSTEMTIME now = {};
     GetLocalTime(&now);
-    char stamp[48];
-    std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u [%lu] ", now.wHour, now.wMinute,
-                  now.wSecond, now.wMilliseconds, GetCurrentProcessId());
-    const std::string line = stamp + text + "\r\n";
+    const std::string line = Padded(now.wHour, 2) + ":" + Padded(now.wMinute, 2) + ":" +
+                             Padded(now.wSecond, 2) + "." + Padded(now.wMilliseconds, 3) + " [" +
+                             std::to_string(GetCurrentProcessId()) + "] " + text + "\r\n";
     DWORD written = 0;
     WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
