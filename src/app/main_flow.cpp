@@ -10,7 +10,7 @@
 #include "common/folder_names.h"
 #include "common/maker.h"
 #include "common/registry_strings.h"
-#include "common/run_result.h"
+#include "common/run_end.h"
 #include "common/setup_state.h"
 #include "contract/exit_status.h"
 #include "contract/install_log.h"

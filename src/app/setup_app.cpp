@@ -7,7 +7,7 @@
 #include "app/main_flow.h"
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
-#include "common/run_result.h"
+#include "common/run_end.h"
 #include "common/setup_state.h"
 #include "common/work_lock.h"
 #include "contract/exit_status.h"
@@ -24,6 +24,7 @@
 #include "platform/top_windows.h"
 #include "records/deferred_operations.h"
 #include "res/resource.h"
+#include "run_report/run_record.h"
 #include "uninstall/installation_check.h"
 #include "uninstall/self_removal.h"
 
@@ -44,7 +45,7 @@ constexpr std::size_t kCaptionLength = 127;
 // A box of the start-up routine, recorded for the run's result.
 int AskUser(const std::string& text, const std::string& caption, unsigned type) {
     const int answer = platform::ShowMessageBox(text, caption, type);
-    common::RecordMessage(text, answer);
+    run_report::RecordMessage(text, answer);
     return answer;
 }
 
@@ -90,7 +91,7 @@ int CSetupApp::Dispatch() {
     common::theSetupState.silent = Silenced(arguments, 0) ? 1 : 0;
     const bool waitForCopy = HasWaitSwitch(arguments);
     if (arguments.size() >= 2 && arguments[0] == contract::kDeleteSelfSwitch) {
-        common::theRunRecord.run = "uninstall";
+        run_report::theRunRecord.run = "uninstall";
         uninstall::RunSelfRemoval(arguments[1], waitForCopy);
     }
 
@@ -103,7 +104,7 @@ int CSetupApp::Dispatch() {
         const std::string program = platform::LowerCase(platform::ModuleFileName());
         installMode = common::FindText(program, contract::kSetupProgramName) != std::string::npos;
     }
-    common::theRunRecord.run = installMode ? "install" : "uninstall";
+    run_report::theRunRecord.run = installMode ? "install" : "uninstall";
 
     // Nothing is shown or changed before the work is this run's.
     if (common::TakeWork() == common::WorkLock::StillTaken) {
@@ -157,7 +158,7 @@ int CSetupApp::Dispatch() {
         const int result = RunInstallMainFlow();
         // A product file neither put in place nor staged makes the installation a partial one.
         exitStatus_ = StatusCode(result != 0 ? contract::ExitStatus::Declined
-                                 : common::theRunRecord.failed.empty()
+                                 : run_report::theRunRecord.failed.empty()
                                      ? contract::ExitStatus::Done
                                      : contract::ExitStatus::InstalledInPart);
         return result;

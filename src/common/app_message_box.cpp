@@ -1,10 +1,10 @@
 #include "common/app_message_box.h"
 
 #include "common/process_start.h"
-#include "common/run_result.h"
 #include "platform/message_box.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
+#include "run_report/run_record.h"
 
 namespace common {
 
@@ -28,7 +28,7 @@ int AfxMessageBox(const std::string& text, unsigned type) {
     const std::string caption = platform::LoadResourceString(kAppTitleString);
     const int answer = owner != 0 ? platform::ShowOwnedMessageBox(owner, text, caption, type)
                                   : platform::ShowMessageBox(text, caption, type);
-    RecordMessage(text, answer);
+    run_report::RecordMessage(text, answer);
     return answer;
 }
 

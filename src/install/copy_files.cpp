@@ -7,7 +7,6 @@
 
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
-#include "common/run_result.h"
 #include "common/setup_state.h"
 #include "contract/install_log.h"
 #include "install/install_file.h"
@@ -16,9 +15,10 @@
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/modules.h"
-#include "platform/trace.h"
 #include "platform/wow64.h"
 #include "records/log_format.h"
+#include "run_report/run_record.h"
+#include "run_report/trace.h"
 
 namespace install {
 
@@ -45,17 +45,17 @@ bool HasWildcard(const std::string& name) {
 // Records what became of the product file at path in the run's result, and in the trace
 // when it is not in place.
 void RecordFileOutcome(const std::string& path, FileOutcome outcome) {
-    common::RunRecord& record = common::theRunRecord;
+    run_report::RunRecord& record = run_report::theRunRecord;
     if (outcome == FileOutcome::InPlace) {
         record.installed.push_back(path);
     } else if (outcome == FileOutcome::Staged) {
         record.staged.push_back(path);
-        platform::TraceNote("staged for the next start of Windows: " + path);
+        run_report::TraceNote("staged for the next start of Windows: " + path);
     } else {
         record.failed.push_back(path);
-        platform::TraceNote(std::string("not installed, FAILED") +
-                            (outcome == FileOutcome::SourceMissing ? " (not in the package)" : "") +
-                            ": " + path);
+        run_report::TraceNote(
+            std::string("not installed, FAILED") +
+            (outcome == FileOutcome::SourceMissing ? " (not in the package)" : "") + ": " + path);
     }
 }
 
@@ -130,7 +130,7 @@ void CopyManifestFiles(const std::string& manifestPath) {
     records::LogReader manifest(manifestPath);
     // A manifest that cannot be opened installs nothing: the run must not pass for whole.
     if (!manifest.IsOpen()) {
-        platform::TraceNote("manifest unreadable: " + manifestPath);
+        run_report::TraceNote("manifest unreadable: " + manifestPath);
         RecordFileOutcome(manifestPath, FileOutcome::Failed);
         return;
     }
@@ -160,8 +160,8 @@ void CopyManifestFiles(const std::string& manifestPath) {
     }
     // The files of the lines never read were not installed: the run must not pass for whole.
     if (manifest.Failed()) {
-        platform::TraceNote("manifest unreadable after line " +
-                            std::to_string(manifest.LinesRead()) + ": " + manifestPath);
+        run_report::TraceNote("manifest unreadable after line " +
+                              std::to_string(manifest.LinesRead()) + ": " + manifestPath);
         RecordFileOutcome(manifestPath, FileOutcome::Failed);
     }
 }
@@ -169,9 +169,9 @@ void CopyManifestFiles(const std::string& manifestPath) {
 void AppendInstallLogLine(const std::string& installLog, const std::string& line) {
     if (records::AppendLogLine(installLog, line))
         return;
-    platform::TraceNote("install log line not written, FAILED: " + line);
-    if (!common::ListsPath(common::theRunRecord.failed, installLog))
-        common::theRunRecord.failed.push_back(installLog);
+    run_report::TraceNote("install log line not written, FAILED: " + line);
+    if (!run_report::ListsPath(run_report::theRunRecord.failed, installLog))
+        run_report::theRunRecord.failed.push_back(installLog);
 }
 
 int CopyMatchingFiles(const std::string& pattern, const std::string& destination,

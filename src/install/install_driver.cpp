@@ -9,7 +9,6 @@
 #include "common/folder_names.h"
 #include "common/maker.h"
 #include "common/registry_strings.h"
-#include "common/run_result.h"
 #include "common/setup_state.h"
 #include "contract/install_log.h"
 #include "contract/package_files.h"
@@ -23,10 +22,11 @@
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
-#include "platform/trace.h"
 #include "records/log_format.h"
 #include "records/remove_logged.h"
 #include "res/resource.h"
+#include "run_report/run_record.h"
+#include "run_report/trace.h"
 
 namespace install {
 
@@ -55,8 +55,9 @@ std::string InInstallFolder(const char* name) {
 // A file of the installation that is there, or is put there at the next start of Windows. What
 // this run put in place or staged is known without a look, which a failed call would answer no.
 bool Available(const std::string& path) {
-    return common::ListsPath(common::theRunRecord.installed, path) ||
-           common::ListsPath(common::theRunRecord.staged, path) || platform::PathExists(path);
+    return run_report::ListsPath(run_report::theRunRecord.installed, path) ||
+           run_report::ListsPath(run_report::theRunRecord.staged, path) ||
+           platform::PathExists(path);
 }
 
 // A shortcut only to a target that is available: none leads to a missing program. One that
@@ -69,8 +70,8 @@ void ShortcutIfAvailable(const std::string& target, const std::string& linkPath,
         return;
     if (folderThere && platform::Succeeded(CreateShortcut(target, linkPath, workingDirectory)))
         return;
-    common::theRunRecord.shortcutsNotMade.push_back(linkPath);
-    platform::TraceNote("shortcut not made, FAILED: " + linkPath);
+    run_report::theRunRecord.shortcutsNotMade.push_back(linkPath);
+    run_report::TraceNote("shortcut not made, FAILED: " + linkPath);
 }
 
 // The size of what this run installed, in KiB rounded up (a staged file by its staged copy).
@@ -84,9 +85,9 @@ std::uint32_t InstalledKib() {
                 bytes += static_cast<unsigned long long>(size);
         }
     };
-    for (const std::string& path : common::theRunRecord.installed)
+    for (const std::string& path : run_report::theRunRecord.installed)
         add(path);
-    for (const std::string& path : common::theRunRecord.staged)
+    for (const std::string& path : run_report::theRunRecord.staged)
         add(path + contract::kStagedSuffix);
     return static_cast<std::uint32_t>((bytes + 1023) / 1024);
 }
@@ -139,7 +140,7 @@ void PerformInstall() {
         AppendInstallLogLine(installLog, contract::kMadeDirPrefix + group);
         const bool made = platform::PathExists(group);
         if (!made)
-            platform::TraceNote("program group not made, FAILED: " + group);
+            run_report::TraceNote("program group not made, FAILED: " + group);
         for (const contract::GroupShortcut& shortcut : contract::kGroupShortcuts) {
             const std::string target = InInstallFolder(shortcut.file);
             ShortcutIfAvailable(target, group + LinkName(shortcut.nameId),
@@ -177,8 +178,8 @@ void PerformInstall() {
                                     contract::kSupportContact);
         common::WriteRegistryString(hklm, contract::kUninstallKey, "DisplayName",
                                     platform::LoadResourceString(IDS_PRODUCT_NAME));
-        if (common::ListsPath(common::theRunRecord.installed, product) ||
-            common::ListsPath(common::theRunRecord.staged, product))
+        if (run_report::ListsPath(run_report::theRunRecord.installed, product) ||
+            run_report::ListsPath(run_report::theRunRecord.staged, product))
             common::WriteRegistryString(hklm, contract::kUninstallKey, "DisplayVersion",
                                         DisplayVersionText(state.productVersion));
         common::WriteRegistryString(hklm, contract::kUninstallKey, "Publisher",

@@ -9,7 +9,7 @@
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/path_identity.h"
-#include "platform/process_control.h"
+#include "platform/temp_folder.h"
 #include "records/deferred_operations.h"
 #include "records/log_format.h"
 

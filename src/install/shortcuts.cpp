@@ -8,6 +8,7 @@
 #include "contract/package_files.h"
 #include "contract/shortcuts.h"
 #include "install/copy_files.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "records/log_format.h"

@@ -26,6 +26,9 @@ class ByteFile {
     // or an existing one emptied; refused, as a copy is, where the file is read-only, hidden or
     // in use, or a folder. A link at the path is written through.
     static ByteFile Create(const std::string& path);
+    // CreateFileA(GENERIC_WRITE, no sharing, CREATE_NEW, FILE_ATTRIBUTE_NORMAL): a new file only;
+    // refused where anything of that name is there already (a link too, dangling or not).
+    static ByteFile CreateNew(const std::string& path);
 
     explicit operator bool() const { return static_cast<bool>(impl_); }
 

@@ -2,7 +2,9 @@
 // stream files (text and binary mode) through which logs and manifests are read and written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/scoped_handle.h"
@@ -40,6 +42,16 @@ bool CreateFolder(const std::string& path);
 // RemoveDirectoryA: removes an empty folder. A folder link is removed itself, whatever its
 // target holds, and the target stays.
 bool RemoveFolder(const std::string& path);
+
+// GetFullPathNameA into a 260-character buffer: the path made full (the current folder
+// applied, "." and ".." resolved, "/" read as "\\"), and in nameAt where its last component
+// begins (the text's end when there is none); none when it does not fit.
+std::optional<std::string> FullPathName(const std::string& path, std::size_t* nameAt);
+
+// GetDiskFreeSpaceExA of the folder (looked up at its first use: Windows 95 before OSR2 lacks
+// it): the bytes the caller may still write on the folder's drive. False when Windows cannot
+// tell (the call is missing, or the folder is not there).
+bool FreeSpaceFor(const std::string& folder, std::uint64_t* bytes);
 
 // A stream file of the C runtime (fopen and friends), closed when the object goes.
 class StreamFile {

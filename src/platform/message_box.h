@@ -18,6 +18,8 @@ inline constexpr unsigned kMbIconInformation = 0x40;
 inline constexpr unsigned kMbIconMask = 0xF0;
 // The second button is the default one (No of a Yes/No box).
 inline constexpr unsigned kMbDefButton2 = 0x100;
+// The box comes to the foreground, over the windows of other programs.
+inline constexpr unsigned kMbSetForeground = 0x10000;
 
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;

@@ -38,11 +38,15 @@ std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
                                                 const std::string& commandLine,
                                                 void (*afterStart)());
 
+// CreateProcessA with program as the application name and the whole command line, no handle
+// inherited, the inherited environment and currentFolder as the new process's current folder;
+// then waits for the process to end and gives its exit status, as RunProcessToItsEnd does.
+// None when it could not be started (started is then false) or its status not read.
+std::optional<std::uint32_t> RunProgramInFolder(const std::string& program,
+                                                const std::string& commandLine,
+                                                const std::string& currentFolder, bool* started);
+
 // The C runtime's exit: the program's normal end, with its end-of-program clean-up.
 [[noreturn]] void ExitProgram(int status);
-
-// GetTempFileNameA(folder, prefix, 0): creates a new empty file with a unique name
-// (prefix, hexadecimal number, ".tmp") and returns its path; empty text on failure.
-std::string CreateTempFile(const std::string& folder, const char* prefix);
 
 } // namespace platform

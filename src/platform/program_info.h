@@ -8,6 +8,11 @@ namespace platform {
 // GetModuleFileNameA of the running program into a 260-character buffer: its full path.
 std::string ModuleFileName();
 
+// GetCommandLineA: the command line the program was started with, as Windows keeps it, its
+// own file first. Not a recorded call: the trace's first line names it. The simulated machine
+// keeps the program's path alone.
+std::string CommandLine();
+
 // GetWindowsDirectoryA into a 260-character buffer, e.g. "C:\WINDOWS".
 std::string WindowsFolder();
 

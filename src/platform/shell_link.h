@@ -21,10 +21,6 @@ inline bool Succeeded(HResult result) {
 // CoInitialize(NULL) on the calling thread.
 HResult InitializeCom();
 
-// MultiByteToWideChar(CP_ACP, 0, text, -1, buffer, maxUnits): the text and its terminating
-// zero in UTF-16 units; false (and nothing stored) when they do not fit into maxUnits.
-bool AnsiToWide(const std::string& text, std::size_t maxUnits, std::wstring* wide);
-
 // One link object with its IPersistFile, both released when the object goes.
 class ShellLink {
   public:

@@ -8,7 +8,6 @@
 #include "common/ansi_text.h"
 #include "common/folder_names.h"
 #include "common/registry_strings.h"
-#include "common/run_result.h"
 #include "contract/install_log.h"
 #include "contract/package_files.h"
 #include "platform/file_ops.h"
@@ -16,6 +15,7 @@
 #include "platform/find_files.h"
 #include "platform/path_identity.h"
 #include "records/log_format.h"
+#include "run_report/run_record.h"
 
 namespace records {
 
@@ -245,7 +245,7 @@ int DeleteMatchingFiles(const std::string& pattern, const std::string& folder) {
             ++deleted;
         else if (attributes != platform::kInvalidAttributes &&
                  !(attributes & platform::kAttrDirectory))
-            common::RecordNotRemoved(path);
+            run_report::RecordNotRemoved(path);
         // A new version staged beside it would take its name again at the next start; a link
         // under that name is left alone, as every link is.
         const std::string staged = path + contract::kStagedSuffix;

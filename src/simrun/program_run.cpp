@@ -9,7 +9,7 @@
 #include "platform/sim/processes.h"
 #include "platform/sim/program_end.h"
 #include "platform/sim/ui_model.h"
-#include "platform/trace.h"
+#include "run_report/trace.h"
 
 namespace simrun {
 namespace {
@@ -160,6 +160,9 @@ RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start) {
     std::unique_ptr<app::ProgramObjects> objects;
     {
         sim::ProcessTable::As as(processes, id);
+        // The process's trace, registered for its run (started by the program's "-log"); a
+        // program run inside this one's wait registers its own and gives this one back.
+        run_report::ProcessTrace trace;
         app::StartProcessState();
         objects = std::make_unique<app::ProgramObjects>();
         if (start.onceListed)
@@ -171,7 +174,7 @@ RunEnd RunProgram(sim::Machine& machine, const ProgramStart& start) {
             // trace ends.
             objects.reset();
             end.viewsLeft = processes.ViewCount(id);
-            platform::FinishTrace();
+            run_report::FinishTrace();
         }
     }
     // Otherwise the objects go with the process as its memory, with none of their clean-up.

@@ -5,7 +5,7 @@
 #include "common/app_message_box.h"
 #include "common/folder_names.h"
 #include "common/registry_strings.h"
-#include "common/run_result.h"
+#include "common/run_end.h"
 #include "common/setup_state.h"
 #include "common/work_lock.h"
 #include "contract/exit_status.h"
@@ -18,9 +18,10 @@
 #include "platform/program_info.h"
 #include "platform/resources.h"
 #include "platform/temp_folder.h"
-#include "platform/trace.h"
 #include "records/deferred_operations.h"
 #include "records/log_format.h"
+#include "run_report/run_record.h"
+#include "run_report/trace.h"
 #include "uninstall/installation_check.h"
 #include "uninstall/uninstall_driver.h"
 
@@ -62,13 +63,13 @@ bool MakeTemporaryCopy(bool waitedFor, std::string* copy, std::vector<std::strin
         arguments->push_back(contract::kWaitSwitch);
     // The copy continues this run's trace; a trace file it cannot be given is passed over.
     std::string trace;
-    if (QuoteIfNeeded(platform::TraceFile(), &trace)) {
+    if (QuoteIfNeeded(run_report::TraceFile(), &trace)) {
         arguments->push_back(contract::kLogSwitch);
         arguments->push_back(trace);
     }
     // The copy writes the run's result when the uninstall is done.
     std::string result;
-    if (QuoteIfNeeded(common::theRunRecord.resultFile, &result)) {
+    if (QuoteIfNeeded(run_report::theRunRecord.resultFile, &result)) {
         arguments->push_back(contract::kResultSwitch);
         arguments->push_back(result);
     }
@@ -123,7 +124,7 @@ void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor) {
         platform::ExitProgram(contract::StatusCode(contract::ExitStatus::NotAnInstallation));
     }
     // What the result tells of the installation, read before the uninstall removes it.
-    common::RunRecord& record = common::theRunRecord;
+    run_report::RunRecord& record = run_report::theRunRecord;
     record.folder = folder;
     record.version = common::ReadRegistryString(platform::kLocalMachine, contract::kUninstallKey,
                                                 "DisplayVersion");
@@ -136,7 +137,7 @@ void RunSelfRemoval(const std::string& uninstallerPath, bool waitedFor) {
         if (waitedFor)
             MoveAsideUntilRestart(uninstallerPath);
         else
-            common::RecordNotRemoved(uninstallerPath);
+            run_report::RecordNotRemoved(uninstallerPath);
     }
     PerformUninstall(folder);
     if (!common::theSetupState.silent)

@@ -5,7 +5,6 @@
 
 #include "common/folder_names.h"
 #include "common/registry_strings.h"
-#include "common/run_result.h"
 #include "contract/package_files.h"
 #include "contract/registry.h"
 #include "contract/shortcuts.h"
@@ -17,6 +16,7 @@
 #include "platform/registry.h"
 #include "records/log_format.h"
 #include "records/remove_logged.h"
+#include "run_report/run_record.h"
 #include "uninstall/registry_cleanup.h"
 
 namespace uninstall {
@@ -96,11 +96,11 @@ void PerformUninstall(const std::string& folder) {
     const bool installRead = records::RemoveLinksAndMadeFolders(installLog);
     // A log read only in part stays, listed as not removed, for a later uninstall to finish.
     if (!(records::RemoveListedFiles(earlierLog, folder) && earlierRead))
-        common::RecordNotRemoved(earlierLog);
+        run_report::RecordNotRemoved(earlierLog);
     if (records::RemoveListedFiles(installLog, folder) && installRead)
         records::DeleteMatchingFiles(contract::kInstallLogName, folder);
     else
-        common::RecordNotRemoved(installLog);
+        run_report::RecordNotRemoved(installLog);
 
     // The install folder cannot go while it is the current folder.
     SetCurrentFolder("\\");

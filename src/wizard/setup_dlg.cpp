@@ -2,7 +2,6 @@
 
 #include "common/app_message_box.h"
 #include "common/process_start.h"
-#include "common/run_result.h"
 #include "common/setup_state.h"
 #include "install/install_driver.h"
 #include "platform/message_box.h"
@@ -14,6 +13,7 @@
 #include "wizard/into_dlg.h"
 #include "wizard/start_dlg.h"
 
+#include "run_report/run_record.h"
 #include <cstdio>
 #include <vector>
 
@@ -52,7 +52,7 @@ std::string WithText(unsigned stringId, const std::string& text) {
 // What the finished page says. An installation in part first shows the box that names the
 // files not installed (the first ten, and how many more), so the user knows before Finish.
 std::string FinishedText() {
-    const std::vector<std::string>& failed = common::theRunRecord.failed;
+    const std::vector<std::string>& failed = run_report::theRunRecord.failed;
     if (failed.empty())
         return platform::LoadResourceString(IDS_INSTALLED);
     constexpr std::size_t kNamedFiles = 10;

@@ -23,3 +23,10 @@ TEST_F(CodePageContract, LowerCaseCoversAsciiAndWesternLetters) {
     EXPECT_EQ(LowerCase("\xD7\xDF 1-9 \\/ \xE0"), "\xD7\xDF 1-9 \\/ \xE0");
     EXPECT_EQ(LowerCase(""), "");
 }
+
+TEST_F(CodePageContract, WidePathsFitTheirBufferOrAreRefused) {
+    std::wstring wide;
+    EXPECT_TRUE(AnsiToWide(std::string(259, 'a'), 260, &wide));
+    EXPECT_EQ(wide.size(), 259u);
+    EXPECT_FALSE(AnsiToWide(std::string(260, 'a'), 260, &wide));
+}

@@ -1,9 +1,9 @@
 // A file's bytes read at any offset, and a file written anew, as the setup relies on them when
 // it installs from a bundle.
-#include "tests/platform/contract_env.h"
 #include "platform/file_bytes.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "tests/platform/contract_env.h"
 
 using namespace platform;
 
@@ -51,6 +51,21 @@ TEST_F(FileBytesContract, AWrittenFileIsMadeOrEmptiedAndHoldsWhatWasWritten) {
     EXPECT_FALSE(ByteFile::Create(InFolder("no\\c")));
     ASSERT_TRUE(CreateFolder(InFolder("Sub")));
     EXPECT_FALSE(ByteFile::Create(InFolder("Sub")));
+}
+
+TEST_F(FileBytesContract, ANewFileIsMadeOnlyWhereNothingOfItsNameIs) {
+    // What is there stays as it was: a file, a folder.
+    WriteBytes(InFolder("taken"), "old");
+    ASSERT_TRUE(CreateFolder(InFolder("Sub")));
+    for (const char* name : {"taken", "Sub"})
+        EXPECT_FALSE(ByteFile::CreateNew(InFolder(name))) << name;
+    EXPECT_EQ(ReadBytes(InFolder("taken")), "old");
+    ByteFile file = ByteFile::CreateNew(InFolder("fresh"));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file.Write("new", 3));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadBytes(InFolder("fresh")), "new");
+    EXPECT_FALSE(ByteFile::CreateNew(InFolder("no\\c")));
 }
 
 TEST_F(FileBytesContract, AHiddenOrReadOnlyFileIsNotWrittenOver) {

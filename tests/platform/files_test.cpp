@@ -1,8 +1,10 @@
 // Files and folders, and the C runtime's stream files, as the setup relies on them.
 #include <cstring>
 
-#include "tests/platform/contract_env.h"
+#include "platform/codepage.h"
+#include "platform/current_folder.h"
 #include "platform/files.h"
+#include "tests/platform/contract_env.h"
 
 using namespace platform;
 
@@ -27,6 +29,37 @@ TEST_F(FilesContract, CreateFolderMakesOneLevel) {
     EXPECT_FALSE(CreateFolder(InFolder("B\\C")));
     EXPECT_TRUE(CreateFolder(InFolder("A\\C")));
     EXPECT_FALSE(CreateFolder("C:\\"));
+}
+
+TEST_F(FilesContract, AFullPathNameTellsWhereItsNameBegins) {
+    // Made full from the current folder, with "." and ".." resolved; a path that ends with a
+    // separator has no name.
+    ASSERT_TRUE(SetCurrentFolder(Folder()));
+    const struct {
+        std::string path;
+        std::string full;
+        std::size_t nameAt;
+    } kCases[] = {
+        {"r.json", InFolder("r.json"), Folder().size() + 1},
+        {InFolder("Sub\\..\\.\\r.json"), InFolder("r.json"), Folder().size() + 1},
+        {InFolder("Sub\\"), InFolder("Sub\\"), InFolder("Sub\\").size()},
+    };
+    for (const auto& c : kCases) {
+        std::size_t nameAt = 0;
+        const std::optional<std::string> full = FullPathName(c.path, &nameAt);
+        ASSERT_TRUE(full.has_value()) << c.path;
+        EXPECT_EQ(LowerCase(*full), LowerCase(c.full)) << c.path;
+        EXPECT_EQ(nameAt, c.nameAt) << c.path;
+    }
+    std::size_t nameAt = 0;
+    EXPECT_FALSE(FullPathName(InFolder(std::string(300, 'a')), &nameAt).has_value());
+}
+
+TEST_F(FilesContract, TheFreeSpaceOfAFoldersDriveIsToldWhileTheFolderIsThere) {
+    std::uint64_t bytes = 0;
+    EXPECT_TRUE(FreeSpaceFor(Folder() + "\\", &bytes));
+    EXPECT_GT(bytes, 0u);
+    EXPECT_FALSE(FreeSpaceFor(InFolder("missing") + "\\", &bytes));
 }
 
 TEST_F(FilesContract, RemoveFolderTakesOnlyEmptyFolders) {

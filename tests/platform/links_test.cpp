@@ -8,12 +8,12 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/platform/contract_env.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/path_identity.h"
-#include "platform/process_control.h"
+#include "platform/temp_folder.h"
+#include "tests/platform/contract_env.h"
 
 using namespace platform;
 

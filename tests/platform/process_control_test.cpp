@@ -1,10 +1,11 @@
 // Temporary files and processes, as the uninstaller's hand-over relies on them.
 #include "platform/codepage.h"
-#include "tests/platform/contract_env.h"
 #include "platform/files.h"
 #include "platform/process_control.h"
 #include "platform/processes.h"
 #include "platform/program_info.h"
+#include "platform/temp_folder.h"
+#include "tests/platform/contract_env.h"
 
 using namespace platform;
 
@@ -28,6 +29,27 @@ TEST_F(ProcessControlContract, ProcessesThatDoNotExistCanBeNeitherStartedNorEnde
     // Process ids are multiples of four; this one is never handed out.
     EXPECT_FALSE(TerminateProcessById(0x7FFFFFF0u));
     Wait(1);
+}
+
+TEST_F(ProcessControlContract, AProgramThatCannotStartIsToldApartFromItsStatus) {
+    bool started = true;
+    EXPECT_FALSE(RunProgramInFolder(InFolder("missing.exe"), "\"" + InFolder("missing.exe") + "\"",
+                                    Folder(), &started)
+                     .has_value());
+    EXPECT_FALSE(started);
+}
+
+TEST_F(ProcessControlContract, AProgramRunInAFolderEndsWithItsStatus) {
+    if (OnSimulatedMachine())
+        GTEST_SKIP() << "the simulated machine runs programs through the harness that runs it";
+    // This program itself, asked only to list its cases: it runs in the folder and ends with 0.
+    const std::string self = ModuleFileName();
+    bool started = false;
+    const auto status = RunProgramInFolder(
+        self, "\"" + self + "\" --gtest_list_tests --gtest_filter=ProcessControlContract.*",
+        Folder(), &started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(status, std::optional<std::uint32_t>(0));
 }
 
 TEST_F(ProcessControlContract, TheImageOfAProcessIsTheProgramItRuns) {

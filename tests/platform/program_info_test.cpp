@@ -1,8 +1,9 @@
 // The running program's path, the Windows folder and file versions.
-#include "tests/platform/contract_env.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/program_info.h"
 #include "platform/version_info.h"
+#include "tests/platform/contract_env.h"
 
 using namespace platform;
 
@@ -14,6 +15,18 @@ TEST_F(ProgramInfoContract, ModuleFileNameIsTheRunningProgramsFullPath) {
     EXPECT_EQ(path[1], ':');
     EXPECT_EQ(path[2], '\\');
     EXPECT_TRUE(PathExists(path)) << path;
+}
+
+TEST_F(ProgramInfoContract, TheCommandLineBeginsWithTheProgramsOwnFile) {
+    // Quoted or not, as the program was started.
+    const std::string path = ModuleFileName();
+    const std::string name = path.substr(path.find_last_of('\\') + 1);
+    std::string line = CommandLine();
+    if (!line.empty() && line[0] == '"')
+        line.erase(0, 1);
+    const std::string first = line.substr(0, line.find_first_of("\" "));
+    ASSERT_GE(first.size(), name.size()) << line;
+    EXPECT_EQ(LowerCase(first.substr(first.size() - name.size())), LowerCase(name)) << line;
 }
 
 TEST_F(ProgramInfoContract, WindowsFolderExists) {

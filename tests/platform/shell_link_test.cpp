@@ -1,7 +1,8 @@
 // Shortcut files through the shell's link object.
-#include "tests/platform/contract_env.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/shell_link.h"
+#include "tests/platform/contract_env.h"
 
 using namespace platform;
 
@@ -71,11 +72,4 @@ TEST_F(ShellLinkContract, ASavedLinkIsReadBackWithItsTarget) {
     EXPECT_EQ(read, target);
     EXPECT_EQ(ReadBytes(link), saved);
     EXPECT_FALSE(Succeeded(ReadTarget(InFolder("Missing.lnk"), &read)));
-}
-
-TEST_F(ShellLinkContract, WidePathsFitTheirBufferOrAreRefused) {
-    std::wstring wide;
-    EXPECT_TRUE(AnsiToWide(std::string(259, 'a'), 260, &wide));
-    EXPECT_EQ(wide.size(), 259u);
-    EXPECT_FALSE(AnsiToWide(std::string(260, 'a'), 260, &wide));
 }

@@ -1,10 +1,12 @@
-// The temporary folder, environment variables, the WOW64 answer and loading modules by name.
-#include "tests/platform/contract_env.h"
+// The temporary folder, environment variables, the WOW64 answer, loading modules by name and
+// the texts of error codes.
 #include "platform/environment.h"
+#include "platform/error_text.h"
 #include "platform/files.h"
 #include "platform/modules.h"
 #include "platform/temp_folder.h"
 #include "platform/wow64.h"
+#include "tests/platform/contract_env.h"
 
 using namespace platform;
 
@@ -22,6 +24,22 @@ TEST_F(SystemServicesContract, EnvironmentNamesIgnoreLetterCase) {
     ASSERT_TRUE(lower.has_value());
     EXPECT_EQ(GetEnvironmentValue("WINDIR"), lower);
     EXPECT_FALSE(GetEnvironmentValue("PICTORVA_NOT_SET").has_value());
+}
+
+TEST_F(SystemServicesContract, AVariableSetIsForTheProgramsStartedNotForGetenv) {
+    // The C runtime's copy, which getenv reads, stays as it was.
+    EXPECT_TRUE(SetEnvironmentValue("PICTORVA_CONTRACT_SET", "value"));
+    EXPECT_FALSE(GetEnvironmentValue("PICTORVA_CONTRACT_SET").has_value());
+}
+
+TEST_F(SystemServicesContract, ErrorCodesHaveTheSystemsTextsWithoutALineEnd) {
+    for (const std::uint32_t error : {2u, 5u}) {
+        const std::string text = SystemErrorText(error);
+        ASSERT_FALSE(text.empty()) << error;
+        EXPECT_NE(text.back(), '\n') << error;
+        EXPECT_NE(text.back(), '\r') << error;
+    }
+    EXPECT_EQ(SystemErrorText(0x2FFFFFFFu), "");
 }
 
 TEST_F(SystemServicesContract, WindowsOfTodayAnswersTheWow64Question) {

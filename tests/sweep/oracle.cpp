@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "common/registry_strings.h"
-#include "common/run_result.h"
 #include "contract/install_log.h"
 #include "contract/package_files.h"
 #include "contract/registry.h"
@@ -11,6 +10,7 @@
 #include "pvcheck/health.h"
 #include "pvcheck/residue.h"
 #include "records/log_format.h"
+#include "run_report/run_record.h"
 #include "tests/sweep/places.h"
 
 namespace sweep {
@@ -389,7 +389,7 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
         return findings;
     const sim::Machine& machine = world.machine;
     std::set<std::string> failed;
-    for (const auto& path : common::theRunRecord.failed)
+    for (const auto& path : run_report::theRunRecord.failed)
         failed.insert(machine.Lower(path));
     const std::string folder = world.LastInstallFolder();
     if (failed.count(folder + "\\" + machine.Lower(contract::kInstallLogName)) != 0 &&
@@ -441,7 +441,7 @@ Oracle::Findings Oracle::Reported(const World& world, const RunEnd& end) const {
          (name != machine.Lower(contract::kProductKeyName) && name != machine.Lower(kTypedGroup))))
         findings.emplace_back("the program group is all users' or the user's", group);
     std::set<std::string> notMade;
-    for (const auto& path : common::theRunRecord.shortcutsNotMade)
+    for (const auto& path : run_report::theRunRecord.shortcutsNotMade)
         notMade.insert(machine.Lower(path));
     struct Shortcut {
         const char *name, *target;
@@ -509,8 +509,8 @@ Oracle::Findings Oracle::PvcheckTells(World& world) const {
         const pvcheck::HealthReport health = pvcheck::CheckInstallation(folder);
         // A file in use that stayed old while its new version waits beside it is named, where
         // the install log that pvcheck reads was written whole (else the run said it was not).
-        const bool logWhole = !common::ListsPath(common::theRunRecord.failed,
-                                                 folder + "\\" + contract::kInstallLogName);
+        const bool logWhole = !run_report::ListsPath(run_report::theRunRecord.failed,
+                                                     folder + "\\" + contract::kInstallLogName);
         for (const auto& path : logWhole ? unreplaceable_ : std::set<std::string>()) {
             const auto old = before_.find(path);
             bool named = false;

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/run_result.h"
 #include "contract/registry.h"
 #include "records/log_format.h"
+#include "run_report/run_record.h"
 #include "simrun/restart.h"
 
 namespace sweep {
@@ -371,7 +371,7 @@ void RunWithFault(const Scenario& scenario, const Reference& reference, std::uin
     const bool faultMade = machine.CountedCalls() >= k;
     // The product files the run reported not installed, folded.
     std::set<std::string> reportedFailed;
-    for (const std::string& path : common::theRunRecord.failed)
+    for (const std::string& path : run_report::theRunRecord.failed)
         reportedFailed.insert(machine.Lower(path));
     machine.StopCountdown();
     machine.callLimit = 0;

@@ -1,9 +1,9 @@
 // Copying what the file manifest names into the install folder.
 #include "tests/unit/engine_fixture.h"
 
-#include "common/run_result.h"
 #include "install/copy_files.h"
 #include "platform/files.h"
+#include "run_report/run_record.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST_F(CopyFilesTest, AStagedFileLetsItsWildcardLineGoOnAndAFailureEndsIt) {
     for (const Case& c : cases) {
         sim::Machine nested;
         nested.programPath = Src("setup.exe");
-        common::theRunRecord = common::RunRecord();
+        run_report::theRunRecord = run_report::RunRecord();
         for (const char* name : {"a.dll", "b.dll", "c.dll", "d.exe"})
             nested.AddFile(Src(name), name);
         if (c.folderInTheWay)
@@ -154,9 +154,9 @@ TEST_F(CopyFilesTest, AStagedFileLetsItsWildcardLineGoOnAndAFailureEndsIt) {
         nested.AddFile(Src("PictrvUnInst.log"), "File Copy: *.dll\r\nFile Copy: d.exe\r\n");
         Run();
         EXPECT_EQ(nested.List(kInstall), c.installFolder) << c.folderInTheWay;
-        EXPECT_EQ(common::theRunRecord.installed, c.installed) << c.folderInTheWay;
-        EXPECT_EQ(common::theRunRecord.staged, c.staged) << c.folderInTheWay;
-        EXPECT_EQ(common::theRunRecord.failed, c.failed) << c.folderInTheWay;
+        EXPECT_EQ(run_report::theRunRecord.installed, c.installed) << c.folderInTheWay;
+        EXPECT_EQ(run_report::theRunRecord.staged, c.staged) << c.folderInTheWay;
+        EXPECT_EQ(run_report::theRunRecord.failed, c.failed) << c.folderInTheWay;
     }
 }
 
@@ -166,8 +166,8 @@ TEST_F(CopyFilesTest, AFileMissingFromThePackageIsRecordedFailed) {
     WriteManifest({"File Copy: here.dll", "File Copy: gone.dll", "File Copy: lost.dat > kept.dat",
                    "File Copy: *.pvf"});
     Run();
-    EXPECT_EQ(common::theRunRecord.installed, Strings{Dst("here.dll")});
-    EXPECT_EQ(common::theRunRecord.failed, (Strings{Dst("gone.dll"), Dst("kept.dat")}));
+    EXPECT_EQ(run_report::theRunRecord.installed, Strings{Dst("here.dll")});
+    EXPECT_EQ(run_report::theRunRecord.failed, (Strings{Dst("gone.dll"), Dst("kept.dat")}));
 }
 
 TEST_F(CopyFilesTest, AWildcardWhoseSearchFailsIsRecordedFailed) {
@@ -187,11 +187,11 @@ TEST_F(CopyFilesTest, AWildcardWhoseSearchFailsIsRecordedFailed) {
         nested.AddFile(Src("a.pvf"), "a");
         nested.AddFile(Src("b.pvf"), "b");
         nested.AddFile(Src("PictrvUnInst.log"), "File Copy: *.pvf\r\n");
-        common::theRunRecord = common::RunRecord();
+        run_report::theRunRecord = run_report::RunRecord();
         nested.FailCalls(c.call);
         Run();
-        EXPECT_EQ(common::theRunRecord.installed, c.installed) << c.call;
-        EXPECT_EQ(common::theRunRecord.failed, Strings{Dst("*.pvf")}) << c.call;
+        EXPECT_EQ(run_report::theRunRecord.installed, c.installed) << c.call;
+        EXPECT_EQ(run_report::theRunRecord.failed, Strings{Dst("*.pvf")}) << c.call;
     }
 }
 
@@ -227,15 +227,15 @@ TEST_F(CopyFilesTest, AnUnreadableManifestLineEndsTheWalkWithTheManifestFailed) 
     WriteManifest({"File Copy: a.dll", "File Copy: b.dll"});
     machine.FailCalls("StreamFile::GetLine", Src("PictrvUnInst.log"), 1);
     Run();
-    EXPECT_EQ(common::theRunRecord.installed, Strings{Dst("a.dll")});
-    EXPECT_EQ(common::theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
+    EXPECT_EQ(run_report::theRunRecord.installed, Strings{Dst("a.dll")});
+    EXPECT_EQ(run_report::theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
 }
 
 TEST_F(CopyFilesTest, AMissingManifestCopiesNothing) {
     machine.AddFile(Src("a.dll"), "a");
     Run();
     EXPECT_FALSE(machine.IsFolder(kInstall));
-    EXPECT_EQ(common::theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
+    EXPECT_EQ(run_report::theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
 }
 
 TEST_F(CopyFilesTest, AManifestThatCannotBeOpenedIsRecordedFailed) {
@@ -245,8 +245,8 @@ TEST_F(CopyFilesTest, AManifestThatCannotBeOpenedIsRecordedFailed) {
     machine.FailCalls("StreamFile::Open", Src("PictrvUnInst.log"));
     Run();
     EXPECT_FALSE(machine.IsFolder(kInstall));
-    EXPECT_TRUE(common::theRunRecord.installed.empty());
-    EXPECT_EQ(common::theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
+    EXPECT_TRUE(run_report::theRunRecord.installed.empty());
+    EXPECT_EQ(run_report::theRunRecord.failed, Strings{Src("PictrvUnInst.log")});
 }
 
 TEST_F(CopyFilesTest, TheWow64AnswerIsFalseWhereWindowsCannotGiveIt) {

@@ -7,9 +7,9 @@
 #include <map>
 #include <tuple>
 
-#include "common/run_result.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "run_report/run_record.h"
 #include "simrun/restart.h"
 
 namespace {
@@ -246,7 +246,7 @@ TEST_F(InstallDriverTest, WhatIsNotInPlaceIsNeitherLinkedNorRegistered) {
         EXPECT_EQ(value("DisplayIcon"), c.displayIcon) << where;
         EXPECT_EQ(value("UninstallString"), c.productKey ? Dst("PictrvUnInst.exe") : "<missing>")
             << where;
-        EXPECT_EQ(common::theRunRecord.failed, c.failed) << where;
+        EXPECT_EQ(run_report::theRunRecord.failed, c.failed) << where;
     }
 }
 
@@ -257,8 +257,8 @@ TEST_F(InstallDriverTest, ALineTheInstallLogCannotTakeMakesTheLogFailed) {
     machine.FailCalls("StreamFile::PutText", Dst("PictrvUnInst.log"), 1,
                       sim::FailureMode::HalfWritten);
     install::PerformInstall();
-    EXPECT_EQ(common::theRunRecord.failed, Strings{Dst("PictrvUnInst.log")});
-    EXPECT_TRUE(common::ListsPath(common::theRunRecord.installed, Dst("Pictrv6.exe")));
+    EXPECT_EQ(run_report::theRunRecord.failed, Strings{Dst("PictrvUnInst.log")});
+    EXPECT_TRUE(run_report::ListsPath(run_report::theRunRecord.installed, Dst("Pictrv6.exe")));
     EXPECT_TRUE(machine.IsFile(group + "\\Pictorva 6.lnk"));
 }
 
@@ -373,7 +373,7 @@ TEST_F(InstallDriverTest, AGroupFolderThatCannotBeMadeGetsNoShortcuts) {
     const Strings log = Lines(Dst("PictrvUnInst.log"));
     EXPECT_EQ(log[manifest.size() + 1], "Made Dir: " + group);
     EXPECT_EQ(
-        common::theRunRecord.shortcutsNotMade,
+        run_report::theRunRecord.shortcutsNotMade,
         (Strings{group + "\\Pictorva 6.lnk", group + "\\Pictorva 6 Help.lnk",
                  group + "\\Read about Pictorva 6.lnk", group + "\\Uninstall Pictorva 6.lnk"}));
 }
@@ -385,7 +385,7 @@ TEST_F(InstallDriverTest, AFileThisRunInstalledIsLinkedWithoutALookThatMayFail) 
     install::PerformInstall();
     EXPECT_TRUE(machine.IsFile(group + "\\Pictorva 6.lnk"));
     EXPECT_TRUE(machine.IsFile("C:\\Users\\Ann\\Desktop\\Pictorva 6.lnk"));
-    EXPECT_TRUE(common::theRunRecord.shortcutsNotMade.empty());
+    EXPECT_TRUE(run_report::theRunRecord.shortcutsNotMade.empty());
 }
 
 TEST_F(InstallDriverTest, SettingsFilesBesideThePackage) {

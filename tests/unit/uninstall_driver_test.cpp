@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "common/run_result.h"
 #include "install/install_driver.h"
 #include "platform/sim/program_image.h"
+#include "run_report/run_record.h"
 #include "uninstall/uninstall_driver.h"
 
 using platform::kCurrentUser;
@@ -75,14 +75,14 @@ TEST_F(Uninstall, ALogReadInPartStaysAndIsListedAsNotRemoved) {
     const std::string text = machine.FileText(log);
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     machine.FailCalls("StreamFile::GetLine", log, 2 * (lines + 1) + 2);
-    common::theRunRecord.run = "uninstall";
+    run_report::theRunRecord.run = "uninstall";
 
     uninstall::PerformUninstall(kFolder);
 
     EXPECT_FALSE(machine.IsFile(Dst("Pictrv6.exe")));
     EXPECT_TRUE(machine.IsFile(Dst("readme.txt")));
     EXPECT_TRUE(machine.IsFile(log));
-    EXPECT_EQ(common::theRunRecord.failed, std::vector<std::string>{log});
+    EXPECT_EQ(run_report::theRunRecord.failed, std::vector<std::string>{log});
 }
 
 TEST_F(Uninstall, AnEarlierVersionsLogIsHonouredToo) {

@@ -7,7 +7,6 @@
 #include "common/ansi_text.h"
 #include "common/maker.h"
 #include "common/registry_strings.h"
-#include "common/run_result.h"
 #include "common/setup_state.h"
 #include "contract/install_log.h"
 #include "contract/package_files.h"
@@ -23,6 +22,7 @@
 #include "platform/version_info.h"
 #include "records/discovery.h"
 #include "records/log_format.h"
+#include "run_report/run_record.h"
 
 namespace pvcheck {
 
@@ -356,7 +356,7 @@ HealthReport CheckInstallation(const std::string& folder) {
         if (!operation.IsDeletion() && IsInsideFolder(operation.newPath, report.folder) &&
             files.ThereNow(operation.path) && files.ThereNow(operation.newPath) &&
             files.ThereAfter(operation.newPath) &&
-            !common::ListsPath(report.staged, operation.newPath))
+            !run_report::ListsPath(report.staged, operation.newPath))
             report.staged.push_back(operation.newPath);
     }
     return report;

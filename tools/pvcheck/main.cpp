@@ -3,15 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/trace.h"
 #include "pvcheck/pvcheck.h"
+#include "run_report/trace.h"
 
 int main(int argc, char** argv) {
+    // The trace of "-log" first: every call the program makes is in it.
+    run_report::BeginProgramTrace(argc, argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const pvcheck::CommandResult result = pvcheck::RunPvcheck(arguments);
     std::fputs(result.output.c_str(), stdout);
     std::fputs(result.errors.c_str(), stderr);
-    platform::EndTrace(result.status);
-    platform::FinishTrace();
+    run_report::EndTrace(result.status);
+    run_report::FinishTrace();
     return result.status;
 }

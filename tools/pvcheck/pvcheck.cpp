@@ -1,10 +1,10 @@
 #include "pvcheck/pvcheck.h"
 
-#include "platform/trace.h"
-
 #include "pvcheck/health.h"
 #include "pvcheck/report.h"
 #include "pvcheck/residue.h"
+#include "run_report/switches.h"
+#include "run_report/trace.h"
 
 namespace pvcheck {
 
@@ -29,7 +29,7 @@ constexpr char kUsage[] =
 } // namespace
 
 CommandResult RunPvcheck(std::vector<std::string> arguments) {
-    platform::StartTrace(platform::TakeTraceFile(arguments));
+    run_report::StartTrace(run_report::TakeTraceFile(arguments));
     bool residue = false;
     bool json = false;
     std::string folder;

@@ -1,8 +1,7 @@
 #include "pvcheck/report.h"
 
+#include "run_report/json_text.h"
 #include <cstdio>
-
-#include "common/json_text.h"
 
 namespace pvcheck {
 
@@ -63,8 +62,8 @@ std::string HealthJson(const HealthReport& report) {
                          : report.HealthyAfterRestart() ? "healthy after restart"
                          : report.Healthy()             ? "healthy"
                                                         : "problems";
-    std::string json = "{\n  \"status\": " + common::JsonString(status) +
-                       ",\n  \"folder\": " + common::JsonString(report.folder) +
+    std::string json = "{\n  \"status\": " + run_report::JsonString(status) +
+                       ",\n  \"folder\": " + run_report::JsonString(report.folder) +
                        ",\n  \"checked\": {\"files\": " + std::to_string(report.filesChecked) +
                        ", \"shortcuts\": " + std::to_string(report.shortcutsChecked) +
                        ", \"registryValues\": " + std::to_string(report.valuesChecked) +
@@ -72,24 +71,25 @@ std::string HealthJson(const HealthReport& report) {
     for (std::size_t i = 0; i < report.problems.size(); ++i) {
         const Problem& problem = report.problems[i];
         json += std::string(i == 0 ? "\n" : ",\n") +
-                "    {\"kind\": " + common::JsonString(problem.kind) +
-                ", \"subject\": " + common::JsonString(problem.subject) +
-                ", \"detail\": " + common::JsonString(problem.detail) + "}";
+                "    {\"kind\": " + run_report::JsonString(problem.kind) +
+                ", \"subject\": " + run_report::JsonString(problem.subject) +
+                ", \"detail\": " + run_report::JsonString(problem.detail) + "}";
     }
     json += std::string(report.problems.empty() ? "" : "\n  ") + "],\n  \"pendingReplacements\": [";
     for (std::size_t i = 0; i < report.pendingReplacements.size(); ++i)
-        json += std::string(i == 0 ? "" : ", ") + common::JsonString(report.pendingReplacements[i]);
+        json +=
+            std::string(i == 0 ? "" : ", ") + run_report::JsonString(report.pendingReplacements[i]);
     json += "],\n  \"staged\": [";
     for (std::size_t i = 0; i < report.staged.size(); ++i)
-        json += std::string(i == 0 ? "" : ", ") + common::JsonString(report.staged[i]);
+        json += std::string(i == 0 ? "" : ", ") + run_report::JsonString(report.staged[i]);
     json += "],\n  \"pendingOperations\": [";
     for (std::size_t i = 0; i < report.pending.size(); ++i) {
         const records::PendingOperation& operation = report.pending[i];
         json += std::string(i == 0 ? "\n" : ",\n") + "    {\"operation\": " +
-                common::JsonString(operation.IsDeletion() ? "delete" : "rename") +
-                ", \"path\": " + common::JsonString(operation.path);
+                run_report::JsonString(operation.IsDeletion() ? "delete" : "rename") +
+                ", \"path\": " + run_report::JsonString(operation.path);
         if (!operation.IsDeletion())
-            json += ", \"newPath\": " + common::JsonString(operation.newPath);
+            json += ", \"newPath\": " + run_report::JsonString(operation.newPath);
         json += "}";
     }
     json += std::string(report.pending.empty() ? "" : "\n  ") + "]\n}\n";
@@ -118,13 +118,13 @@ std::string ResidueText(const ResidueReport& report) {
 
 std::string ResidueJson(const ResidueReport& report) {
     std::string json = std::string("{\n  \"clean\": ") + Bool(report.Clean()) +
-                       ",\n  \"folder\": " + common::JsonString(report.folder) +
+                       ",\n  \"folder\": " + run_report::JsonString(report.folder) +
                        ",\n  \"items\": [";
     for (std::size_t i = 0; i < report.items.size(); ++i) {
         const ResidueItem& item = report.items[i];
         json += std::string(i == 0 ? "\n" : ",\n") +
-                "    {\"kind\": " + common::JsonString(item.kind) +
-                ", \"subject\": " + common::JsonString(item.subject) +
+                "    {\"kind\": " + run_report::JsonString(item.kind) +
+                ", \"subject\": " + run_report::JsonString(item.subject) +
                 ", \"goesAtRestart\": " + Bool(item.goesAtRestart) + "}";
     }
     json += std::string(report.items.empty() ? "" : "\n  ") + "]\n}\n";

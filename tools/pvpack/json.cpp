@@ -1,9 +1,9 @@
 #include "pvpack/json.h"
 
-#include "pvpack/manifest_lines.h"
-
-#include <cstdio>
 #include <iconv.h>
+
+#include "pvpack/manifest_lines.h"
+#include "run_report/json_text.h"
 
 namespace pvpack {
 namespace {
@@ -16,33 +16,11 @@ constexpr unsigned kCp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// Quotes, backslashes and control characters as JSON escapes them; false for other bytes.
-bool AppendEscaped(std::string& out, unsigned char c) {
-    if (c == '"' || c == '\\') {
-        out += '\\';
-        out += static_cast<char>(c);
-        return true;
-    }
-    if (c < 0x20) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04x", c);
-        out += escape;
-        return true;
-    }
-    return false;
+// A character of the package's text, or a byte of this computer's that is no part of a
+// multi-byte character: JSON's escapes as every program of ours writes them, control
+// characters all by their numbers.
+void AppendCharacter(std::string& out, unsigned code) {
+    run_report::AppendJsonCharacter(out, code, run_report::ControlEscapes::Numeric);
 }
 
 // The character of one two-byte character of code page 932, through the C library's table of
@@ -75,21 +53,19 @@ std::string JsonString(const std::string& text, unsigned codePage) {
     std::string out = "\"";
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
         const auto c = static_cast<unsigned char>(text[pos]);
-        if (AppendEscaped(out, c))
-            continue;
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            AppendCharacter(out, c);
         } else if (codePage == 932) {
             if (c >= 0xA1 && c <= 0xDF) // the half-width katakana
-                AppendUtf8(out, 0xFF61 + (c - 0xA1));
+                AppendCharacter(out, 0xFF61 + (c - 0xA1));
             else if (IsCp932Lead(c) && pos + 1 < text.size())
-                AppendUtf8(out, Cp932Pair(c, static_cast<unsigned char>(text[++pos])));
+                AppendCharacter(out, Cp932Pair(c, static_cast<unsigned char>(text[++pos])));
             else
-                AppendUtf8(out, kReplacement);
+                AppendCharacter(out, kReplacement);
         } else if (c < 0xA0) {
-            AppendUtf8(out, kCp1252High[c - 0x80] != 0 ? kCp1252High[c - 0x80] : c);
+            AppendCharacter(out, kCp1252High[c - 0x80] != 0 ? kCp1252High[c - 0x80] : c);
         } else {
-            AppendUtf8(out, c);
+            AppendCharacter(out, c);
         }
     }
     return out + "\"";
@@ -100,8 +76,11 @@ std::string JsonHostPath(const std::string& path, unsigned codePage) {
     if (!LooksLikeUtf8(path, &first))
         return JsonString(path, codePage);
     std::string out = "\"";
+    // UTF-8 already: its multi-byte characters' bytes stay as they are.
     for (const char c : path) {
-        if (!AppendEscaped(out, static_cast<unsigned char>(c)))
+        if (static_cast<unsigned char>(c) < 0x80)
+            AppendCharacter(out, static_cast<unsigned char>(c));
+        else
             out += c;
     }
     return out + "\"";

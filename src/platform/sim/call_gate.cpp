@@ -1,6 +1,7 @@
 // The gate every platform call of the sim build passes: the failures a test names, the
 // countdown over the calls that can fail, and the observer told of each call.
 #include "platform/sim/machine.h"
+#include "platform/sim/recorded_calls.h"
 
 #include <string>
 
@@ -92,6 +93,7 @@ bool Machine::Enter(const char* call, const std::string& argument, const std::st
     halfWritten_ = halfWritten_ || (countdown && mode_ == FailureMode::HalfWritten);
     if (callObserver.entered)
         callObserver.entered(seen);
+    HandToRecorder(*this, seen);
     return seen.failed;
 }
 

@@ -20,6 +20,8 @@ namespace {
 
 // An injected failure gives the error Windows gives most: which one does not matter here.
 constexpr std::uint32_t kInjectedError = sim::kErrorAccessDenied;
+// CREATE_NEW where the name is taken.
+constexpr std::uint32_t kErrorFileExists = 80;
 
 // Why CreateFileA with CREATE_ALWAYS and FILE_ATTRIBUTE_NORMAL refuses the path; 0 when it
 // may write it. A link is written through.
@@ -57,6 +59,35 @@ bool Fails(const char* call, const ByteFileImpl* impl) {
     return sim::Machine::Active().CallFails(call, impl->path);
 }
 
+// CreateFileA for writing: CREATE_ALWAYS, or CREATE_NEW (newOnly) which refuses any entry of
+// that name, a link included.
+ByteFileImpl* CreateForWriting(const std::string& path, bool newOnly) {
+    const char* call = newOnly ? "ByteFile::CreateNew" : "ByteFile::Create";
+    auto& machine = sim::Machine::Active();
+    bool overwrote = false;
+    sim::FsNode* node = nullptr;
+    std::uint32_t error = kInjectedError;
+    if (!machine.CallFails(call, path)) {
+        const sim::Reached written = machine.Reach(path, true);
+        error = newOnly && machine.Reach(path, false).node != nullptr
+                    ? kErrorFileExists
+                    : CreateError(machine, written);
+        overwrote = error == 0 && written.node != nullptr;
+        if (error == 0)
+            node = overwrote ? written.node
+                             : &machine.PutEntry(*written.folder, written.name,
+                                                 std::make_unique<sim::FsNode>());
+    }
+    machine.FileCallReturned({call, path, "", error == 0, error, 0, overwrote});
+    if (error != 0)
+        return nullptr;
+    node->data = std::make_shared<std::string>();
+    node->attributes = kAttrArchive;
+    node->lastWriteTime = 0;
+    ++node->openStreams;
+    return new ByteFileImpl{path, node};
+}
+
 } // namespace
 
 void EndByteFile(ByteFileImpl* file) {
@@ -75,27 +106,11 @@ ByteFile ByteFile::OpenToRead(const std::string& path) {
 }
 
 ByteFile ByteFile::Create(const std::string& path) {
-    auto& machine = sim::Machine::Active();
-    bool overwrote = false;
-    sim::FsNode* node = nullptr;
-    std::uint32_t error = kInjectedError;
-    if (!machine.CallFails("ByteFile::Create", path)) {
-        const sim::Reached written = machine.Reach(path, true);
-        error = CreateError(machine, written);
-        overwrote = error == 0 && written.node != nullptr;
-        if (error == 0)
-            node = overwrote ? written.node
-                             : &machine.PutEntry(*written.folder, written.name,
-                                                 std::make_unique<sim::FsNode>());
-    }
-    machine.FileCallReturned({"ByteFile::Create", path, "", error == 0, error, 0, overwrote});
-    if (error != 0)
-        return ByteFile();
-    node->data = std::make_shared<std::string>();
-    node->attributes = kAttrArchive;
-    node->lastWriteTime = 0;
-    ++node->openStreams;
-    return ByteFile(new ByteFileImpl{path, node});
+    return ByteFile(CreateForWriting(path, false));
+}
+
+ByteFile ByteFile::CreateNew(const std::string& path) {
+    return ByteFile(CreateForWriting(path, true));
 }
 
 bool ByteFile::Size(std::uint64_t* size) {

@@ -117,6 +117,31 @@ bool RemoveFolder(const std::string& path) {
     return error == 0;
 }
 
+std::optional<std::string> FullPathName(const std::string& path, std::size_t* nameAt) {
+    auto& machine = sim::Machine::Active();
+    const auto resolved = machine.Resolve(path);
+    if (machine.CallFails("FullPathName", path) || !resolved)
+        return std::nullopt;
+    const std::string full = resolved->Text();
+    if (full.size() >= 260)
+        return std::nullopt;
+    // A path that ends with a separator names a folder and keeps its separator: it has no name.
+    if (!path.empty() && (path.back() == '\\' || path.back() == '/') && !resolved->parts.empty()) {
+        *nameAt = full.size() + 1;
+        return full + "\\";
+    }
+    *nameAt = resolved->parts.empty() ? full.size() : full.size() - resolved->parts.back().size();
+    return full;
+}
+
+bool FreeSpaceFor(const std::string& folder, std::uint64_t* bytes) {
+    auto& machine = sim::Machine::Active();
+    if (machine.CallFails("FreeSpaceFor", folder) || !machine.IsFolder(folder))
+        return false;
+    *bytes = machine.system.freeSpace;
+    return true;
+}
+
 // ---- Stream files ----
 
 struct StreamFile::Impl {

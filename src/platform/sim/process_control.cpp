@@ -10,7 +10,7 @@
 #include "platform/sim/machine.h"
 #include "platform/sim/processes.h"
 #include "platform/sim/program_end.h"
-#include "platform/trace.h"
+#include "platform/sim/recorded_calls.h"
 
 namespace platform {
 
@@ -89,8 +89,7 @@ int ExecOverlay(const std::string& program, const std::vector<std::string>& argu
     processes.images[child] = program;
     machine.runs.started.push_back({commandLine, machine.currentDirectory, program, true, child});
     // Replaced, the process ends with 0 and none of its clean-up: its trace ends here.
-    EndTrace(0);
-    FinishTrace();
+    sim::TellRecorderReplaced(machine);
     throw sim::ProgramEnded{0, true};
 }
 
@@ -114,34 +113,29 @@ std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
     return machine.runs.runToItsEnd(started);
 }
 
+std::optional<std::uint32_t> RunProgramInFolder(const std::string& program,
+                                                const std::string& commandLine,
+                                                const std::string& currentFolder, bool* started) {
+    auto& machine = sim::Machine::Active();
+    const bool fails = machine.CallFails("RunProgramInFolder", program, commandLine);
+    const sim::FsNode* node = machine.Find(program);
+    *started = node != nullptr && !node->folder && machine.IsFolder(currentFolder) && !fails;
+    if (!*started)
+        return std::nullopt;
+    // Nothing inherited: a process of its own, not a child holding the caller's handles.
+    auto& processes = machine.Processes();
+    const std::uint32_t process = processes.Start();
+    processes.images[process] = program;
+    const sim::StartedProcess begun{commandLine, currentFolder, program, false, process};
+    machine.runs.started.push_back(begun);
+    if (!machine.runs.runToItsEnd)
+        throw std::logic_error("simulated process waits for a program that never runs");
+    return machine.runs.runToItsEnd(begun);
+}
+
 void ExitProgram(int status) {
     sim::Machine::Active().CallPasses("ExitProgram", std::to_string(status));
     throw sim::ProgramEnded{status, false};
-}
-
-std::string CreateTempFile(const std::string& folder, const char* prefix) {
-    auto& machine = sim::Machine::Active();
-    const bool fails = machine.CallFails("CreateTempFile", folder);
-    const sim::FsNode* where = machine.Find(folder);
-    if (where == nullptr || !where->folder || fails)
-        return std::string();
-    sim::Machine::InnerCalls inner(machine);
-    std::string base = folder;
-    if (!base.empty() && base.back() != '\\')
-        base += '\\';
-    for (unsigned attempt = 0; attempt < 0x10000; ++attempt) {
-        const unsigned number = (machine.runs.nextTempNumber++) & 0xFFFF;
-        if (number == 0)
-            continue;
-        char name[32];
-        std::snprintf(name, sizeof name, "%.3s%X.tmp", prefix, number);
-        const std::string path = base + name;
-        if (machine.Find(path) != nullptr)
-            continue;
-        auto file = StreamFile::Open(path, "wb");
-        return file.IsOpen() ? path : std::string();
-    }
-    return std::string();
 }
 
 // A simulated run has no end of its own on an internal error: the library's checks throw

@@ -11,6 +11,10 @@ std::string ModuleFileName() {
     return machine.programPath;
 }
 
+std::string CommandLine() {
+    return sim::Machine::Active().programPath;
+}
+
 std::string WindowsFolder() {
     auto& machine = sim::Machine::Active();
     machine.CallPasses("WindowsFolder");

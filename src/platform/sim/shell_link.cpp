@@ -53,25 +53,6 @@ HResult InitializeCom() {
     return kSOk;
 }
 
-bool AnsiToWide(const std::string& text, std::size_t maxUnits, std::wstring* wide) {
-    auto& machine = sim::Machine::Active();
-    if (machine.CallFails("AnsiToWide", text))
-        return false;
-    std::wstring units;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (machine.IsLeadByte(c) && i + 1 < text.size()) {
-            units += static_cast<wchar_t>(c << 8 | static_cast<unsigned char>(text[++i]));
-        } else {
-            units += static_cast<wchar_t>(c);
-        }
-    }
-    if (units.size() + 1 > maxUnits)
-        return false;
-    *wide = units;
-    return true;
-}
-
 struct ShellLink::Impl {
     bool persistFile = false;
     sim::SavedShortcut shortcut;

@@ -1,5 +1,6 @@
-// The small Windows services of the simulated machine: the temporary folder, environment
-// variables, the WOW64 answer, loading modules by name and message boxes.
+// The small Windows services of the simulated machine: environment variables (and the
+// temporary folder they name), the WOW64 answer, loading modules by name, message boxes and
+// the texts of error codes.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -8,18 +9,13 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/error_text.h"
 #include "platform/message_box.h"
 #include "platform/modules.h"
 #include "platform/sim/machine.h"
-#include "platform/temp_folder.h"
 #include "platform/wow64.h"
 
 namespace platform {
-
-std::string TempFolder() {
-    auto& machine = sim::Machine::Active();
-    return machine.CallFails("TempFolder") ? std::string() : machine.system.TempFolder();
-}
 
 std::optional<std::string> GetEnvironmentValue(const std::string& name) {
     auto& machine = sim::Machine::Active();
@@ -29,6 +25,14 @@ std::optional<std::string> GetEnvironmentValue(const std::string& name) {
             return value;
     }
     return std::nullopt;
+}
+
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+    auto& machine = sim::Machine::Active();
+    if (machine.CallFails("SetEnvironmentValue", name))
+        return false;
+    machine.system.startedEnvironment[name] = value;
+    return true;
 }
 
 bool HasIsWow64Process() {
@@ -102,6 +106,29 @@ void ReleaseModule(std::uintptr_t handle) {
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned type) {
     return sim::AnswerMessageBox(sim::Machine::Active().CallFails("ShowMessageBox", text), text,
                                  caption, type);
+}
+
+// The texts Windows gives in English for the errors the simulated machine's calls give.
+std::string SystemErrorText(std::uint32_t error) {
+    sim::Machine::Active().CallPasses("SystemErrorText", std::to_string(error));
+    switch (error) {
+    case sim::kErrorFileNotFound:
+        return "The system cannot find the file specified.";
+    case sim::kErrorPathNotFound:
+        return "The system cannot find the path specified.";
+    case sim::kErrorAccessDenied:
+        return "Access is denied.";
+    case sim::kErrorSharingViolation:
+        return "The process cannot access the file because it is being used by another process.";
+    case sim::kErrorHandleDiskFull:
+        return "The disk is full.";
+    case sim::kErrorDiskFull:
+        return "There is not enough space on the disk.";
+    case sim::kErrorAlreadyExists:
+        return "Cannot create a file when that file already exists.";
+    default:
+        return std::string();
+    }
 }
 
 } // namespace platform

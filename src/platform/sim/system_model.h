@@ -31,6 +31,15 @@ struct ShownMessageBox {
     std::string text;
 };
 
+// A progress window as the program showed it, and what it showed last.
+struct ShownProgress {
+    std::string caption;
+    std::string text;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+    bool open = true;
+};
+
 struct SystemModel {
     WindowsFamily family = WindowsFamily::NT;
     bool is64Bit = false;          // the WOW64 answer for this 32-bit program
@@ -56,6 +65,9 @@ struct SystemModel {
     // The program's environment; names are matched without regard to letter case.
     std::map<std::string, std::string> environment = {{"windir", "C:\\Windows"},
                                                       {"TEMP", "C:\\Windows\\Temp"}};
+    // The variables the program set for the programs it starts (SetEnvironmentValue), which
+    // its own getenv does not read.
+    std::map<std::string, std::string> startedEnvironment;
     // The temporary folder as Windows gives it (GetTempPath), taken from the environment: TMP,
     // else TEMP, else USERPROFILE, else the Windows folder; with a trailing backslash.
     std::string TempFolder() const;
@@ -69,12 +81,10 @@ struct SystemModel {
     // button (OK, Yes, Abort, Retry), the default that Enter chooses.
     std::deque<int> messageBoxAnswers;
 
-    // The files the traced processes write their traces to (full paths), by process id.
-    std::map<std::uint32_t, std::string> traceFiles;
-    // By process: the calls of its trace that the machine made fail.
-    std::map<std::uint32_t, unsigned long> tracedFailures;
-    // By process: the status its run ended with, for its trace's last line.
-    std::map<std::uint32_t, int> traceEnds;
+    std::vector<ShownProgress> progressWindows; // every progress window shown, in order
+
+    // The bytes a caller may still write on any drive, as GetDiskFreeSpaceExA tells them.
+    std::uint64_t freeSpace = std::uint64_t{8} << 30;
 };
 
 // Records a message box shown now and gives the user's answer: the default button when the

@@ -1,13 +1,14 @@
-// The one place where every Windows call of this build reports, for the trace of a run
-// (platform/trace.h): each wrapper makes its call, then hands its name, arguments and result
-// here in one statement. Nothing is formatted or written unless the run is traced, and the
-// thread's last error is left as the call left it.
+// The one place where every Windows call of this build reports, for the recorder the program
+// registered (platform/call_recorder.h), the trace of a run: each wrapper makes its call, then
+// hands its name, arguments and result here in one statement. Nothing is formatted unless
+// the recorder records, and the thread's last error is left as the call left it.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 
+#include "platform/call_recorder.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform::trace {
@@ -93,7 +94,8 @@ class Result {
     friend void Call(const char*, std::initializer_list<Arg>, const Result&);
 };
 
-// True when this run is traced (the command line's "-log" is read at the first call).
+// True when calls are recorded: a recorder registered that records, or, before the first is
+// registered, while the calls made until then are kept for it.
 bool On();
 
 // Records one call.
@@ -102,6 +104,10 @@ void Call(const char* name, std::initializer_list<Arg> arguments, const Result& 
 // Records a call that does not return when it succeeds (the process ends or is replaced),
 // before it is made.
 void Leaving(const char* name, std::initializer_list<Arg> arguments);
+
+// Tells the recorder that another program replaces the process now, which ends it with status
+// 0 and none of its clean-up.
+void Replaced();
 
 // Tells the trace the name of a handle for the lines that follow: a key opened under parent
 // (a key handle or predefined key) as child, or a file or search by its path.

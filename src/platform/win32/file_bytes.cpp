@@ -19,12 +19,14 @@ ByteFileImpl* OpenHandle(const std::string& path, DWORD access, DWORD share, DWO
     const bool failed = file == INVALID_HANDLE_VALUE;
     if (!failed)
         trace::Name(file, path);
-    trace::Call(
-        "CreateFileA",
-        {path, trace::Arg::Symbol(access == GENERIC_READ ? "GENERIC_READ" : "GENERIC_WRITE"),
-         trace::Arg::Symbol(share == FILE_SHARE_READ ? "FILE_SHARE_READ" : "0"),
-         trace::Arg::Symbol(disposition == OPEN_EXISTING ? "OPEN_EXISTING" : "CREATE_ALWAYS")},
-        trace::Result::Handle(file, failed));
+    trace::Call("CreateFileA",
+                {path,
+                 trace::Arg::Symbol(access == GENERIC_READ ? "GENERIC_READ" : "GENERIC_WRITE"),
+                 trace::Arg::Symbol(share == FILE_SHARE_READ ? "FILE_SHARE_READ" : "0"),
+                 trace::Arg::Symbol(disposition == OPEN_EXISTING ? "OPEN_EXISTING"
+                                    : disposition == CREATE_NEW  ? "CREATE_NEW"
+                                                                 : "CREATE_ALWAYS")},
+                trace::Result::Handle(file, failed));
     return failed ? nullptr : new ByteFileImpl{file};
 }
 
@@ -55,6 +57,10 @@ ByteFile ByteFile::OpenToRead(const std::string& path) {
 
 ByteFile ByteFile::Create(const std::string& path) {
     return ByteFile(OpenHandle(path, GENERIC_WRITE, 0, CREATE_ALWAYS));
+}
+
+ByteFile ByteFile::CreateNew(const std::string& path) {
+    return ByteFile(OpenHandle(path, GENERIC_WRITE, 0, CREATE_NEW));
 }
 
 bool ByteFile::Size(std::uint64_t* size) {

@@ -5,9 +5,16 @@
 #include <io.h>
 
 #include "platform/win32/call_trace.h"
+#include "platform/win32/kernel_function.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
+
+namespace {
+
+KernelFunction getDiskFreeSpaceEx("GetDiskFreeSpaceExA");
+
+} // namespace
 
 bool PathExists(const std::string& path) {
     const int result = _access(path.c_str(), 0);
@@ -41,6 +48,41 @@ bool RemoveFolder(const std::string& path) {
     const BOOL ok = RemoveDirectoryA(path.c_str());
     trace::Call("RemoveDirectoryA", {path}, trace::Result::Bool(ok).AsLookup());
     return ok != FALSE;
+}
+
+std::optional<std::string> FullPathName(const std::string& path, std::size_t* nameAt) {
+    char buffer[MAX_PATH];
+    char* name = nullptr;
+    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, &name);
+    const bool ok = length > 0 && length < MAX_PATH;
+    trace::Call("GetFullPathNameA",
+                {path, trace::Arg::Number(MAX_PATH), ok ? trace::Arg(buffer) : trace::Arg(nullptr),
+                 trace::Arg::Symbol("&name")},
+                trace::Result::Number(length, !ok));
+    if (!ok)
+        return std::nullopt;
+    *nameAt = name != nullptr ? static_cast<std::size_t>(name - buffer) : length;
+    return std::string(buffer, length);
+}
+
+bool FreeSpaceFor(const std::string& folder, std::uint64_t* bytes) {
+    using GetDiskFreeSpaceExFunction =
+        BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+    const auto call = getDiskFreeSpaceEx.Get<GetDiskFreeSpaceExFunction>();
+    if (call == nullptr)
+        return false;
+    ULARGE_INTEGER available;
+    const BOOL ok = call(folder.c_str(), &available, nullptr, nullptr);
+    trace::Call(
+        "GetDiskFreeSpaceExA",
+        {folder,
+         ok ? trace::Arg::Number(static_cast<long long>(available.QuadPart)) : trace::Arg(nullptr),
+         nullptr, nullptr},
+        trace::Result::Bool(ok));
+    if (!ok)
+        return false;
+    *bytes = available.QuadPart;
+    return true;
 }
 
 struct StreamFile::Impl {

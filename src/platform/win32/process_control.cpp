@@ -1,10 +1,6 @@
-// Processes in the Windows build.
+// Processes in the Windows build: waiting, and starting programs.
 #include "platform/process_control.h"
 
-#include <cstdlib>
-#include <process.h>
-
-#include "platform/trace.h"
 #include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 
@@ -19,22 +15,6 @@ std::uint32_t TickCount() {
     const DWORD ticks = GetTickCount();
     trace::Call("GetTickCount", {}, trace::Result::Number(ticks));
     return ticks;
-}
-
-bool TerminateProcessById(std::uint32_t processId) {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
-    trace::Call("OpenProcess",
-                {trace::Arg::Symbol("PROCESS_TERMINATE"), trace::Arg::Symbol("FALSE"),
-                 trace::Arg::Number(processId)},
-                trace::Result::Handle(process, process == nullptr));
-    if (process == nullptr)
-        return false;
-    const BOOL ended = TerminateProcess(process, 0);
-    trace::Call("TerminateProcess", {trace::Arg::Handle(process), trace::Arg::Number(0)},
-                trace::Result::Bool(ended));
-    const BOOL closed = CloseHandle(process);
-    trace::Call("CloseHandle", {trace::Arg::Handle(process)}, trace::Result::Bool(closed));
-    return true;
 }
 
 bool StartProcess(const std::string& commandLine, const std::string& currentFolder) {
@@ -57,6 +37,33 @@ bool StartProcess(const std::string& commandLine, const std::string& currentFold
     return true;
 }
 
+namespace {
+
+// Waits for a process started with CreateProcessA to end and reads its exit status; closes
+// its handle.
+std::optional<std::uint32_t> WaitForItsEnd(HANDLE process) {
+    const DWORD waited = WaitForSingleObject(process, INFINITE);
+    trace::Call("WaitForSingleObject",
+                {trace::Arg::Handle(process), trace::Arg::Symbol("INFINITE")},
+                trace::Result::Number(static_cast<long long>(waited), waited == WAIT_FAILED));
+    DWORD status = 0;
+    const BOOL read = GetExitCodeProcess(process, &status);
+    trace::Call("GetExitCodeProcess", {trace::Arg::Handle(process), trace::Arg::Symbol("&status")},
+                trace::Result::Bool(read));
+    const BOOL closed = CloseHandle(process);
+    trace::Call("CloseHandle", {trace::Arg::Handle(process)}, trace::Result::Bool(closed));
+    if (waited != WAIT_OBJECT_0 || !read)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(status);
+}
+
+void CloseThread(HANDLE thread) {
+    const BOOL closed = CloseHandle(thread);
+    trace::Call("CloseHandle", {trace::Arg::Handle(thread)}, trace::Result::Bool(closed));
+}
+
+} // namespace
+
 std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
                                                 const std::string& commandLine,
                                                 void (*afterStart)()) {
@@ -72,61 +79,30 @@ std::optional<std::uint32_t> RunProcessToItsEnd(const std::string& program,
                 trace::Result::Bool(started));
     if (!started)
         return std::nullopt;
-    const BOOL threadClosed = CloseHandle(info.hThread);
-    trace::Call("CloseHandle", {trace::Arg::Handle(info.hThread)},
-                trace::Result::Bool(threadClosed));
+    CloseThread(info.hThread);
     if (afterStart != nullptr)
         afterStart();
-    const DWORD waited = WaitForSingleObject(info.hProcess, INFINITE);
-    trace::Call("WaitForSingleObject",
-                {trace::Arg::Handle(info.hProcess), trace::Arg::Symbol("INFINITE")},
-                trace::Result::Number(static_cast<long long>(waited), waited == WAIT_FAILED));
-    DWORD status = 0;
-    const BOOL read = GetExitCodeProcess(info.hProcess, &status);
-    trace::Call("GetExitCodeProcess",
-                {trace::Arg::Handle(info.hProcess), trace::Arg::Symbol("&status")},
-                trace::Result::Bool(read));
-    const BOOL closed = CloseHandle(info.hProcess);
-    trace::Call("CloseHandle", {trace::Arg::Handle(info.hProcess)}, trace::Result::Bool(closed));
-    if (waited != WAIT_OBJECT_0 || !read)
+    return WaitForItsEnd(info.hProcess);
+}
+
+std::optional<std::uint32_t> RunProgramInFolder(const std::string& program,
+                                                const std::string& commandLine,
+                                                const std::string& currentFolder, bool* started) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    std::string line = commandLine; // CreateProcessA may write into its command line
+    const BOOL created = CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0,
+                                        nullptr, currentFolder.c_str(), &startup, &info);
+    trace::Call("CreateProcessA",
+                {program, commandLine, nullptr, nullptr, trace::Arg::Symbol("FALSE"),
+                 trace::Arg::Number(0), nullptr, currentFolder},
+                trace::Result::Bool(created));
+    *started = created != FALSE;
+    if (!created)
         return std::nullopt;
-    return static_cast<std::uint32_t>(status);
-}
-
-int ExecOverlay(const std::string& program, const std::vector<std::string>& arguments) {
-    std::vector<const char*> argv;
-    std::string shown;
-    for (const auto& argument : arguments) {
-        argv.push_back(argument.c_str());
-        shown += (shown.empty() ? "" : " ") + argument;
-    }
-    argv.push_back(nullptr);
-    // The new process replaces this one: its line is written before the call, and so is the
-    // trace's end, since a process the call replaces ends with 0 and none of its clean-up. A
-    // call that fails ends the process later, with an end line of its own after this one.
-    trace::Leaving("_execv", {program, shown});
-    EndTrace(0);
-    FinishTrace();
-    const intptr_t result = _execv(program.c_str(), argv.data());
-    trace::Call("_execv", {program, shown}, trace::Result::Runtime(result, true));
-    return static_cast<int>(result);
-}
-
-void ExitProgram(int status) {
-    trace::Leaving("exit", {trace::Arg::Number(status)});
-    std::exit(status);
-}
-
-std::string CreateTempFile(const std::string& folder, const char* prefix) {
-    char buffer[MAX_PATH] = {};
-    const UINT number = GetTempFileNameA(folder.c_str(), prefix, 0, buffer);
-    trace::Call("GetTempFileNameA",
-                {folder, prefix, trace::Arg::Number(0),
-                 number != 0 ? trace::Arg(buffer) : trace::Arg(nullptr)},
-                trace::Result::Number(number, number == 0));
-    if (number == 0)
-        return std::string();
-    return buffer;
+    CloseThread(info.hThread);
+    return WaitForItsEnd(info.hProcess);
 }
 
 } // namespace platform

@@ -17,6 +17,10 @@ std::string ModuleFileName() {
     return ok ? std::string(buffer, length) : std::string();
 }
 
+std::string CommandLine() {
+    return GetCommandLineA();
+}
+
 namespace {
 
 // A folder that a call of the GetWindowsDirectoryA kind writes into a 260-character buffer.

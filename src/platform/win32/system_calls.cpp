@@ -1,27 +1,17 @@
-// The small Windows services: the temporary folder, environment variables, the WOW64 answer,
-// loading modules by name and message boxes.
+// The small Windows services: environment variables, the WOW64 answer, loading modules by
+// name, message boxes and the texts of error codes.
 #include <cstdlib>
 #include <string>
 
 #include "platform/environment.h"
+#include "platform/error_text.h"
 #include "platform/message_box.h"
 #include "platform/modules.h"
-#include "platform/temp_folder.h"
 #include "platform/win32/call_trace.h"
 #include "platform/win32/windows_api.h"
 #include "platform/wow64.h"
 
 namespace platform {
-
-std::string TempFolder() {
-    char buffer[MAX_PATH + 1];
-    DWORD length = GetTempPathA(sizeof buffer, buffer);
-    const bool ok = length > 0 && length < sizeof buffer;
-    trace::Call("GetTempPathA",
-                {trace::Arg::Number(sizeof buffer), ok ? trace::Arg(buffer) : trace::Arg(nullptr)},
-                trace::Result::Number(length, !ok));
-    return ok ? std::string(buffer, length) : std::string();
-}
 
 std::optional<std::string> GetEnvironmentValue(const std::string& name) {
     const char* value = std::getenv(name.c_str());
@@ -29,6 +19,12 @@ std::optional<std::string> GetEnvironmentValue(const std::string& name) {
     if (value == nullptr)
         return std::nullopt;
     return std::string(value);
+}
+
+bool SetEnvironmentValue(const std::string& name, const std::string& value) {
+    const BOOL ok = SetEnvironmentVariableA(name.c_str(), value.c_str());
+    trace::Call("SetEnvironmentVariableA", {name, value}, trace::Result::Bool(ok));
+    return ok != FALSE;
 }
 
 namespace {
@@ -86,6 +82,20 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
     trace::Call("MessageBoxA", {nullptr, text, caption, trace::Arg::Hex(type)},
                 trace::Result::Number(answer, answer <= 0));
     return answer;
+}
+
+std::string SystemErrorText(std::uint32_t error) {
+    char text[512] = "";
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, text, sizeof text, nullptr);
+    trace::Call("FormatMessageA",
+                {trace::Arg::Symbol("FORMAT_MESSAGE_FROM_SYSTEM|FORMAT_MESSAGE_IGNORE_INSERTS"),
+                 nullptr, trace::Arg::Number(error)},
+                trace::Result::Number(length, length == 0));
+    std::string result(text, length < sizeof text ? length : 0);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r'))
+        result.pop_back();
+    return result;
 }
 
 } // namespace platform

@@ -1,7 +1,6 @@
 // What a run did, for the tool that started it: the files it put in place, staged for the
-// next start of Windows or could not install, the boxes it showed with their answers, and at
-// its end one JSON object in the file named after "-result", written whole (the object and
-// the whole-file write are run_report's, which the bundle's extractor writes through too).
+// next start of Windows or could not install, the boxes it showed with their answers; at its
+// end the result file is written from it (common/run_end.h, which adds the settings).
 #pragma once
 
 #include <string>
@@ -9,27 +8,14 @@
 
 #include "run_report/result_file.h"
 
-namespace common {
-
-// The one JSON object of a result, ending with a line feed. Texts are taken in the ANSI code
-// page and written as UTF-8.
-std::string RunResultJson(const RunResult& result);
-
-// Writes the object to a temporary file in path's folder, then renames it over path, so that
-// a reader finds either no file or a whole one. False when either step fails; the temporary
-// file does not stay.
-bool WriteRunResult(const std::string& path, const RunResult& result);
-
-// Takes every "-result" and the argument after it out of arguments, as "-log" is taken, so
-// the file is never read as a switch. Returns the last file's full path, or empty text.
-std::string TakeResultFile(std::vector<std::string>& arguments);
+namespace run_report {
 
 // The process-wide record of the run so far, fresh when a process of the program starts.
 struct RunRecord {
     std::string resultFile; // full path; empty: no result asked for
     std::string run;        // empty until the program knows which run this is
     // An uninstall's: what the registry said of the installation before it went. An
-    // installation's are its settings (common/setup_state.h).
+    // installation's are its settings, which the run's end adds.
     std::string version;
     std::string folder;
     bool allUsers = false;
@@ -53,8 +39,8 @@ void RecordNotRemoved(const std::string& path);
 // True when the list names path, letter case aside.
 bool ListsPath(const std::vector<std::string>& paths, const std::string& path);
 
-// Ends the record: the result file when one was asked for, from the record and the settings,
-// and the trace's last line. Called once where the run ends, however it ends.
-void EndRun(int status);
+// The result the record tells, with the status the run ends with: the record's files and
+// boxes, a restart needed when a file was staged, and the installation as the record has it.
+RunResult ResultOf(const RunRecord& record, int status);
 
-} // namespace common
+} // namespace run_report

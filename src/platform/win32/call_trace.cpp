@@ -1,79 +1,49 @@
-// The trace of a run on Windows: the file named after "-log" on the program's own command
-// line, opened at the program's first call, appended to a line at a time with WriteFile, so
-// that what a run did is on disk even when it hangs or is ended.
-#include "platform/trace.h"
+// The recording point of the Windows build: every wrapper's call, its arguments shown as the
+// trace shows them (a registry key by its path, a file by its name), handed to the recorder
+// the program registered; until the first one is, the calls made (by the static objects built
+// before the program's main) are kept for it.
+#include "platform/call_recorder.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "platform/win32/call_trace.h"
-#include "platform/win32/trace_file.h"
-#include "run_report/trace_lines.h"
 
 namespace platform {
 namespace {
 
-struct TraceState {
-    bool decided = false;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    std::string path;
+// At most this many calls are kept for the first recorder: the static objects make a few.
+constexpr std::size_t kKeptCalls = 16;
+
+struct RecordingState {
+    CallRecorder* recorder = nullptr;
+    bool registered = false; // a recorder has been registered: no call is kept any more
+    std::vector<RecordedCall> kept;
     std::map<const void*, std::string> names;
-    unsigned long failedCalls = 0;
-    bool ended = false;
-    int status = 0;
 };
 
 // Made once and never destroyed: calls made while the program's static objects go must
 // still find it.
-TraceState& State() {
-    static TraceState* state = new TraceState;
+RecordingState& State() {
+    static RecordingState* state = new RecordingState;
     return *state;
 }
 
-void WriteLine(TraceState& state, const std::string& text) {
-    win32::WriteTraceLine(state.file, text);
-}
-
-void Open(TraceState& state, const std::string& path) {
-    state.decided = true;
-    if (path.empty())
-        return;
-    std::string fullPath;
-    // Shared for writing: the uninstaller's temporary copy appends to the same file.
-    HANDLE file = win32::OpenTraceFile(path, &fullPath);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    state.file = file;
-    state.path = fullPath;
-    WriteLine(state, run_report::TraceHeader(GetCommandLineA()));
-}
-
-// The trace, once the program's command line has been read; null when the run is not traced.
-TraceState* Active() {
-    TraceState& state = State();
-    if (!state.decided) {
-        const DWORD error = GetLastError();
-        std::vector<std::string> arguments;
-        for (int i = 1; i < __argc; ++i)
-            arguments.emplace_back(__argv[i] != nullptr ? __argv[i] : "");
-        Open(state, TakeTraceFile(arguments));
-        SetLastError(error);
-    }
-    return state.file != INVALID_HANDLE_VALUE ? &state : nullptr;
-}
-
 std::string Quoted(const char* text, std::size_t size) {
-    return run_report::QuotedText(text, size);
+    return QuotedText(text, size);
 }
 
+// "0x" and the value's hexadecimal digits, in small letters.
 std::string HexText(unsigned long long value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", value);
-    return text;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), "0123456789abcdef"[value & 0x0F]);
+        value >>= 4;
+    } while (value != 0);
+    return "0x" + digits;
 }
 
 std::string HandleName(const void* handle) {
@@ -111,43 +81,20 @@ bool NotThere(unsigned long error) {
 
 } // namespace
 
-void StartTrace(const std::string& path) {
-    TraceState& state = State();
-    if (!state.decided) {
+CallRecorder* SetCallRecorder(CallRecorder* recorder) {
+    RecordingState& state = State();
+    CallRecorder* before = state.recorder;
+    state.recorder = recorder;
+    if (recorder != nullptr && !state.registered) {
+        state.registered = true;
         const DWORD error = GetLastError();
-        Open(state, path);
+        std::vector<RecordedCall> kept;
+        kept.swap(state.kept);
+        for (const RecordedCall& call : kept)
+            recorder->Returned(call);
         SetLastError(error);
     }
-}
-
-std::string TraceFile() {
-    const TraceState* state = trace::On() ? &State() : nullptr;
-    return state != nullptr ? state->path : std::string();
-}
-
-void TraceNote(const std::string& text) {
-    TraceState* state = Active();
-    if (state == nullptr)
-        return;
-    const DWORD error = GetLastError();
-    WriteLine(*state, text);
-    SetLastError(error);
-}
-
-void EndTrace(int status) {
-    TraceState& state = State();
-    state.ended = true;
-    state.status = status;
-}
-
-void FinishTrace() {
-    TraceState* state = Active();
-    if (state == nullptr || !state->ended)
-        return;
-    state->ended = false;
-    const DWORD error = GetLastError();
-    WriteLine(*state, run_report::EndOfRunLine(state->status, state->failedCalls));
-    SetLastError(error);
+    return before;
 }
 
 namespace trace {
@@ -317,34 +264,50 @@ Result Result::None() {
 }
 
 bool On() {
-    return Active() != nullptr;
+    RecordingState& state = State();
+    if (state.recorder != nullptr)
+        return state.recorder->Recording();
+    return !state.registered && state.kept.size() < kKeptCalls;
 }
 
 void Call(const char* name, std::initializer_list<Arg> arguments, const Result& result) {
-    TraceState* state = Active();
-    if (state == nullptr)
+    if (!On())
         return;
     const DWORD error = GetLastError();
-    run_report::CallEnd end = run_report::CallEnd::Succeeded;
-    if (result.failed_ && result.lookup_ && NotThere(result.error_)) {
-        end = run_report::CallEnd::NotThere;
-    } else if (result.failed_ && result.making_ && result.error_ == ERROR_ALREADY_EXISTS) {
-        end = run_report::CallEnd::AlreadyThere;
-    } else if (result.failed_) {
-        end = run_report::CallEnd::Failed;
-        ++state->failedCalls;
-    }
-    WriteLine(*state,
-              run_report::CallLine(name, Joined(arguments), result.text_, end, result.error_));
+    RecordedCall call;
+    call.name = name;
+    call.arguments = Joined(arguments);
+    call.result = result.text_;
+    call.error = result.error_;
+    if (result.failed_ && result.lookup_ && NotThere(result.error_))
+        call.end = CallEnd::NotThere;
+    else if (result.failed_ && result.making_ && result.error_ == ERROR_ALREADY_EXISTS)
+        call.end = CallEnd::AlreadyThere;
+    else if (result.failed_)
+        call.end = CallEnd::Failed;
+    RecordingState& state = State();
+    if (state.recorder != nullptr)
+        state.recorder->Returned(call);
+    else
+        state.kept.push_back(std::move(call));
     SetLastError(error);
 }
 
 void Leaving(const char* name, std::initializer_list<Arg> arguments) {
-    TraceState* state = Active();
-    if (state == nullptr)
+    CallRecorder* recorder = State().recorder;
+    if (recorder == nullptr || !recorder->Recording())
         return;
     const DWORD error = GetLastError();
-    WriteLine(*state, std::string(name) + "(" + Joined(arguments) + ") ...");
+    recorder->Leaving(name, Joined(arguments));
+    SetLastError(error);
+}
+
+void Replaced() {
+    CallRecorder* recorder = State().recorder;
+    if (recorder == nullptr)
+        return;
+    const DWORD error = GetLastError();
+    recorder->Replaced();
     SetLastError(error);
 }
 
