@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,8 @@ bool IsShortcutName(const std::string& path) {
     if (dot == std::string::npos)
         return false;
     const std::string extension = path.substr(dot);
-    return extension == ".lnk" || extension == ".pif" || extension == ".url";
+    return std::count(std::begin(contract::kShortcutFileExtensions),
+                      std::end(contract::kShortcutFileExtensions), extension) > 0;
 }
 
 // The deferred operations recorded for the next start: every path named must lie in the

@@ -4,9 +4,12 @@
 // 32 or less at its end (never its first byte). The line tests that every routine applies
 // (prefixes, names that leave the folder, shortcut paths) agree with a plain restatement of
 // their rules under code pages 1252 and 932.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "contract/install_log.h"
+#include "contract/shortcuts.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/sim/machine.h"
 #include "records/log_format.h"
@@ -103,7 +106,8 @@ bool ExpectedShortcut(const sim::Machine& machine, const std::string& path) {
         std::string extension = path.substr(starts[i]);
         for (char& c : extension)
             c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-        return extension == ".lnk" || extension == ".pif" || extension == ".url";
+        return std::count(std::begin(contract::kShortcutFileExtensions),
+                          std::end(contract::kShortcutFileExtensions), extension) > 0;
     }
     return false;
 }

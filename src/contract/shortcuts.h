@@ -26,6 +26,9 @@ inline constexpr GroupShortcut kGroupShortcuts[] = {
     {kUninstallerName, IDS_UNINSTALL_SHORTCUT},
 };
 inline constexpr char kShortcutExtension[] = ".lnk";
+// The extensions of the shell's shortcut files: a "Shell Link: " line of the install log that
+// names any other file is passed over by the removal.
+inline constexpr const char* kShortcutFileExtensions[] = {kShortcutExtension, ".pif", ".url"};
 
 // The product's shortcut in a shell folder and its default group under a Programs folder,
 // whatever group the user chose, by the names the uninstall sweeps every profile for.

@@ -5,6 +5,7 @@
 
 #include "common/ansi_text.h"
 #include "contract/install_log.h"
+#include "contract/shortcuts.h"
 
 namespace records {
 
@@ -104,9 +105,11 @@ bool IsShortcutPath(const std::string& path) {
     if (dot == std::string::npos)
         return false;
     const std::string extension = path.substr(dot);
-    return common::EqualsIgnoringCase(extension, ".lnk") ||
-           common::EqualsIgnoringCase(extension, ".pif") ||
-           common::EqualsIgnoringCase(extension, ".url");
+    for (const char* shortcut : contract::kShortcutFileExtensions) {
+        if (common::EqualsIgnoringCase(extension, shortcut))
+            return true;
+    }
+    return false;
 }
 
 bool AppendLogLine(const std::string& path, const std::string& text) {
