@@ -1,6 +1,5 @@
 // The sweep itself: the fault-free reference of a scenario, every faulted run and its checks,
 // and the outcomes that the program's documented behaviour explains.
-#include "contract/package_files.h"
 #include "tests/sweep/oracle.h"
 #include "tests/sweep/places.h"
 
@@ -9,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "contract/package_files.h"
 #include "contract/registry.h"
 #include "records/log_format.h"
 #include "run_report/run_record.h"

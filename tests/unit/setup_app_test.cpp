@@ -1,7 +1,5 @@
 // The program from its command line: the run it chooses, what it asks, the running copies it
 // ends, where it hands over, how it ends, and that one run at a time is at work.
-#include "contract/package_files.h"
-#include "contract/registry.h"
 #include "tests/unit/engine_fixture.h"
 #include "tests/unit/program_fixture.h"
 
@@ -10,6 +8,7 @@
 #include "common/folder_names.h"
 #include "common/maker.h"
 #include "common/work_lock.h"
+#include "contract/package_files.h"
 #include "contract/registry.h"
 #include "platform/kernel_objects.h"
 #include "platform/message_box.h"
@@ -22,8 +21,6 @@
 #include "ui/wnd.h"
 
 namespace {
-
-constexpr std::uint32_t kCloseMessage = 0x0010;
 
 const char kConfirmUninstall[] =
     "This will completely uninstall Pictorva 6.\nDo you want to continue?";
@@ -107,7 +104,7 @@ class SetupApp : public EngineTest {
     // Whether the copy's main window was asked to close as the setup asks it.
     bool CloseAsked(std::uint32_t id) const {
         for (const auto& post : processes.PostsReceivedBy(id)) {
-            if (post.message == kCloseMessage && post.wParam == 1001 && post.lParam == 0)
+            if (post.message == platform::kWmClose && post.wParam == 1001 && post.lParam == 0)
                 return true;
         }
         return false;
